@@ -1,0 +1,32 @@
+# Helpers shared by the src, tests and bench folders. Sources are globbed so that
+# a new unit needs no edit of a CMakeLists.txt.
+
+# sirko_library(<name> [DEPS <targets...>]) builds src/<name> as library sirko_<name>.
+function(sirko_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(sirko_${name} STATIC ${sources})
+  target_include_directories(sirko_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(sirko_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# sirko_tests(<folder> LABEL <label> DEPS <targets...>) makes one gtest executable of
+# tests/<folder>/*.cpp; each test case becomes a ctest test with the label.
+function(sirko_tests folder)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set(target test_${folder})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    SIRKO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SIRKO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
