@@ -5,6 +5,13 @@
 function(sirko_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    # A layer whose first units have not landed yet: headers only.
+    add_library(sirko_${name} INTERFACE)
+    target_include_directories(sirko_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(sirko_${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
   add_library(sirko_${name} STATIC ${sources})
   target_include_directories(sirko_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(sirko_${name} PUBLIC ${ARG_DEPS})
