@@ -1,0 +1,29 @@
+// The command-line flags module, created first at start-up. It reads the switches
+// "/DEBUG", "/LOGGTID" and "/CHECKNET" (whole arguments, any case) and sets the
+// process-wide two-digit-year window, so that "01.02.30" typed by a user reads as
+// the nearest year not more than 50 years back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sirko {
+
+class TdmSirko {
+public:
+    // argv[0] is the program and is not read.
+    TdmSirko(int argc, const char* const* argv);
+    // The arguments after the program name.
+    explicit TdmSirko(const std::vector<std::string>& arguments);
+
+    bool Debug = false;
+    bool LoggTid = false;
+    bool CheckNet = false;
+    // Free text for the modules; empty from the start.
+    std::string Tekst;
+
+private:
+    void ReadFlags(const std::vector<std::string>& arguments);
+};
+
+} // namespace sirko
