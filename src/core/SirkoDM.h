@@ -1,7 +1,7 @@
 // The command-line flags module, created first at start-up. It reads the switches
 // "/DEBUG", "/LOGGTID" and "/CHECKNET" (whole arguments, any case) and sets the
-// process-wide two-digit-year window, so that "01.02.30" typed by a user reads as
-// the nearest year not more than 50 years back.
+// process-wide two-digit-year window of 50: a two-digit year is read as the first year
+// ending in those digits that is not more than 50 years back ("30" is 2030 in 2024).
 #pragma once
 
 #include <string>
