@@ -1,10 +1,10 @@
 // The calendar helpers at the year ends, where the reports' weeks are cut to the
 // calendar year, and the machine identity values read from the environment.
+#include "CoreTestSupport.h"
 #include "core/Felles.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,28 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets or removes an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
+using testing::TempFolder;
 
 TEST(Felles, WeekNumberCountsInsideTheDatesOwnYear) {
     const struct {
@@ -135,7 +115,8 @@ TEST(Felles, NodeNrIsZeroUnlessNODENRIsAShortDecimalNumber) {
 }
 
 TEST(Felles, DeviceIdIsTheFirstLineOfTheConfiguredFile) {
-    const fs::path file = fs::temp_directory_path() / ("zrbdevice" + std::to_string(getpid()));
+    const TempFolder folder("zrbdevice");
+    const fs::path file = folder.File("zrbdevice.id");
     std::ofstream(file, std::ios::binary) << "DEV-0042\r\nsecond line\r\n";
     {
         ScopedEnv env("ZURIDIRAD_DEVICE_ID_FILE", file.string());
@@ -147,26 +128,25 @@ TEST(Felles, DeviceIdIsTheFirstLineOfTheConfiguredFile) {
 }
 
 TEST(Felles, TempFileNamesAreFreshFilesInTheTempFolder) {
-    std::string pattern = (fs::temp_directory_path() / "fellesXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const TempFolder folder("felles");
+    const std::string folderPath = folder.Path().string();
     {
         // A trailing "/" in TMPDIR must not double the separator.
-        ScopedEnv env("TMPDIR", pattern + "/");
+        ScopedEnv env("TMPDIR", folderPath + "/");
         const std::string a = GetTempFileNameText();
         const std::string b = GetTempFileNameText();
         EXPECT_NE(a, b);
         for (const std::string& name : {a, b}) {
-            EXPECT_EQ(fs::path(name).parent_path(), fs::path(pattern));
+            EXPECT_EQ(fs::path(name).parent_path(), fs::path(folderPath));
             EXPECT_EQ(fs::path(name).filename().string().front(), '~');
             EXPECT_TRUE(fs::exists(name));
             EXPECT_EQ(fs::file_size(name), 0u);
         }
     }
     {
-        ScopedEnv env("TMPDIR", pattern + "/missing");
+        ScopedEnv env("TMPDIR", folderPath + "/missing");
         EXPECT_EQ(GetTempFileNameText(), "");
     }
-    fs::remove_all(pattern);
 }
 
 TEST(Felles, MachineAndBuildIdentity) {

@@ -1,12 +1,12 @@
 // The application context (program folder, config ini, dialog hook) and the
 // command-line flags module.
+#include "CoreTestSupport.h"
 #include "core/DateTime.h"
 #include "core/SirkoApplication.h"
 #include "core/SirkoDM.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -46,48 +46,34 @@ TEST(TdmSirko, SkipsTheProgramNameAndSetsTheTwoDigitYearWindow) {
     EXPECT_EQ(TwoDigitYearCenturyWindow(), 50);
 }
 
-class SirkoApplicationTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("SIRKO_PROGRAMDIR"))
-            old_ = old;
-        std::string pattern = (fs::temp_directory_path() / "sirkoappXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+TEST(SirkoApplication, ProgramFolderIsTheExecutablesFolderUnlessConfigured) {
+    const testing::TempFolder folder("sirkoapp");
+    const std::string dir = folder.Path().string();
+    const std::string exeName = fs::canonical("/proc/self/exe").string();
+    {
+        const testing::ScopedEnv env("SIRKO_PROGRAMDIR", std::nullopt);
+        const TSirkoApplication app;
+        EXPECT_EQ(app.ExeName, exeName);
+        EXPECT_EQ(app.ExePath, fs::path(exeName).parent_path().string() + "/");
+        EXPECT_EQ(app.ParentWindow, 0u);
     }
-    void TearDown() override {
-        if (old_)
-            setenv("SIRKO_PROGRAMDIR", old_->c_str(), 1);
-        else
-            unsetenv("SIRKO_PROGRAMDIR");
-        fs::remove_all(dir_);
+    {
+        const testing::ScopedEnv env("SIRKO_PROGRAMDIR", dir);
+        const TSirkoApplication app;
+        EXPECT_EQ(app.ExeName, exeName);
+        EXPECT_EQ(app.ExePath, dir + "/");
+        EXPECT_EQ(app.ConfigIniFile, "");
     }
-
-    fs::path dir_;
-    std::optional<std::string> old_;
-};
-
-TEST_F(SirkoApplicationTest, ProgramFolderIsTheExecutablesFolderUnlessConfigured) {
-    unsetenv("SIRKO_PROGRAMDIR");
-    const TSirkoApplication fromExe;
-    EXPECT_EQ(fs::path(fromExe.ExeName), fs::canonical("/proc/self/exe"));
-    EXPECT_EQ(fromExe.ExePath, fs::path(fromExe.ExeName).parent_path().string() + "/");
-    EXPECT_EQ(fromExe.ParentWindow, 0u);
-
-    setenv("SIRKO_PROGRAMDIR", dir_.c_str(), 1);
-    const TSirkoApplication configured;
-    EXPECT_EQ(configured.ExePath, dir_.string() + "/");
-    EXPECT_EQ(configured.ExeName, fromExe.ExeName);
-    EXPECT_EQ(configured.ConfigIniFile, "");
-
-    setenv("SIRKO_PROGRAMDIR", (dir_.string() + "/").c_str(), 1);
-    std::ofstream(dir_ / "SirkoConfig.INI") << "[x]\n";
-    const TSirkoApplication withIni;
-    EXPECT_EQ(withIni.ExePath, dir_.string() + "/");
-    EXPECT_EQ(withIni.ConfigIniFile, dir_.string() + "/SirkoConfig.INI");
+    std::ofstream(folder.File("SirkoConfig.INI")) << "[x]\n";
+    {
+        const testing::ScopedEnv env("SIRKO_PROGRAMDIR", dir + "/");
+        const TSirkoApplication app;
+        EXPECT_EQ(app.ExePath, dir + "/");
+        EXPECT_EQ(app.ConfigIniFile, dir + "/SirkoConfig.INI");
+    }
 }
 
-TEST_F(SirkoApplicationTest, DialogsGoToStandardErrorUntilAHandlerIsSet) {
+TEST(SirkoApplication, DialogsGoToStandardErrorUntilAHandlerIsSet) {
     TSirkoApplication app;
     ::testing::internal::CaptureStderr();
     app.ShowInfo("Rapporten er skrevet");

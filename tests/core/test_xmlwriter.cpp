@@ -1,12 +1,11 @@
 // The XML writer against golden files compared byte for byte (the accounting side
 // reads the posting file as bytes), its state errors with their exact texts, number
 // rounding, and the refusal to overwrite a file.
-#include "core/Felles.h"
+#include "CoreTestSupport.h"
 #include "core/XMLWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,16 +23,9 @@ std::string ReadBytes(const fs::path& path) {
 
 class XMLWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "xmlwriterXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    std::string File(const std::string& name) const { return folder_.File(name); }
 
-    std::string File(const std::string& name) const { return (dir_ / name).string(); }
-
-    fs::path dir_;
+    testing::TempFolder folder_{"xmlwriter"};
 };
 
 struct GoldenCase {
@@ -257,11 +249,9 @@ TEST_F(XMLWriterTest, ReportsATargetThatCannotBeCreated) {
 }
 
 TEST_F(XMLWriterTest, TemporaryFileModeWritesTheTargetOnlyOnDestruction) {
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string savedTmp = oldTmp ? oldTmp : "";
-    const fs::path tempDir = dir_ / "tmp";
+    const fs::path tempDir = folder_.Path() / "tmp";
     fs::create_directory(tempDir);
-    setenv("TMPDIR", tempDir.c_str(), 1);
+    const testing::ScopedEnv tmpdir("TMPDIR", tempDir.string());
 
     const std::string target = File("viatemp.xml");
     std::string tempName;
@@ -277,11 +267,6 @@ TEST_F(XMLWriterTest, TemporaryFileModeWritesTheTargetOnlyOnDestruction) {
         // Someone else creating the target meanwhile is overwritten on destruction.
         std::ofstream(target) << "old";
     }
-    if (oldTmp)
-        setenv("TMPDIR", savedTmp.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
-
     EXPECT_FALSE(fs::exists(tempName));
     EXPECT_EQ(ReadBytes(target), ReadBytes(fs::path(SIRKO_SOURCE_DIR) /
                                            "tests/core/golden/xml_empty_root.xml"));
