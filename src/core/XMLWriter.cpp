@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -287,9 +286,12 @@ std::string TXMLWriter::FormatFloat(double value, int decimals) {
     if (!std::isfinite(value))
         return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
     const double magnitude = std::fabs(value);
-    char buffer[400];
+    // The longest fixed text of a finite double (a subnormal) is under 350 characters.
+    char buffer[512];
     const auto res = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
                                    std::chars_format::fixed);
+    if (res.ec != std::errc())
+        throw EConvertError("Cannot format a number for the XML file");
     const std::string text(buffer, res.ptr);
     const size_t point = text.find('.');
     std::string whole = point == std::string::npos ? text : text.substr(0, point);

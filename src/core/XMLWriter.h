@@ -11,6 +11,7 @@
 #include "Exceptions.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
