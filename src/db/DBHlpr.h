@@ -143,9 +143,11 @@ TTransactionDesc LastTransactionDesc();
 // false). Program end and tests that switch dialects.
 void FreeDBHlpr();
 
-// How the helper reaches the open-transaction state of the connection of a database
-// index (0 to 4). The connections module installs it; without it the answer is false.
-using TInTransactionResolver = std::function<bool(int databaseIndex)>;
-void SetInTransactionResolver(TInTransactionResolver resolver);
+// How the helper reaches the connection component of a database index (0 to 4) for
+// its transaction operations. The connections module installs its ConnectionByIndex;
+// without it (or for an index without a component) InTransaction answers false.
+class TSQLConnection;
+using TConnectionResolver = std::function<TSQLConnection*(int databaseIndex)>;
+void SetConnectionResolver(TConnectionResolver resolver);
 
 } // namespace sirko
