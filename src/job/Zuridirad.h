@@ -1,0 +1,46 @@
+// The program entry and the command dispatcher. The scheduler starts the program with
+// a command ("-ZURIDIRAD" builds, approves and exports posting settlements;
+// "-LESINNOPPSETT" installs the job's own setup) and optional job settings after
+// "-PARAMS". The dispatcher has no state of its own: its operations are class-level
+// and reach the start-up modules program-wide.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sirko {
+
+inline constexpr const char* kCommandZuridirad = "-ZURIDIRAD";
+inline constexpr const char* kCommandLesInnOppsett = "-LESINNOPPSETT";
+inline constexpr const char* kApplicationTitle = "Dazirazuzsoppgjør";
+// The configuration whose settlements a stored procedure builds; any other value of
+// DAZIRAZUZSNAVN means this program builds them from the named report definition.
+inline constexpr const char* kVersion3Name = "Dazirazuzsoppgjoer_v3";
+inline constexpr const char* kVersion2ReportName = "Dazirazuzsoppgjoer_v2";
+
+class TDazirazuzSingleton {
+public:
+    TDazirazuzSingleton() = delete;
+
+    static void SingletonExecute();
+    static void LesInnOppsett();
+    static void OppgraderOppsett();
+    static void Foreta(const std::string& settings, const std::string& reportName);
+    static void Eksporter();
+
+    // The value of the last "-PARAMS value" pair among the arguments after the command;
+    // a "-PARAMS" in the last position has no value and is ignored.
+    static std::string FindJobSettings(const std::vector<std::string>& arguments);
+};
+
+// The command line after the program name, kept for the operations that read it.
+const std::vector<std::string>& ProgramArguments();
+
+// Which command the first argument selects; anything else selects nothing.
+enum class TCommand { None, Zuridirad, LesInnOppsett };
+TCommand CommandOf(const std::vector<std::string>& arguments);
+
+// Runs the program with the arguments after the program name; returns the exit code.
+int RunZuridirad(const std::vector<std::string>& arguments);
+
+} // namespace sirko
