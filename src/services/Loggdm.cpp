@@ -1,0 +1,136 @@
+// TLogg: the insert binds every value, so apostrophes in a message pass unchanged;
+// double quotes are still turned into apostrophes because the suite's log viewer has
+// always shown them that way. The failure text keeps the statement in the old spliced
+// form, which is what a reader pastes into a query tool to retry it by hand.
+#include "Loggdm.h"
+
+#include "ParametereDM.h"
+
+#include "db/BaseDataAccessLayer.h"
+#include "db/DBHlpr.h"
+
+#include "core/Felles.h"
+#include "core/FormatSettings.h"
+#include "core/SirkoApplication.h"
+#include "core/Text.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace sirko {
+
+TLogg* Logg = nullptr;
+
+namespace {
+
+constexpr const char* kSqlInsertPrefix = "INSERT INTO Logg (DatoTid, ModulNr, LoggMelding,";
+constexpr const char* kSqlInsertSuffix =
+    ",BrukerNr,NodeNr) values (CURRENT_TIMESTAMP, :modul, :tekst, :loggtype, :brukernr, :nodenr)";
+constexpr const char* kSqlFailedInsert =
+    "INSERT INTO Logg (DatoTid, ModulNr, LoggMelding,%s,BrukerNr,NodeNr) values "
+    "(CURRENT_TIMESTAMP, %d, '%s', %d, %d, %d)";
+// An empty result still names the columns, which is all the detection needs.
+constexpr const char* kSqlLoggColumns = "select * from Logg where 1=0";
+constexpr const char* kSqlInterBaseLoggType =
+    "select 1 as field1 from rdb$relation_fields where rdb$relation_name = 'LOGG' and "
+    "rdb$field_name = 'LOGGTYPE' ";
+
+} // namespace
+
+TLogg::TLogg() : nodeNr_(GetNodeNr()) {}
+TLogg::~TLogg() = default;
+
+void TLogg::SetLayer(std::unique_ptr<TDataAccessLayer> layer) { layer_ = std::move(layer); }
+
+std::string TLogg::CleanText(const std::string& text) {
+    return Utf8Left(ReplaceAll(text, "\"", "'"), kLoggMeldingMaxLength);
+}
+
+void TLogg::WriteLog(int kind, int module, const std::string& text) {
+    if (module == kModulVisuellLogging) {
+        if (!VisualLogging) return;
+        if (!ZRBParams) return;
+        if (!VisualLoggingEnabled(ZRBParams->ReadString("VISUELLOGGINGAVPROGRAMMER"))) return;
+    }
+    const std::string cleaned = CleanText(text);
+    try {
+        if (!layer_) throw Exception("Loggen har ingen databaseforbindelse");
+        if (!columnDetected_) DetectLogTypeColumn();
+        layer_->ExecSQLParams(kSqlInsertPrefix + typeColumnName_ + kSqlInsertSuffix,
+                              std::vector<Variant>{module, cleaned, kind + 1, UserNr, nodeNr_});
+    } catch (const std::exception& e) {
+        ++failureCount_;
+        lastFailure_ = cleaned + " -> \r" + e.what() + "\r" +
+                       Format(kSqlFailedInsert, {typeColumnName_, module, cleaned, kind + 1,
+                                                 UserNr, nodeNr_});
+        if (EchoFailures) {
+            std::cerr << "Logg: skriving feilet (" << failureCount_ << "): " << lastFailure_
+                      << std::endl;
+        }
+    }
+}
+
+void TLogg::LogProgramStarted() {
+    int major = 0, minor = 0, release = 0, build = 0;
+    GetVersionNumbers(major, minor, release, build);
+    WriteLog(lkProgramStarted, kModulProgram, "PROGRAM STARTET, Build " + std::to_string(build));
+}
+
+void TLogg::LogProgramEnded() { WriteLog(lkProgramEnded, kModulProgram, "PROGRAM AVSLUTTET"); }
+
+void TLogg::LogReportCounter(const std::string& name, bool scheduled) {
+    const std::string report = Trim(name);
+    WriteLog(lkInfo, kModulRapport,
+             "RAPPORTTELLER: " + report + (scheduled ? " TIDSSTYRT" : " MANUELT"));
+    try {
+        if (!ZRBParams) return;
+        const std::string counter = (scheduled ? "RAPLOGGTID" : "RAPLOGG") + report;
+        if (ZRBParams->ParamExists(counter))
+            ZRBParams->WriteInteger(counter, ZRBParams->ReadInteger(counter) + 1);
+    } catch (const std::exception&) {
+        // A counter is a statistic; a report must not fail over it.
+    }
+}
+
+void TLogg::DetectLogTypeColumn() {
+    if (DBHlpr()->IsMSSQL()) {
+        SetLogTypeColumn(true);
+    } else if (DBHlpr()->IsSQLite()) {
+        auto ds = layer_->OpenQuery(kSqlLoggColumns);
+        SetLogTypeColumn(ds && ds->FindField("LoggType") != nullptr);
+    } else {
+        auto ds = layer_->OpenQuery(kSqlInterBaseLoggType);
+        SetLogTypeColumn(ds && !ds->IsEmpty());
+    }
+}
+
+void TLogg::SetLogTypeColumn(bool hasLoggType) {
+    hasLoggType_ = hasLoggType;
+    typeColumnName_ = hasLoggType ? "LoggType" : "Type";
+    columnDetected_ = true;
+}
+
+int TLogg::VisualLoggingProgramCode(std::string_view programFileName) {
+    if (programFileName == "Zudar.exe") return 1;
+    if (programFileName == "ZERevoruzev.exe") return 2;
+    if (programFileName == "Sirkofakt.exe") return 3;
+    if (programFileName == "rovuzuze.exe") return 4;
+    return 0;
+}
+
+bool TLogg::VisualLoggingEnabled(const std::string& list) const {
+    const std::string file =
+        std::filesystem::path(SirkoApplication().ExeName).filename().string();
+    return VisualLoggingEnabled(list, file);
+}
+
+bool TLogg::VisualLoggingEnabled(const std::string& list, std::string_view programFileName) const {
+    const int code = VisualLoggingProgramCode(programFileName);
+    if (code == 0) return false;
+    for (const std::string& item : SplitString(list, ',')) {
+        if (StrToInt(item) == code) return true;
+    }
+    return false;
+}
+
+} // namespace sirko

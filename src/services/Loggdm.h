@@ -1,0 +1,97 @@
+// The database log: one row in table Logg per message, read by the suite's log viewer
+// and by the staff. It is the batch job's only record, so writing to it never stops
+// the job: a failed insert is dropped, counted and kept as the last failure text
+// (echoed on standard error when the program runs with /DEBUG). Texts are cut to the
+// column's 250 characters, counted as characters, never bytes. The type column is
+// LoggType on SQL Server and on the embedded store when its table has it (older
+// databases call it Type); it is detected on the first write and kept for the run.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace sirko {
+
+class TDataAccessLayer;
+
+// Kinds of log row; the stored LoggType is the kind + 1.
+enum TLoggKind : int {
+    lkInfo = 0,
+    lkWarning = 1,
+    lkError = 2,
+    lkProgramStarted = 3,
+    lkProgramEnded = 4,
+};
+
+// Module numbers written by this program.
+inline constexpr int kModulProgram = 0;
+inline constexpr int kModulRapport = 22;
+inline constexpr int kModulVisuellLogging = 27;
+inline constexpr int kModulKontering = 28;
+
+inline constexpr size_t kLoggMeldingMaxLength = 250;
+
+class TLogg {
+public:
+    // Reads the node number.
+    TLogg();
+    ~TLogg();
+    TLogg(const TLogg&) = delete;
+    TLogg& operator=(const TLogg&) = delete;
+
+    void SetLayer(std::unique_ptr<TDataAccessLayer> layer);
+    TDataAccessLayer* Layer() const { return layer_.get(); }
+
+    // Never raises for database failures. Module 27 with visual logging on reads the
+    // parameter VISUELLOGGINGAVPROGRAMMER, and a bad parameter raises from there.
+    void WriteLog(int kind, int module, const std::string& text);
+    void LogInfo(int module, const std::string& text) { WriteLog(lkInfo, module, text); }
+    void LogWarning(int module, const std::string& text) { WriteLog(lkWarning, module, text); }
+    void LogError(int module, const std::string& text) { WriteLog(lkError, module, text); }
+    void LogProgramStarted();
+    void LogProgramEnded();
+    // Logs the run of a report and counts it in RAPLOGG<name> or RAPLOGGTID<name> when
+    // that parameter exists; counting errors are swallowed.
+    void LogReportCounter(const std::string& name, bool scheduled);
+
+    void DetectLogTypeColumn();
+    void SetLogTypeColumn(bool hasLoggType);
+
+    // Whether the running program's code is in the comma list; an item that is not an
+    // integer raises EConvertError.
+    bool VisualLoggingEnabled(const std::string& list) const;
+    bool VisualLoggingEnabled(const std::string& list, std::string_view programFileName) const;
+    // 1 to 4 for the suite's programs that show visual logging, 0 for any other.
+    static int VisualLoggingProgramCode(std::string_view programFileName);
+
+    // The text as it is stored: double quotes become apostrophes, cut to 250 characters.
+    static std::string CleanText(const std::string& text);
+
+    int NodeNr() const { return nodeNr_; }
+    int FailureCount() const { return failureCount_; }
+    const std::string& LastFailure() const { return lastFailure_; }
+    bool HasLoggType() const { return hasLoggType_; }
+    bool ColumnDetected() const { return columnDetected_; }
+    const std::string& TypeColumnName() const { return typeColumnName_; }
+
+    int UserNr = 0;
+    // Nothing in this program turns visual logging on.
+    bool VisualLogging = false;
+    // Print each failed write on standard error (the /DEBUG switch).
+    bool EchoFailures = false;
+
+private:
+    std::unique_ptr<TDataAccessLayer> layer_;
+    int nodeNr_ = 0;
+    int failureCount_ = 0;
+    std::string lastFailure_;
+    bool hasLoggType_ = false;
+    bool columnDetected_ = false;
+    std::string typeColumnName_ = "Type";
+};
+
+// The program-wide log, set by the entry while it exists.
+extern TLogg* Logg;
+
+} // namespace sirko

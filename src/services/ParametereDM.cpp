@@ -1,0 +1,251 @@
+// TZRBParams: every statement binds its values (the suite's older programs spliced
+// them between quotes, which broke on a value holding a quote); the stored texts are
+// the same as theirs. Error texts are the suite's own, because the settings screens
+// and the log readers know them.
+#include "ParametereDM.h"
+
+#include "db/BaseDataAccessLayer.h"
+#include "db/DBHlpr.h"
+
+#include "core/Felles.h"
+#include "core/FormatSettings.h"
+#include "core/Text.h"
+
+#include <limits>
+
+namespace sirko {
+
+TZRBParams* ZRBParams = nullptr;
+
+namespace {
+
+constexpr const char* kSqlParamExists = "select * from parametere where upper(navn)=:navn";
+constexpr const char* kSqlReadParam = "SELECT * FROM PARAMETERE WHERE Navn = :navn";
+constexpr const char* kSqlWriteParam =
+    "UPDATE PARAMETERE  SET Verdi = :verdi, ParameterType = :parametertype  WHERE Navn = :navn ";
+constexpr const char* kSqlMaxNr = "SELECT MAX(NR) FROM PARAMETERE";
+constexpr const char* kSqlFindNr = "SELECT NR FROM PARAMETERE WHERE NAVN = :navn ORDER BY Nr";
+constexpr const char* kSqlInsertParam =
+    "INSERT INTO PARAMETERE (NR,NAVN,VERDI,PARAMETERTYPE,BESKRIVELSE,KATEGORI,LEDETEKST)  "
+    "VALUES ( :nr, :navn, :verdi, :parametertype, :beskrivelse, :kategori, :ledetekst )";
+constexpr const char* kSqlDatabaseVersion = "select databaseversjon from systemoppsett";
+constexpr const char* kSqlAddColumns =
+    "ALTER TABLE PARAMETERE ADD KATEGORI INTEGER NOT NULL, ADD LEDETEKST NAVN";
+// SQLite adds one column per statement and needs a default for NOT NULL.
+constexpr const char* kSqlAddKategoriSQLite =
+    "ALTER TABLE PARAMETERE ADD COLUMN KATEGORI INTEGER NOT NULL DEFAULT 0";
+constexpr const char* kSqlAddLedetekstSQLite =
+    "ALTER TABLE PARAMETERE ADD COLUMN LEDETEKST VARCHAR(30)";
+
+// The version from which PARAMETERE has the category and label columns.
+constexpr int kVersionWithCategory = 284;
+
+std::optional<int> ParseInt(const std::string& text) {
+    const auto v = TryStrToInt(text);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+// A regional date-time; like the suite's programs it also takes a bare time of day
+// ("0", "7:30"), which is that time on day 0.
+bool IsRegionalDateTime(const std::string& text) {
+    if (TryStrToDateTime(text)) return true;
+    const auto parts = SplitString(Trim(text), FormatSettings().TimeSeparator);
+    if (parts.empty() || parts.size() > 3) return false;
+    const int limits[] = {23, 59, 59};
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const auto v = ParseInt(parts[i]);
+        if (!v || *v < 0 || *v > limits[i]) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TZRBParams::TZRBParams() = default;
+TZRBParams::~TZRBParams() = default;
+
+void TZRBParams::SetLayer(std::unique_ptr<TDataAccessLayer> layer) { layer_ = std::move(layer); }
+
+TDataAccessLayer& TZRBParams::Db() const {
+    if (!layer_) throw EParametere("Parameterlageret har ingen databaseforbindelse");
+    return *layer_;
+}
+
+bool TZRBParams::ParamExists(const std::string& name) {
+    auto ds = Db().OpenQueryParams(kSqlParamExists, std::vector<Variant>{UpperCase(name)});
+    return ds && !ds->IsEmpty();
+}
+
+std::string TZRBParams::ReadRawValue(const std::string& name) {
+    current_.reset();
+    current_ = Db().OpenQueryParams(kSqlReadParam, std::vector<Variant>{UpperCase(name)});
+    if (!current_ || current_->IsEmpty())
+        throw EParametere("Det finnes ingen parameter med navn '" + name + "'");
+    std::string value = current_->FieldByName("Verdi").AsString();
+    empty_ = Trim(value).empty();
+    return value;
+}
+
+bool TZRBParams::CheckParamType(const std::string& name, int type) {
+    if (current_ && !current_->IsEmpty() &&
+        current_->FieldByName("PARAMETERTYPE").AsInteger() == type)
+        return true;
+    throw EParametere(Format("Parameter %s er ikke av type ", {name}) + ParamTypeName(type));
+}
+
+std::string TZRBParams::ParamTypeName(int type) {
+    switch (type) {
+    case ptString: return "STRING";
+    case ptInteger: return "INTEGER";
+    case ptFloat: return "FLOAT";
+    case ptDateTime: return "TDATETIME";
+    case ptBoolean: return "BOOLEAN";
+    default: return "UKJENT";
+    }
+}
+
+std::string TZRBParams::ReadString(const std::string& name) {
+    std::string value = ReadRawValue(name);
+    CheckParamType(name, ptString);
+    return value;
+}
+
+int TZRBParams::ReadInteger(const std::string& name) {
+    const std::string value = ReadRawValue(name);
+    CheckParamType(name, ptInteger);
+    if (empty_) return 0;
+    const auto v = ParseInt(value);
+    if (!v) throw EParametere(value + " er ikke en gyldig INTEGER verdi.");
+    return *v;
+}
+
+double TZRBParams::ReadFloat(const std::string& name) {
+    const std::string value = ReadRawValue(name);
+    CheckParamType(name, ptFloat);
+    if (empty_) return 0;
+    const auto v = TryStrToFloat(Trim(value));
+    if (!v) throw EParametere(value + " er ikke en gyldig FLOAT verdi.");
+    return *v;
+}
+
+bool TZRBParams::ReadBoolean(const std::string& name) {
+    const std::string value = ReadRawValue(name);
+    CheckParamType(name, ptBoolean);
+    return UpperCase(Trim(value)) == "T";
+}
+
+void TZRBParams::WriteString(const std::string& name, const std::string& value) {
+    ReadRawValue(name);
+    CheckParamType(name, ptString);
+    WriteRawValue(name, value, ptString);
+}
+
+void TZRBParams::WriteInteger(const std::string& name, int value) {
+    ReadRawValue(name);
+    CheckParamType(name, ptInteger);
+    WriteRawValue(name, std::to_string(value), ptInteger);
+}
+
+void TZRBParams::WriteFloat(const std::string& name, double value) {
+    ReadRawValue(name);
+    CheckParamType(name, ptFloat);
+    WriteRawValue(name, FloatToStr(value), ptFloat);
+}
+
+void TZRBParams::WriteDateTime(const std::string& name, TDateTime value) {
+    ReadRawValue(name);
+    CheckParamType(name, ptDateTime);
+    WriteRawValue(name, DateTimeToStr(value), ptDateTime);
+}
+
+void TZRBParams::WriteBoolean(const std::string& name, bool value) {
+    ReadRawValue(name);
+    CheckParamType(name, ptBoolean);
+    WriteRawValue(name, value ? "T" : "F", ptBoolean);
+}
+
+void TZRBParams::WriteRawValue(const std::string& name, const std::string& value, int type) {
+    Db().ExecSQLParams(kSqlWriteParam, std::vector<Variant>{value, type, UpperCase(name)});
+}
+
+int TZRBParams::NextParamNr() {
+    auto ds = Db().OpenQuery(kSqlMaxNr);
+    if (!ds || ds->IsEmpty() || ds->Fields(0).IsNull()) return 1;
+    return ds->Fields(0).AsInteger() + 1;
+}
+
+void TZRBParams::CreateParam(int type, const std::string& name, const std::string& value,
+                             const std::string& description, int category,
+                             const std::string& label) {
+    const std::string upperName = UpperCase(name);
+    {
+        auto existing = Db().OpenQueryParams(kSqlFindNr, std::vector<Variant>{upperName});
+        if (existing && !existing->IsEmpty()) return;
+    }
+    if (Trim(name).empty()) throw EParametere("Den nye parameteren må ha et navn!");
+    if (Trim(description).empty())
+        throw EParametere("Du kan ikke opprette en ny parameter uten beskrivelse!");
+    if (Utf8Length(description) > 50)
+        throw EParametere("Beskrivelse av parameter for lang, maks 50 karakterer. - \"" +
+                          description + "\"");
+    if (Utf8Length(label) > 30)
+        throw EParametere("Ledetekst \"" + label + "\" for lang, maks 30 karakterer.");
+
+    std::string v = Trim(value);
+    if (type == ptBoolean && v.empty()) v = "F";
+    if (!v.empty()) {
+        switch (type) {
+        case ptInteger:
+            if (!ParseInt(v)) throw EParametere("'" + v + "' er ikke en gyldig INTEGER verdi.");
+            break;
+        case ptFloat:
+            if (!TryStrToFloat(v)) throw EParametere("'" + v + "' er ikke en gyldig FLOAT verdi.");
+            break;
+        case ptDateTime:
+            if (!IsRegionalDateTime(v)) throw EParametere("'" + v + "' er ikke en gyldig DATETIME.");
+            break;
+        case ptBoolean:
+            v = UpperCase(v);
+            if (v != "T" && v != "F") v = "F";
+            break;
+        default: break;
+        }
+    }
+    Db().ExecSQLParams(kSqlInsertParam, std::vector<Variant>{NextParamNr(), upperName, v, type,
+                                                             description, category, label});
+}
+
+std::string TZRBParams::CatalogueDefault(const TParamKatalogRad& row) {
+    switch (row.Standard) {
+    case TKatalogStandard::Naa: return DateTimeToStr(Now());
+    case TKatalogStandard::Programmappe:
+        return IncludeBackslash(GetSpecialFolder(CSIDL_PROGRAM_FILES)) + "VazuZurur/Settlement/";
+    case TKatalogStandard::Fast: break;
+    }
+    return std::string(row.Verdi);
+}
+
+void TZRBParams::InstallDefaultParams() {
+    int version = 0;
+    {
+        auto ds = Db().OpenQuery(kSqlDatabaseVersion);
+        if (ds && !ds->IsEmpty() && !ds->Fields(0).IsNull()) version = ds->Fields(0).AsInteger();
+    }
+    if (version < kVersionWithCategory) {
+        if (DBHlpr()->IsSQLite()) {
+            Db().ExecSQL(kSqlAddKategoriSQLite);
+            Db().ExecSQL(kSqlAddLedetekstSQLite);
+        } else {
+            Db().ExecSQL(kSqlAddColumns);
+        }
+    }
+    empty_ = false;
+    for (const TParamKatalogRad& row : ParameterKatalog()) {
+        CreateParam(row.Type, std::string(row.Navn), CatalogueDefault(row),
+                    std::string(row.Beskrivelse), row.Kategori, std::string(row.Ledetekst));
+    }
+}
+
+} // namespace sirko
