@@ -7,7 +7,12 @@
 #include "core/Exceptions.h"
 #include "core/SirkoApplication.h"
 #include "core/SirkoDM.h"
+#include "db/DBHlpr.h"
 #include "db/dbXDataAccessLayer.h"
+#include "db/dbxMaindm.h"
+#include "services/Loggdm.h"
+#include "services/ModulerDM.h"
+#include "services/ParametereDM.h"
 
 #include <iostream>
 #include <memory>
@@ -40,11 +45,106 @@ std::string TDazirazuzSingleton::FindJobSettings(const std::vector<std::string>&
     return settings;
 }
 
-void TDazirazuzSingleton::SingletonExecute() {}
-void TDazirazuzSingleton::LesInnOppsett() {}
+void TDazirazuzSingleton::SingletonExecute() {
+    Logg->LogInfo(kModulKontering, "Zuridirad.exe: SingletonExecute");
+    // Read again: the upgrade of this run may just have renamed the configuration.
+    if (ZRBParams->ReadString("DAZIRAZUZSNAVN") == kVersion3Name) {
+        try {
+            auto sales = CreateDataAccessLayer(DatabaseNames[1]);
+            sales->ExecProc("dazirazuz", std::nullopt);
+        } catch (const std::exception& e) {
+            // The export of what the procedure did finish still runs.
+            Logg->LogError(kModulKontering, std::string("Feilet ved kjøring av kontering: ") + e.what());
+        }
+        Eksporter();
+        return;
+    }
+    LesInnOppsett();
+    Foreta(FindJobSettings(ProgramArguments()), kVersion2ReportName);
+    Eksporter();
+}
+
+// The setup import (definition files, install script) is not built yet: the command
+// logs its start line and does nothing more.
+void TDazirazuzSingleton::LesInnOppsett() {
+    Logg->LogInfo(kModulKontering, "Zuridirad.exe: LesInnOppsett");
+}
+
+// The database upgrades and setup changes are not built yet: nothing is changed.
 void TDazirazuzSingleton::OppgraderOppsett() {}
-void TDazirazuzSingleton::Foreta(const std::string&, const std::string&) {}
-void TDazirazuzSingleton::Eksporter() {}
+
+// The posting job is not built yet: Foreta logs its start line and runs no job.
+void TDazirazuzSingleton::Foreta(const std::string& settings, const std::string&) {
+    Logg->LogInfo(kModulKontering, "Zuridirad.exe: Foreta(" + settings + ")");
+}
+
+// The export of posting files is not built yet: it logs its start line when export is
+// switched on, and writes nothing.
+void TDazirazuzSingleton::Eksporter() {
+    if (ZRBParams->ReadBoolean("DAZIRAZUZTESTMODUS")) return;
+    Logg->LogInfo(kModulKontering, "Zuridirad.exe: Eksporter");
+}
+
+namespace {
+
+// The start-up modules, freed in the reverse order of their creation; the program-wide
+// pointers are cleared with them.
+struct TStartModules {
+    std::unique_ptr<TdmdbxMain> connections;
+    std::unique_ptr<TdmModuler> moduler;
+    std::unique_ptr<TLogg> logg;
+    std::unique_ptr<TZRBParams> params;
+
+    ~TStartModules() {
+        ZRBParams = nullptr;
+        params.reset();
+        Logg = nullptr;
+        logg.reset();
+        dmModuler = nullptr;
+        moduler.reset();
+        connections.reset();
+    }
+};
+
+// Steps 5 to 9 of the entry: connections, module holder, log with its start line,
+// parameter store and, on a database without the job's parameters, the catalogue.
+void CreateStartModules(TStartModules& m, bool debug) {
+    m.connections = std::make_unique<TdmdbxMain>();
+    for (int index : {0, 1, 2}) m.connections->ConnectDatabase(index, UseMSSQL());
+
+    m.moduler = std::make_unique<TdmModuler>();
+    m.moduler->SetLayer(CreateDataAccessLayer(DatabaseNames[0]));
+    dmModuler = m.moduler.get();
+
+    m.logg = std::make_unique<TLogg>();
+    m.logg->SetLayer(CreateDataAccessLayer(DatabaseNames[0]));
+    m.logg->EchoFailures = debug;
+    Logg = m.logg.get();
+    Logg->LogProgramStarted();
+
+    m.params = std::make_unique<TZRBParams>();
+    m.params->SetLayer(CreateDataAccessLayer(DatabaseNames[0]));
+    ZRBParams = m.params.get();
+    if (!ZRBParams->ParamExists("DAZIRAZUZSNAVN") || !ZRBParams->ParamExists("DAZIRAZUZTESTMODUS"))
+        ZRBParams->InstallDefaultParams();
+}
+
+// Step 10: every failure of a command is logged once and the run still ends normally.
+void Dispatch(const std::vector<std::string>& arguments) {
+    try {
+        if (ZRBParams->ReadString("DAZIRAZUZSNAVN") != kVersion3Name)
+            TDazirazuzSingleton::OppgraderOppsett();
+        switch (CommandOf(arguments)) {
+        case TCommand::Zuridirad: TDazirazuzSingleton::SingletonExecute(); break;
+        case TCommand::LesInnOppsett: TDazirazuzSingleton::LesInnOppsett(); break;
+        case TCommand::None: break;
+        }
+    } catch (const std::exception& e) {
+        Logg->LogError(kModulProgram, std::string("Zuridirad.exe feilet: ") + e.what());
+    }
+}
+
+} // namespace
 
 int RunZuridirad(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return 0; // nothing is opened, nothing is logged
@@ -52,10 +152,21 @@ int RunZuridirad(const std::vector<std::string>& arguments) {
     DataAccessLayerClass = TdbXDataAccessLayer::Factory();
     auto flags = std::make_unique<TdmSirko>(arguments);
 
-    switch (CommandOf(arguments)) {
-    case TCommand::Zuridirad: TDazirazuzSingleton::SingletonExecute(); break;
-    case TCommand::LesInnOppsett: TDazirazuzSingleton::LesInnOppsett(); break;
-    case TCommand::None: break;
+    TStartModules modules;
+    try {
+        CreateStartModules(modules, flags->Debug);
+    } catch (const std::exception& e) {
+        // Nothing is dispatched after a failed start. The log, when it already exists,
+        // keeps the record; the caller prints the line on standard error and exits 1.
+        if (Logg) Logg->LogError(kModulProgram, std::string("Zuridirad.exe feilet: ") + e.what());
+        throw;
+    }
+
+    Dispatch(arguments);
+    Logg->LogProgramEnded();
+    if (flags->Debug && Logg->FailureCount() > 0) {
+        std::cerr << "zuridirad: " << Logg->FailureCount()
+                  << " log rows could not be written; last: " << Logg->LastFailure() << "\n";
     }
     return 0;
 }
