@@ -12,6 +12,7 @@
 #include "core/Exceptions.h"
 #include "core/Variant.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -126,14 +127,26 @@ public:
 
     // The open session; raises EDatabaseError when the connection is closed.
     TSQLDriverConnection& Driver();
-    // A prepared statement for sql (already "?"-marked), reset and ready to bind; kept
-    // for the next call with the same text. Statements must not be nested on one text.
-    TSQLStatement& PrepareCached(const std::string& sql);
+    // A prepared statement for sql (":name" markers), reset and ready to bind, with its
+    // marker names; kept for the next call with the same text. The cache holds the
+    // most recent kCacheSize texts, since translated SQL may carry literals that change.
+    struct TPrepared {
+        TSQLStatement* Statement = nullptr;
+        const std::vector<std::string>* ParamNames = nullptr;
+    };
+    TPrepared PrepareCached(const std::string& sql);
+    static constexpr size_t kCacheSize = 128;
     bool InTransaction() { return Connected() && driver_->InTransaction(); }
 
 private:
     std::unique_ptr<TSQLDriverConnection> driver_;
-    std::unordered_map<std::string, std::unique_ptr<TSQLStatement>> cache_;
+    struct TCacheEntry {
+        std::vector<std::string> ParamNames;
+        std::unique_ptr<TSQLStatement> Statement;
+        uint64_t LastUse = 0;
+    };
+    std::unordered_map<std::string, TCacheEntry> cache_;
+    uint64_t useCounter_ = 0;
 };
 
 } // namespace sirko

@@ -1,0 +1,51 @@
+// Shared by the drivers: turning a statement's result columns into dataset fields and
+// writing fetched values straight into row cells, so a 100,000-row result costs one
+// pass and no per-cell field lookups. Cells hold integers, booleans and currency (as
+// its raw 1/10000 count) as integers, floats and date-times as doubles, text and
+// bytes as text.
+#pragma once
+
+#include "core/ClientDataSet.h"
+#include "core/Text.h"
+
+#include <string>
+#include <vector>
+
+namespace sirko::driver {
+
+class TResultWriter {
+public:
+    explicit TResultWriter(TClientDataSet& target) : target_(target) {
+        target_.Close();
+        target_.FieldDefs().clear();
+    }
+
+    // Result columns may repeat a name (two tables' NAVN); later ones get "_1", "_2".
+    void AddField(std::string name, TFieldType type, int size) {
+        if (name.empty())
+            name = "COLUMN" + std::to_string(target_.FieldDefs().size() + 1);
+        std::string unique = name;
+        for (int n = 1; Taken(unique); ++n)
+            unique = name + "_" + std::to_string(n);
+        target_.AddFieldDef(unique, type, size);
+        types_.push_back(type);
+    }
+    TFieldType Type(int column) const { return types_[static_cast<size_t>(column)]; }
+    int ColumnCount() const { return static_cast<int>(types_.size()); }
+
+    void Start() { target_.CreateDataSet(); }
+    TCell* NewRow() { return target_.AppendPhysicalRow(); }
+    void Finish() { target_.EndBulkLoad(); }
+
+private:
+    bool Taken(const std::string& name) const {
+        for (const auto& def : target_.FieldDefs())
+            if (SameText(def.Name, name))
+                return true;
+        return false;
+    }
+    TClientDataSet& target_;
+    std::vector<TFieldType> types_;
+};
+
+} // namespace sirko::driver

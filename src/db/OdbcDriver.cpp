@@ -1,0 +1,483 @@
+// The ODBC driver behind TSQLConnection ("MSSQL"): unixODBC with FreeTDS against the
+// store's SQL Server, and the SQLite ODBC driver in tests. The connection string is
+// built from the parameter lines: DSN (a data source of odbc.ini) or ODBCDriver (a
+// driver of odbcinst.ini, FreeTDS by default), HostName, Port, DataBase, User_Name,
+// Password, ClientCharset, LoginTimeout (seconds, default 15), plus any
+// "ODBC.<key>=value" line passed through as it is. Values are braced so a ";" in a
+// password cannot add an attribute. Errors carry the driver's diagnostic records.
+// Money columns (DECIMAL/NUMERIC with at most four decimals) are fetched as text and
+// parsed exactly; date-times travel as SQL_TIMESTAMP_STRUCT.
+#include "DriverResult.h"
+#include "SQLConnection.h"
+
+#include "core/Currency.h"
+#include "core/DateTime.h"
+#include "core/Text.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace sirko {
+
+namespace {
+
+std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+    std::string message;
+    SQLCHAR state[6];
+    SQLCHAR text[1024];
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    for (SQLSMALLINT i = 1; SQLGetDiagRec(handleType, handle, i, state, &native, text, sizeof text, &length) ==
+                            SQL_SUCCESS;
+         ++i) {
+        if (!message.empty())
+            message += "\n";
+        message += reinterpret_cast<char*>(text);
+    }
+    return message.empty() ? std::string("ODBC call failed") : message;
+}
+
+void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle) {
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        throw ESQLDriverError(Diagnostics(handleType, handle));
+}
+
+std::string Braced(const std::string& value) {
+    return "{" + ReplaceAll(value, "}", "}}") + "}";
+}
+
+TFieldType FieldTypeOf(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT scale) {
+    switch (sqlType) {
+    case SQL_BIT: return TFieldType::ftBoolean;
+    case SQL_TINYINT:
+    case SQL_SMALLINT: return TFieldType::ftSmallint;
+    case SQL_INTEGER: return TFieldType::ftInteger;
+    case SQL_BIGINT: return TFieldType::ftLargeint;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        if (scale == 0 && size > 0 && size <= 18)
+            return TFieldType::ftLargeint;
+        return scale <= 4 ? TFieldType::ftCurrency : TFieldType::ftFloat;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return TFieldType::ftFloat;
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_DATE:
+    case SQL_TIMESTAMP: return TFieldType::ftDateTime;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: return TFieldType::ftBlob;
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR: return TFieldType::ftMemo;
+    default: return TFieldType::ftString;
+    }
+}
+
+// A bound value must stay where it is until the statement has run.
+struct TParamBuffer {
+    std::string Text;
+    int64_t Integer = 0;
+    double Float = 0;
+    unsigned char Bit = 0;
+    SQL_TIMESTAMP_STRUCT Timestamp{};
+    SQLLEN Indicator = 0;
+};
+
+class TOdbcStatement final : public TSQLStatement {
+public:
+    TOdbcStatement(SQLHDBC dbc, const std::string& sql) {
+        Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_), SQL_HANDLE_DBC, dbc);
+        const SQLRETURN rc = SQLPrepare(stmt_, (SQLCHAR*)sql.c_str(), static_cast<SQLINTEGER>(sql.size()));
+        if (!SQL_SUCCEEDED(rc)) {
+            std::string message = Diagnostics(SQL_HANDLE_STMT, stmt_);
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+            throw ESQLDriverError(message);
+        }
+        SQLSMALLINT count = 0;
+        if (SQL_SUCCEEDED(SQLNumParams(stmt_, &count)))
+            buffers_.resize(static_cast<size_t>(count));
+    }
+    ~TOdbcStatement() override { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
+
+    int ParamCount() const override { return static_cast<int>(buffers_.size()); }
+
+    void Bind(int index, const Variant& value, TBindKind kind) override {
+        if (index < 0 || index >= ParamCount())
+            throw EListError("Parameter index out of range (" + std::to_string(index) + ")");
+        TParamBuffer& b = buffers_[static_cast<size_t>(index)];
+        b = TParamBuffer{};
+        SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
+        SQLULEN columnSize = 1;
+        SQLPOINTER data = nullptr;
+        SQLLEN bufferLength = 0;
+        switch (value.Type()) {
+        case TVarType::Null:
+            b.Indicator = SQL_NULL_DATA;
+            break;
+        case TVarType::Integer:
+            cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, columnSize = 19;
+            b.Integer = value.AsInteger();
+            data = &b.Integer;
+            break;
+        case TVarType::Float:
+            cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, columnSize = 15;
+            b.Float = value.AsFloat();
+            data = &b.Float;
+            break;
+        case TVarType::Boolean:
+            cType = SQL_C_BIT, sqlType = SQL_BIT;
+            b.Bit = value.AsBoolean() ? 1 : 0;
+            data = &b.Bit;
+            break;
+        case TVarType::Currency:
+            sqlType = SQL_DECIMAL, columnSize = 19, digits = 4;
+            b.Text = value.AsCurrency().ToString(4);
+            break;
+        case TVarType::DateTime: {
+            cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP, columnSize = 23, digits = 3;
+            const TDateParts p = DecodeDateTime(value.AsDateTime());
+            b.Timestamp = {static_cast<SQLSMALLINT>(p.Year), static_cast<SQLUSMALLINT>(p.Month),
+                           static_cast<SQLUSMALLINT>(p.Day), static_cast<SQLUSMALLINT>(p.Hour),
+                           static_cast<SQLUSMALLINT>(p.Minute), static_cast<SQLUSMALLINT>(p.Second),
+                           static_cast<SQLUINTEGER>(p.MilliSecond) * 1000000u};
+            data = &b.Timestamp;
+            bufferLength = sizeof b.Timestamp;
+            break;
+        }
+        case TVarType::Text:
+        case TVarType::Bytes:
+            b.Text = value.AsBytes();
+            if (kind == TBindKind::Blob || value.Type() == TVarType::Bytes)
+                cType = SQL_C_BINARY, sqlType = SQL_LONGVARBINARY;
+            else if (kind == TBindKind::Memo)
+                sqlType = SQL_LONGVARCHAR;
+            break;
+        }
+        if (value.Type() == TVarType::Text || value.Type() == TVarType::Bytes ||
+            value.Type() == TVarType::Currency) {
+            data = b.Text.data();
+            b.Indicator = static_cast<SQLLEN>(b.Text.size());
+            bufferLength = b.Indicator;
+            if (value.Type() != TVarType::Currency)
+                columnSize = std::max<SQLULEN>(b.Text.size(), 1);
+        }
+        Check(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(index + 1), SQL_PARAM_INPUT, cType, sqlType,
+                               columnSize, digits, data, bufferLength, &b.Indicator),
+              SQL_HANDLE_STMT, stmt_);
+    }
+
+    void Open(TClientDataSet& target) override {
+        Run();
+        SQLSMALLINT columns = 0;
+        Check(SQLNumResultCols(stmt_, &columns), SQL_HANDLE_STMT, stmt_);
+        driver::TResultWriter writer(target);
+        for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+            SQLCHAR name[256];
+            SQLSMALLINT nameLength = 0, sqlType = 0, scale = 0, nullable = 0;
+            SQLULEN size = 0;
+            Check(SQLDescribeCol(stmt_, c, name, sizeof name, &nameLength, &sqlType, &size, &scale, &nullable),
+                  SQL_HANDLE_STMT, stmt_);
+            const TFieldType type = FieldTypeOf(sqlType, size, scale);
+            const int width = type == TFieldType::ftString
+                                  ? static_cast<int>(size == 0 || size > 8000 ? 255 : size)
+                                  : 0;
+            writer.AddField(reinterpret_cast<char*>(name), type, width);
+        }
+        writer.Start();
+        while (columns > 0) {
+            const SQLRETURN rc = SQLFetch(stmt_);
+            if (rc == SQL_NO_DATA)
+                break;
+            Check(rc, SQL_HANDLE_STMT, stmt_);
+            TCell* row = writer.NewRow();
+            for (int c = 0; c < columns; ++c)
+                ReadCell(c, writer.Type(c), row[c], target);
+        }
+        writer.Finish();
+        SQLFreeStmt(stmt_, SQL_CLOSE);
+    }
+
+    void Execute() override {
+        Run();
+        // Drain every result so a batch or procedure has run to its end.
+        SQLRETURN rc;
+        do {
+            rc = SQLMoreResults(stmt_);
+            Check(rc, SQL_HANDLE_STMT, stmt_);
+        } while (SQL_SUCCEEDED(rc));
+        SQLFreeStmt(stmt_, SQL_CLOSE);
+    }
+
+    void Reset() override {
+        SQLFreeStmt(stmt_, SQL_CLOSE);
+        SQLFreeStmt(stmt_, SQL_RESET_PARAMS);
+        for (auto& b : buffers_)
+            b = TParamBuffer{};
+    }
+
+    SQLHSTMT Handle() const { return stmt_; }
+
+private:
+    void Run() {
+        const SQLRETURN rc = SQLExecute(stmt_);
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+            std::string message = Diagnostics(SQL_HANDLE_STMT, stmt_);
+            SQLFreeStmt(stmt_, SQL_CLOSE);
+            throw ESQLDriverError(message);
+        }
+    }
+
+    // Long values come in pieces; the terminator of each piece is not data.
+    bool GetLong(SQLUSMALLINT column, SQLSMALLINT cType, std::string& out) {
+        out.clear();
+        char buffer[4096];
+        for (;;) {
+            SQLLEN indicator = 0;
+            const SQLRETURN rc = SQLGetData(stmt_, column, cType, buffer, sizeof buffer, &indicator);
+            if (rc == SQL_NO_DATA)
+                return true;
+            Check(rc, SQL_HANDLE_STMT, stmt_);
+            if (indicator == SQL_NULL_DATA)
+                return false;
+            const size_t room = cType == SQL_C_CHAR ? sizeof buffer - 1 : sizeof buffer;
+            const size_t got = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room
+                                   ? room
+                                   : static_cast<size_t>(indicator);
+            out.append(buffer, got);
+            if (rc == SQL_SUCCESS)
+                return true;
+        }
+    }
+
+    void ReadCell(int c, TFieldType type, TCell& cell, const TClientDataSet& target) {
+        const auto column = static_cast<SQLUSMALLINT>(c + 1);
+        SQLLEN indicator = 0;
+        switch (type) {
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+        case TFieldType::ftBoolean: {
+            int64_t v = 0;
+            Check(SQLGetData(stmt_, column, SQL_C_SBIGINT, &v, 0, &indicator), SQL_HANDLE_STMT, stmt_);
+            if (indicator != SQL_NULL_DATA)
+                cell.SetInt(v);
+            return;
+        }
+        case TFieldType::ftFloat: {
+            double v = 0;
+            Check(SQLGetData(stmt_, column, SQL_C_DOUBLE, &v, 0, &indicator), SQL_HANDLE_STMT, stmt_);
+            if (indicator != SQL_NULL_DATA)
+                cell.SetFloat(v);
+            return;
+        }
+        case TFieldType::ftDateTime: {
+            SQL_TIMESTAMP_STRUCT ts{};
+            Check(SQLGetData(stmt_, column, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator), SQL_HANDLE_STMT,
+                  stmt_);
+            if (indicator != SQL_NULL_DATA)
+                cell.SetFloat(EncodeDateTime(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second,
+                                             static_cast<int>(ts.fraction / 1000000u)));
+            return;
+        }
+        case TFieldType::ftCurrency: {
+            std::string text;
+            if (!GetLong(column, SQL_C_CHAR, text))
+                return;
+            auto value = Currency::TryParse(Trim(text));
+            if (!value) {
+                char* end = nullptr;
+                const double d = std::strtod(text.c_str(), &end);
+                if (end != text.c_str() && std::isfinite(d))
+                    value = Currency::FromDouble(d);
+            }
+            if (!value)
+                throw EConvertError("'" + text + "' is not a valid amount in column " +
+                                    target.FieldDefs()[static_cast<size_t>(c)].Name);
+            cell.SetInt(value->Raw());
+            return;
+        }
+        default: {
+            std::string text;
+            if (GetLong(column, type == TFieldType::ftBlob ? SQL_C_BINARY : SQL_C_CHAR, text))
+                cell.SetText(text);
+            return;
+        }
+        }
+    }
+
+    SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+    std::vector<TParamBuffer> buffers_;
+};
+
+class TOdbcConnection final : public TSQLDriverConnection {
+public:
+    explicit TOdbcConnection(const TConnectionParams& params) {
+        Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_), SQL_HANDLE_ENV, env_);
+        SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+        Check(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_), SQL_HANDLE_ENV, env_);
+        const std::string timeout = params.Value("LoginTimeout");
+        const SQLULEN seconds = timeout.empty() ? 15 : std::strtoul(timeout.c_str(), nullptr, 10);
+        SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, (SQLPOINTER)seconds, 0);
+        SQLSetConnectAttr(dbc_, SQL_ATTR_CONNECTION_TIMEOUT, (SQLPOINTER)seconds, 0);
+        const std::string connect = ConnectionString(params);
+        const SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, (SQLCHAR*)connect.c_str(), SQL_NTS, nullptr, 0,
+                                              nullptr, SQL_DRIVER_NOPROMPT);
+        if (!SQL_SUCCEEDED(rc)) {
+            std::string message = Diagnostics(SQL_HANDLE_DBC, dbc_);
+            Free();
+            throw ESQLDriverError(message);
+        }
+        connected_ = true;
+    }
+    ~TOdbcConnection() override { Free(); }
+
+    std::unique_ptr<TSQLStatement> Prepare(const std::string& sql) override {
+        return std::make_unique<TOdbcStatement>(dbc_, sql);
+    }
+
+    bool InTransaction() override {
+        if (DbmsName() != "Microsoft SQL Server") {
+            SQLULEN autoCommit = SQL_AUTOCOMMIT_ON;
+            SQLGetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr);
+            return autoCommit == SQL_AUTOCOMMIT_OFF;
+        }
+        TOdbcStatement stmt(dbc_, "SELECT @@TRANCOUNT");
+        TClientDataSet result;
+        stmt.Open(result);
+        return !result.IsEmpty() && result.Fields(0).AsInteger() > 0;
+    }
+
+    std::string DbmsName() override {
+        if (dbmsName_.empty()) {
+            SQLCHAR name[256] = {0};
+            SQLSMALLINT length = 0;
+            SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &length);
+            dbmsName_ = reinterpret_cast<char*>(name);
+        }
+        return dbmsName_;
+    }
+
+    // The SQLite ODBC driver stands in for the server in tests; its store keeps the
+    // procedures in PROSEDYRE like the native embedded store.
+    bool HasStoredProcedures() override { return !SameText(DbmsName(), "SQLite"); }
+
+    std::vector<TProcParam> ProcedureParams(const std::string& schema, const std::string& name) override {
+        std::vector<TProcParam> result;
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt), SQL_HANDLE_DBC, dbc_);
+        SQLRETURN rc = SQLProcedureColumns(stmt, nullptr, 0, schema.empty() ? nullptr : (SQLCHAR*)schema.c_str(),
+                                           schema.empty() ? 0 : SQL_NTS, (SQLCHAR*)name.c_str(), SQL_NTS,
+                                           nullptr, 0);
+        if (!SQL_SUCCEEDED(rc)) {
+            std::string message = Diagnostics(SQL_HANDLE_STMT, stmt);
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            throw ESQLDriverError(message);
+        }
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            SQLCHAR column[256] = {0};
+            SQLSMALLINT columnType = 0;
+            SQLLEN indicator = 0;
+            SQLGetData(stmt, 4, SQL_C_CHAR, column, sizeof column, &indicator);
+            SQLGetData(stmt, 5, SQL_C_SSHORT, &columnType, 0, &indicator);
+            if (columnType == SQL_RESULT_COL)
+                continue;
+            result.push_back({reinterpret_cast<char*>(column), columnType == SQL_RETURN_VALUE});
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return result;
+    }
+
+    int ExecProcedure(const std::string& schema, const std::string& name, const std::vector<Variant>& values,
+                      int firstIndex) override {
+        const std::vector<TProcParam> params = ProcedureParams(schema, name);
+        const bool hasReturn = !params.empty() && params[0].IsReturnValue;
+        std::string quoted = "[" + ReplaceAll(name, "]", "]]") + "]";
+        if (!schema.empty())
+            quoted = "[" + ReplaceAll(schema, "]", "]]") + "]." + quoted;
+        const size_t inputs = params.size() - (hasReturn ? 1 : 0);
+        std::string call = hasReturn ? "{? = call " : "{call ";
+        call += quoted;
+        if (inputs > 0) {
+            call += "(";
+            for (size_t i = 0; i < inputs; ++i)
+                call += i ? ",?" : "?";
+            call += ")";
+        }
+        call += "}";
+        if (firstIndex + values.size() > params.size() && !values.empty())
+            throw EListError("Procedure " + name + " has " + std::to_string(params.size()) +
+                             " parameters; " + std::to_string(values.size()) + " values given from position " +
+                             std::to_string(firstIndex));
+        TOdbcStatement stmt(dbc_, call);
+        SQLINTEGER returnValue = 0;
+        SQLLEN returnIndicator = 0;
+        if (hasReturn)
+            Check(SQLBindParameter(stmt.Handle(), 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0,
+                                   &returnValue, 0, &returnIndicator),
+                  SQL_HANDLE_STMT, stmt.Handle());
+        for (size_t i = 0; i < values.size(); ++i)
+            stmt.Bind(firstIndex + static_cast<int>(i), values[i], TBindKind::Default);
+        stmt.Execute();
+        if (params.empty() || returnIndicator == SQL_NULL_DATA)
+            return 0;
+        return hasReturn ? returnValue : 0;
+    }
+
+private:
+    static std::string ConnectionString(const TConnectionParams& params) {
+        std::string s;
+        auto add = [&s](const char* key, const std::string& value) {
+            if (!value.empty())
+                s += std::string(key) + "=" + Braced(value) + ";";
+        };
+        const std::string dsn = params.Value("DSN");
+        if (!dsn.empty())
+            add("DSN", dsn);
+        else
+            add("DRIVER", params.Has("ODBCDriver") ? params.Value("ODBCDriver") : "FreeTDS");
+        add("SERVER", params.Value("HostName"));
+        add("PORT", params.Value("Port"));
+        add("DATABASE", params.Value("DataBase"));
+        add("UID", params.Value("User_Name"));
+        add("PWD", params.Value("Password"));
+        add("ClientCharset", params.Value("ClientCharset"));
+        for (const auto& line : params.Lines()) {
+            const std::string name = NameOf(line);
+            if (StartsText("ODBC.", name) && name.size() > 5)
+                add(name.substr(5).c_str(), ValueOf(line));
+        }
+        return s;
+    }
+
+    void Free() {
+        if (connected_)
+            SQLDisconnect(dbc_);
+        connected_ = false;
+        if (dbc_ != SQL_NULL_HDBC)
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        if (env_ != SQL_NULL_HENV)
+            SQLFreeHandle(SQL_HANDLE_ENV, env_);
+        dbc_ = SQL_NULL_HDBC;
+        env_ = SQL_NULL_HENV;
+    }
+
+    SQLHENV env_ = SQL_NULL_HENV;
+    SQLHDBC dbc_ = SQL_NULL_HDBC;
+    bool connected_ = false;
+    std::string dbmsName_;
+};
+
+} // namespace
+
+std::unique_ptr<TSQLDriverConnection> OpenOdbcDriver(const TConnectionParams& params) {
+    return std::make_unique<TOdbcConnection>(params);
+}
+
+} // namespace sirko

@@ -1,0 +1,180 @@
+// The connection component: parameter lines, the ":name" marker scan shared by both
+// drivers, opening the driver by name and the per-connection statement cache.
+#include "SQLConnection.h"
+
+#include "core/Text.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace sirko {
+
+// ---- parameter lines -------------------------------------------------------------
+
+int TConnectionParams::IndexOf(std::string_view name) const {
+    return IndexOfName(lines_, name);
+}
+
+std::string TConnectionParams::Value(std::string_view name) const {
+    return ValueByName(lines_, name);
+}
+
+void TConnectionParams::SetValue(std::string_view name, const std::string& value) {
+    const int index = IndexOf(name);
+    if (value.empty()) {
+        if (index >= 0)
+            lines_.erase(lines_.begin() + index);
+        return;
+    }
+    std::string line = std::string(name) + "=" + value;
+    if (index >= 0)
+        lines_[static_cast<size_t>(index)] = std::move(line);
+    else
+        lines_.push_back(std::move(line));
+}
+
+std::string TConnectionParams::Text() const {
+    std::string text;
+    for (const auto& line : lines_) {
+        if (!text.empty())
+            text += '\n';
+        text += line;
+    }
+    return text;
+}
+
+// ---- ":name" markers ---------------------------------------------------------------
+
+namespace {
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Copies a quoted run (string literal or quoted name) starting at i; a doubled closing
+// quote is part of the text. Returns the position after the run.
+size_t SkipQuoted(std::string_view sql, size_t i, char close, std::string& out) {
+    out += sql[i++];
+    while (i < sql.size()) {
+        out += sql[i];
+        if (sql[i] == close) {
+            if (i + 1 < sql.size() && sql[i + 1] == close) {
+                out += sql[i + 1];
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return i;
+}
+
+} // namespace
+
+TParsedSQL ParseSQLParams(std::string_view sql) {
+    TParsedSQL result;
+    std::string& out = result.Sql;
+    out.reserve(sql.size());
+    size_t i = 0;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            i = SkipQuoted(sql, i, c, out);
+        } else if (c == '[') {
+            i = SkipQuoted(sql, i, ']', out);
+        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            const size_t end = sql.find('\n', i);
+            const size_t stop = end == std::string_view::npos ? sql.size() : end;
+            out.append(sql.substr(i, stop - i));
+            i = stop;
+        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+            const size_t end = sql.find("*/", i + 2);
+            const size_t stop = end == std::string_view::npos ? sql.size() : end + 2;
+            out.append(sql.substr(i, stop - i));
+            i = stop;
+        } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
+            out += "::";
+            i += 2;
+        } else if (c == ':' && i + 1 < sql.size() && IsNameChar(sql[i + 1])) {
+            size_t end = i + 1;
+            while (end < sql.size() && IsNameChar(sql[end]))
+                ++end;
+            result.ParamNames.emplace_back(sql.substr(i + 1, end - i - 1));
+            out += '?';
+            i = end;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return result;
+}
+
+// ---- the connection ----------------------------------------------------------------
+
+TSQLConnection::TSQLConnection(std::string name) : Name(std::move(name)) {}
+
+TSQLConnection::~TSQLConnection() { Close(); }
+
+void TSQLConnection::Open() {
+    if (driver_)
+        return;
+    std::unique_ptr<TSQLDriverConnection> driver;
+    if (SameText(DriverName, "SQLite"))
+        driver = OpenSQLiteDriver(Params);
+    else if (SameText(DriverName, "MSSQL"))
+        driver = OpenOdbcDriver(Params);
+    else if (StartsText("DevartInterBase", DriverName) || SameText(DriverName, "InterBase"))
+        throw EDatabaseError("InterBase is not available on this platform; set DRIVER to "
+                             "SQLITE or MSSQL in the database's ini file");
+    else
+        throw EDatabaseError("Unknown database driver '" + DriverName + "'");
+    driver_ = std::move(driver);
+    if (AfterConnect) {
+        try {
+            AfterConnect(*this);
+        } catch (...) {
+            Close();
+            throw;
+        }
+    }
+}
+
+void TSQLConnection::Close() {
+    cache_.clear(); // statements before the session they belong to
+    driver_.reset();
+}
+
+TSQLDriverConnection& TSQLConnection::Driver() {
+    if (!driver_)
+        throw EDatabaseError("Connection '" + Name + "' is not open");
+    return *driver_;
+}
+
+TSQLConnection::TPrepared TSQLConnection::PrepareCached(const std::string& sql) {
+    TSQLDriverConnection& driver = Driver();
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+        if (cache_.size() >= kCacheSize) {
+            auto oldest = std::min_element(cache_.begin(), cache_.end(), [](const auto& a, const auto& b) {
+                return a.second.LastUse < b.second.LastUse;
+            });
+            cache_.erase(oldest);
+        }
+        TParsedSQL parsed = ParseSQLParams(sql);
+        TCacheEntry entry;
+        entry.Statement = driver.Prepare(parsed.Sql);
+        entry.ParamNames = std::move(parsed.ParamNames);
+        it = cache_.emplace(sql, std::move(entry)).first;
+    } else {
+        it->second.Statement->Reset();
+    }
+    it->second.LastUse = ++useCounter_;
+    return {it->second.Statement.get(), &it->second.ParamNames};
+}
+
+} // namespace sirko

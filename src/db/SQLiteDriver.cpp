@@ -1,0 +1,344 @@
+// The native SQLite driver behind TSQLConnection ("SQLite"). The embedded store keeps
+// date-times as ISO text "YYYY-MM-DD HH:MM:SS.SSS" in local time and money in NUMERIC
+// columns, so result columns are typed from their declared types and money is read
+// as text and parsed exactly. Session settings come from the parameter lines:
+// Database (the file), BusyTimeout (ms), ForeignKeys, JournalMode and one
+// "Attach.<Name>=<file>" line per store file attached under its logical name.
+// A file that is not an SQLite database is refused at open, not on the first query.
+#include "DriverResult.h"
+#include "SQLConnection.h"
+
+#include "core/Currency.h"
+#include "core/DateTime.h"
+#include "core/Text.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <string>
+
+namespace sirko {
+
+namespace {
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& context = {}) {
+    std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+    if (!context.empty())
+        message += ": " + context;
+    throw ESQLDriverError(message);
+}
+
+bool IsIdentifier(const std::string& name) {
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
+bool IsTrue(const std::string& value) {
+    return SameText(value, "True") || value == "1" || SameText(value, "ON");
+}
+
+// Declared type -> field type; size from "(n)" for text. An empty declaration
+// (expressions, untyped columns) is decided by the first row's value.
+TFieldType FieldTypeOfDeclared(const std::string& declared, int& size) {
+    const std::string t = UpperCase(declared);
+    size = 0;
+    auto has = [&](const char* part) { return t.find(part) != std::string::npos; };
+    if (t.empty())
+        return TFieldType::ftUnknown;
+    if (has("BIGINT") || has("INT64") || has("LARGEINT"))
+        return TFieldType::ftLargeint;
+    if (has("SMALLINT") || has("TINYINT"))
+        return TFieldType::ftSmallint;
+    if (has("INT"))
+        return TFieldType::ftInteger;
+    if (has("BOOL"))
+        return TFieldType::ftBoolean;
+    if (has("NUMERIC") || has("DECIMAL") || has("MONEY"))
+        return TFieldType::ftCurrency;
+    if (has("REAL") || has("FLOA") || has("DOUB"))
+        return TFieldType::ftFloat;
+    if (has("DATE") || has("TIME"))
+        return TFieldType::ftDateTime;
+    if (has("CHAR") || has("TEXT") || has("CLOB")) {
+        const size_t open = t.find('(');
+        if (open != std::string::npos)
+            size = std::atoi(t.c_str() + open + 1);
+        if (size <= 0)
+            size = has("CHAR") && !has("VARCHAR") && open == std::string::npos ? 1 : 255;
+        return TFieldType::ftString;
+    }
+    if (has("BLOB") || has("BINARY"))
+        return TFieldType::ftBlob;
+    return TFieldType::ftUnknown;
+}
+
+TFieldType FieldTypeOfValue(int storage) {
+    switch (storage) {
+    case SQLITE_INTEGER: return TFieldType::ftLargeint;
+    case SQLITE_FLOAT: return TFieldType::ftFloat;
+    case SQLITE_BLOB: return TFieldType::ftBlob;
+    default: return TFieldType::ftString;
+    }
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+class TSQLiteStatement final : public TSQLStatement {
+public:
+    TSQLiteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    ~TSQLiteStatement() override { sqlite3_finalize(stmt_); }
+
+    int ParamCount() const override { return sqlite3_bind_parameter_count(stmt_); }
+
+    void Bind(int index, const Variant& value, TBindKind kind) override {
+        const int pos = index + 1;
+        int rc = SQLITE_OK;
+        switch (value.Type()) {
+        case TVarType::Null: rc = sqlite3_bind_null(stmt_, pos); break;
+        case TVarType::Integer: rc = sqlite3_bind_int64(stmt_, pos, value.AsInteger()); break;
+        case TVarType::Float: rc = sqlite3_bind_double(stmt_, pos, value.AsFloat()); break;
+        case TVarType::Boolean: rc = sqlite3_bind_int(stmt_, pos, value.AsBoolean() ? 1 : 0); break;
+        case TVarType::Currency: {
+            // Whole amounts stay integers so NUMERIC columns compare them exactly.
+            const Currency c = value.AsCurrency();
+            rc = c.Raw() % Currency::kScale == 0
+                     ? sqlite3_bind_int64(stmt_, pos, c.Raw() / Currency::kScale)
+                     : sqlite3_bind_double(stmt_, pos, c.ToDouble());
+            break;
+        }
+        case TVarType::DateTime: {
+            const std::string iso = DateTimeToIso(value.AsDateTime());
+            rc = sqlite3_bind_text(stmt_, pos, iso.data(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case TVarType::Text:
+        case TVarType::Bytes: {
+            const std::string& data = value.AsBytes();
+            if (kind == TBindKind::Blob || value.Type() == TVarType::Bytes)
+                rc = sqlite3_bind_blob64(stmt_, pos, data.data(), data.size(), SQLITE_TRANSIENT);
+            else
+                rc = sqlite3_bind_text64(stmt_, pos, data.data(), data.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            Fail(db_);
+    }
+
+    void Open(TClientDataSet& target) override {
+        driver::TResultWriter writer(target);
+        int rc = Step();
+        const int columns = sqlite3_column_count(stmt_);
+        for (int c = 0; c < columns; ++c) {
+            const char* declared = sqlite3_column_decltype(stmt_, c);
+            int size = 0;
+            TFieldType type = FieldTypeOfDeclared(declared ? declared : "", size);
+            if (type == TFieldType::ftUnknown) {
+                type = rc == SQLITE_ROW ? FieldTypeOfValue(sqlite3_column_type(stmt_, c))
+                                        : TFieldType::ftString;
+                if (type == TFieldType::ftString)
+                    size = 255;
+            }
+            writer.AddField(sqlite3_column_name(stmt_, c), type, size);
+        }
+        writer.Start();
+        for (; rc == SQLITE_ROW; rc = Step()) {
+            TCell* row = writer.NewRow();
+            for (int c = 0; c < columns; ++c)
+                ReadCell(c, writer.Type(c), row[c], target);
+        }
+        writer.Finish();
+    }
+
+    void Execute() override {
+        while (Step() == SQLITE_ROW) {
+        }
+    }
+
+    void Reset() override {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+private:
+    int Step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            std::string message = sqlite3_errmsg(db_);
+            sqlite3_reset(stmt_);
+            throw ESQLDriverError(message);
+        }
+        return rc;
+    }
+
+    void ReadCell(int c, TFieldType type, TCell& cell, const TClientDataSet& target) {
+        const int storage = sqlite3_column_type(stmt_, c);
+        if (storage == SQLITE_NULL)
+            return; // cells start NULL
+        switch (type) {
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+        case TFieldType::ftBoolean:
+            cell.SetInt(sqlite3_column_int64(stmt_, c));
+            break;
+        case TFieldType::ftFloat:
+            cell.SetFloat(sqlite3_column_double(stmt_, c));
+            break;
+        case TFieldType::ftCurrency: {
+            if (storage == SQLITE_INTEGER) {
+                cell.SetInt(sqlite3_column_int64(stmt_, c) * Currency::kScale);
+                break;
+            }
+            // SQLite prints a REAL with 15 significant digits, which is exact for
+            // every amount the store holds; text is parsed as stored.
+            const std::string text = ColumnText(stmt_, c);
+            auto value = Currency::TryParse(text);
+            if (!value && storage == SQLITE_FLOAT) // more than four decimals: round
+                value = Currency::FromDouble(sqlite3_column_double(stmt_, c));
+            if (!value)
+                throw EConvertError("'" + text + "' is not a valid amount in column " +
+                                    target.FieldDefs()[static_cast<size_t>(c)].Name);
+            cell.SetInt(value->Raw());
+            break;
+        }
+        case TFieldType::ftDateTime: {
+            if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+                cell.SetFloat(sqlite3_column_double(stmt_, c));
+                break;
+            }
+            const std::string text = ColumnText(stmt_, c);
+            const auto value = TryIsoToDateTime(text);
+            if (!value)
+                throw EConvertError("'" + text + "' is not a valid date-time in column " +
+                                    target.FieldDefs()[static_cast<size_t>(c)].Name);
+            cell.SetFloat(*value);
+            break;
+        }
+        case TFieldType::ftBlob: {
+            const void* data = sqlite3_column_blob(stmt_, c);
+            const int bytes = sqlite3_column_bytes(stmt_, c);
+            cell.SetText(std::string_view(static_cast<const char*>(data), static_cast<size_t>(bytes)));
+            break;
+        }
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+            cell.SetText(std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, c))));
+            break;
+        }
+        }
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+};
+
+class TSQLiteConnection final : public TSQLDriverConnection {
+public:
+    explicit TSQLiteConnection(const TConnectionParams& params) {
+        const std::string file = params.Value("Database");
+        if (file.empty())
+            throw ESQLDriverError("No database file given (parameter Database)");
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+        if (IsTrue(params.Value("Create")))
+            flags |= SQLITE_OPEN_CREATE;
+        if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw ESQLDriverError(message + ": " + file);
+        }
+        try {
+            const std::string timeout = params.Value("BusyTimeout");
+            sqlite3_busy_timeout(db_, timeout.empty() ? 5000 : std::atoi(timeout.c_str()));
+            // Reading the schema refuses a file that is not a database right here.
+            Run("PRAGMA schema_version", file);
+            if (IsTrue(params.Value("ForeignKeys")))
+                Run("PRAGMA foreign_keys = ON", file);
+            for (const auto& line : params.Lines()) {
+                const std::string name = NameOf(line);
+                if (!StartsText("Attach.", name))
+                    continue;
+                Attach(name.substr(7), ValueOf(line));
+            }
+            const std::string journal = params.Value("JournalMode");
+            if (!journal.empty()) {
+                if (!IsIdentifier(journal))
+                    throw ESQLDriverError("Invalid journal mode '" + journal + "'");
+                Run("PRAGMA journal_mode = " + journal, file);
+            }
+        } catch (...) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            throw;
+        }
+    }
+    ~TSQLiteConnection() override { sqlite3_close_v2(db_); }
+
+    std::unique_ptr<TSQLStatement> Prepare(const std::string& sql) override {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &stmt, &tail) != SQLITE_OK)
+            Fail(db_);
+        if (!stmt)
+            throw ESQLDriverError("The SQL text holds no statement");
+        auto result = std::make_unique<TSQLiteStatement>(db_, stmt);
+        // A second statement would be ignored silently; refuse it instead.
+        sqlite3_stmt* next = nullptr;
+        if (tail && *tail && sqlite3_prepare_v2(db_, tail, -1, &next, nullptr) == SQLITE_OK && next) {
+            sqlite3_finalize(next);
+            throw ESQLDriverError("Only one statement can run per call");
+        }
+        return result;
+    }
+
+    bool InTransaction() override { return sqlite3_get_autocommit(db_) == 0; }
+    std::string DbmsName() override { return "SQLite"; }
+    bool HasStoredProcedures() override { return false; }
+    std::vector<TProcParam> ProcedureParams(const std::string&, const std::string&) override { return {}; }
+    int ExecProcedure(const std::string&, const std::string& name, const std::vector<Variant>&, int) override {
+        throw ESQLDriverError("SQLite has no stored procedure " + name);
+    }
+
+private:
+    void Run(const std::string& sql, const std::string& file) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : sqlite3_errmsg(db_);
+            sqlite3_free(error);
+            throw ESQLDriverError(message + ": " + file);
+        }
+    }
+
+    void Attach(const std::string& name, const std::string& file) {
+        if (!IsIdentifier(name))
+            throw ESQLDriverError("Invalid database name '" + name + "' to attach");
+        sqlite3_stmt* stmt = nullptr;
+        const std::string sql = "ATTACH DATABASE ?1 AS \"" + name + "\"";
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            Fail(db_);
+        sqlite3_bind_text(stmt, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            Fail(db_, file);
+    }
+
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<TSQLDriverConnection> OpenSQLiteDriver(const TConnectionParams& params) {
+    return std::make_unique<TSQLiteConnection>(params);
+}
+
+} // namespace sirko

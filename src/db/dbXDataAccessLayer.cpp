@@ -1,0 +1,470 @@
+// The concrete data access layer and its command class. Every statement is translated
+// by the dialect helper, prepared once per connection and text, bound by position and
+// run; a failing statement is logged with its SQL to the diagnostic log (never its
+// values) and the driver's error goes on to the caller unchanged.
+#include "dbXDataAccessLayer.h"
+
+#include "DBHlpr.h"
+#include "core/Text.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace sirko {
+
+namespace {
+
+constexpr const char* kProcedureBodySQL = "SELECT SQLTEKST FROM PROSEDYRE WHERE NAVN = :NAVN";
+
+struct TRegistryEntry {
+    std::string Name;
+    TSQLConnection* Connection;
+};
+
+std::vector<TRegistryEntry>& Registry() {
+    static std::vector<TRegistryEntry> registry;
+    return registry;
+}
+
+std::string ThreadIdText() {
+    std::ostringstream out;
+    out << std::this_thread::get_id();
+    return out.str();
+}
+
+// Binds values[i] to statement parameter i; checks the count first so a short list
+// fails here with the missing marker's name instead of running with NULLs.
+void BindValues(TSQLStatement& stmt, const std::vector<std::string>& names, const std::vector<Variant>& values,
+                const std::vector<TBindKind>& kinds) {
+    if (values.size() > names.size())
+        throw EListError("List index out of bounds (" + std::to_string(names.size()) + "): " +
+                         std::to_string(values.size()) + " parameter values for a statement with " +
+                         std::to_string(names.size()) + " parameters");
+    if (values.size() < names.size())
+        throw EDatabaseError("No value for parameter '" + names[values.size()] + "'");
+    for (size_t i = 0; i < values.size(); ++i)
+        stmt.Bind(static_cast<int>(i), values[i], i < kinds.size() ? kinds[i] : TBindKind::Default);
+}
+
+const std::vector<Variant>& NoValues() {
+    static const std::vector<Variant> none;
+    return none;
+}
+
+void LogFailure(const std::string& connectionName, const std::string& sql, const std::exception& error) {
+    spdlog::error("[TdbXDataAccessLayer] {} failed on {}: {}", sql, connectionName, error.what());
+}
+
+// Splits a procedure body into statements at ";" outside literals and comments.
+std::vector<std::string> SplitStatements(const std::string& body) {
+    std::vector<std::string> result;
+    std::string current;
+    size_t i = 0;
+    auto flush = [&] {
+        if (!Trim(current).empty())
+            result.push_back(current);
+        current.clear();
+    };
+    while (i < body.size()) {
+        const char c = body[i];
+        if (c == '\'' || c == '"') {
+            const size_t start = i++;
+            while (i < body.size() && !(body[i] == c && (i + 1 >= body.size() || body[i + 1] != c)))
+                i += body[i] == c ? 2 : 1;
+            i = std::min(i + 1, body.size());
+            current.append(body, start, i - start);
+        } else if (c == '-' && i + 1 < body.size() && body[i + 1] == '-') {
+            const size_t end = std::min(body.find('\n', i), body.size());
+            current.append(body, i, end - i);
+            i = end;
+        } else if (c == '/' && i + 1 < body.size() && body[i + 1] == '*') {
+            const size_t end = body.find("*/", i + 2);
+            const size_t stop = end == std::string::npos ? body.size() : end + 2;
+            current.append(body, i, stop - i);
+            i = stop;
+        } else if (c == ';') {
+            flush();
+            ++i;
+        } else {
+            current += c;
+            ++i;
+        }
+    }
+    flush();
+    return result;
+}
+
+} // namespace
+
+// ---- construction and the registry -------------------------------------------------
+
+TdbXDataAccessLayer::TdbXDataAccessLayer(const std::string& connectionName)
+    : TDataAccessLayer(connectionName) {
+    connection_ = ConnectionByName(connectionName);
+    static std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    layerId_ = std::to_string(std::uniform_int_distribution<int>(0, 123456788)(random));
+}
+
+TdbXDataAccessLayer::TdbXDataAccessLayer(const std::string& connectionName, TOwnConnectionTag)
+    : TdbXDataAccessLayer(connectionName) {
+    const TSQLConnection& shared = *connection_;
+    ownConnection_ = std::make_unique<TSQLConnection>(ThreadIdText());
+    ownConnection_->DriverName = shared.DriverName;
+    ownConnection_->LibraryName = shared.LibraryName;
+    ownConnection_->GetDriverFunc = shared.GetDriverFunc;
+    ownConnection_->VendorLib = shared.VendorLib;
+    ownConnection_->Params = shared.Params;
+    ownConnection_->AfterConnect = shared.AfterConnect;
+    ownConnection_->LoginPrompt = false;
+    ownConnection_->Open();
+    connection_ = ownConnection_.get();
+}
+
+std::unique_ptr<TdbXDataAccessLayer> TdbXDataAccessLayer::CreateOwnConnection(const std::string& connectionName) {
+    return std::unique_ptr<TdbXDataAccessLayer>(new TdbXDataAccessLayer(connectionName, TOwnConnectionTag{}));
+}
+
+TdbXDataAccessLayer::~TdbXDataAccessLayer() = default;
+
+void TdbXDataAccessLayer::RegisterConnection(const std::string& name, TSQLConnection* connection) {
+    Registry().push_back({name, connection});
+}
+
+void TdbXDataAccessLayer::UnregisterConnection(TSQLConnection* connection) {
+    if (!connection)
+        return;
+    auto& registry = Registry();
+    registry.erase(std::remove_if(registry.begin(), registry.end(),
+                                  [connection](const TRegistryEntry& e) { return e.Connection == connection; }),
+                   registry.end());
+}
+
+TSQLConnection* TdbXDataAccessLayer::ConnectionByName(const std::string& name) {
+    for (const auto& entry : Registry()) {
+        if (SameText(entry.Name, name)) {
+            entry.Connection->Open();
+            return entry.Connection;
+        }
+    }
+    throw EListError("No database connection is registered under the name '" + name + "'");
+}
+
+TDataAccessLayerClass TdbXDataAccessLayer::Factory() {
+    return [](const std::string& name) -> std::unique_ptr<TDataAccessLayer> {
+        return std::make_unique<TdbXDataAccessLayer>(name);
+    };
+}
+
+// ---- statements ---------------------------------------------------------------------
+
+void TdbXDataAccessLayer::RunQuery(const std::string& sql, const std::vector<Variant>& values,
+                                   const std::vector<TBindKind>& kinds, TClientDataSet& target) {
+    const std::string translated = DBHlpr()->TranslateSQL(sql);
+    try {
+        auto prepared = connection_->PrepareCached(translated);
+        BindValues(*prepared.Statement, *prepared.ParamNames, values, kinds);
+        prepared.Statement->Open(target);
+        prepared.Statement->Reset();
+    } catch (const std::exception& e) {
+        LogFailure(ConnectionName(), translated, e);
+        throw;
+    }
+}
+
+void TdbXDataAccessLayer::RunStatement(const std::string& sql, const std::vector<Variant>& values,
+                                       const std::vector<TBindKind>& kinds) {
+    const std::string translated = DBHlpr()->TranslateSQL(sql);
+    try {
+        auto prepared = connection_->PrepareCached(translated);
+        BindValues(*prepared.Statement, *prepared.ParamNames, values, kinds);
+        prepared.Statement->Execute();
+        prepared.Statement->Reset();
+    } catch (const std::exception& e) {
+        LogFailure(ConnectionName(), translated, e);
+        throw;
+    }
+}
+
+bool TdbXDataAccessLayer::InTransaction() { return connection_->InTransaction(); }
+
+std::unique_ptr<TClientDataSet> TdbXDataAccessLayer::OpenQuery(const std::string& sql) {
+    return OpenQueryParams(sql, std::nullopt);
+}
+
+std::unique_ptr<TClientDataSet> TdbXDataAccessLayer::OpenQueryParams(const std::string& sql, const TParams& params) {
+    auto result = CreateDataSet();
+    RunQuery(sql, params ? *params : NoValues(), {}, *result);
+    return result;
+}
+
+void TdbXDataAccessLayer::ExecSQL(const std::string& sql) { ExecSQLParams(sql, std::nullopt); }
+
+void TdbXDataAccessLayer::ExecSQLParams(const std::string& sql, const TParams& params) {
+    RunStatement(sql, params ? *params : NoValues(), {});
+}
+
+void TdbXDataAccessLayer::ExecSQLMemo(const std::string& sql, const TParams& params,
+                                      const std::vector<int>& memoPositions) {
+    if (!params) {
+        RunStatement(sql, NoValues(), {});
+        return;
+    }
+    std::vector<Variant> values = *params;
+    std::vector<TBindKind> kinds(values.size(), TBindKind::Default);
+    for (int position : memoPositions) {
+        if (position < 0 || static_cast<size_t>(position) >= values.size() || values[position].IsNull())
+            continue;
+        values[position] = Variant(values[position].AsString());
+        kinds[position] = TBindKind::Memo;
+    }
+    RunStatement(sql, values, kinds);
+}
+
+int TdbXDataAccessLayer::ExecProc(const std::string& procName, const TParams& params) {
+    const std::vector<Variant>& values = params ? *params : NoValues();
+    TSQLDriverConnection& driver = connection_->Driver();
+    if (!driver.HasStoredProcedures())
+        return ExecEmbeddedProc(procName, values);
+    try {
+        const std::string schema = SameText(connection_->DriverName, "MSSQL") ? "dbo" : "";
+        return driver.ExecProcedure(schema, procName, values, DBHlpr()->FirstProcParamIndex());
+    } catch (const std::exception& e) {
+        LogFailure(ConnectionName(), "procedure " + procName, e);
+        throw;
+    }
+}
+
+// The embedded store's procedures: the body's distinct ":name" markers, in order of
+// first appearance, are the procedure's parameters (after the return value when the
+// dialect puts one first), so element i of the list binds the i-th name wherever it
+// appears. The body runs inside a savepoint so it takes effect whole or not at all.
+int TdbXDataAccessLayer::ExecEmbeddedProc(const std::string& procName, const std::vector<Variant>& values) {
+    TClientDataSet bodyResult;
+    RunQuery(kProcedureBodySQL, {Variant(procName)}, {}, bodyResult);
+    if (bodyResult.IsEmpty())
+        throw ESQLDriverError("Could not find stored procedure '" + procName + "'.");
+    const std::string body = bodyResult.Fields(0).AsString();
+
+    std::vector<std::string> statements = SplitStatements(body);
+    std::vector<std::string> names;
+    for (const auto& statement : statements)
+        for (const auto& name : ParseSQLParams(DBHlpr()->TranslateSQL(statement)).ParamNames)
+            if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); }))
+                names.push_back(name);
+    if (values.size() > names.size())
+        throw EListError("List index out of bounds (" + std::to_string(names.size()) + "): procedure " + procName +
+                         " has " + std::to_string(names.size()) + " parameters");
+
+    RunStatement("SAVEPOINT zuridirad_proc", NoValues(), {});
+    int result = 0;
+    try {
+        for (const auto& statement : statements) {
+            const auto statementNames = ParseSQLParams(DBHlpr()->TranslateSQL(statement)).ParamNames;
+            std::vector<Variant> bound;
+            for (const auto& name : statementNames) {
+                const auto at = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
+                    return SameText(n, name);
+                });
+                const size_t index = static_cast<size_t>(at - names.begin());
+                if (index >= values.size())
+                    throw EDatabaseError("No value for parameter '" + name + "' of procedure " + procName);
+                bound.push_back(values[index]);
+            }
+            TClientDataSet rows;
+            RunQuery(statement, bound, {}, rows);
+            if (rows.FieldCount() > 0 && !rows.IsEmpty()) {
+                rows.Last();
+                const TField& first = rows.Fields(0);
+                result = first.IsNull() ? 0 : static_cast<int>(std::llround(first.AsFloat()));
+            }
+        }
+    } catch (...) {
+        try {
+            RunStatement("ROLLBACK TO zuridirad_proc", NoValues(), {});
+            RunStatement("RELEASE zuridirad_proc", NoValues(), {});
+        } catch (...) {
+        }
+        throw;
+    }
+    RunStatement("RELEASE zuridirad_proc", NoValues(), {});
+    return result;
+}
+
+// ---- transaction marks ----------------------------------------------------------------
+
+int TdbXDataAccessLayer::TransactionId() {
+    if (transactionId_ == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const TDateTime now = Now();
+        transactionId_ = static_cast<int>((now - std::floor(now)) * 100000000.0);
+    }
+    return transactionId_;
+}
+
+void TdbXDataAccessLayer::AddTraceMark(const char* word) {
+    const int id = TransactionId();
+    trace_.push_back(layerId_ + " " + word + " " + std::to_string(id));
+}
+
+void TdbXDataAccessLayer::StartTransaction() { AddTraceMark("Start"); }
+void TdbXDataAccessLayer::Commit() { AddTraceMark("Commit"); }
+void TdbXDataAccessLayer::Rollback() { AddTraceMark("Rollback"); }
+
+std::unique_ptr<TDbSqlCommand> TdbXDataAccessLayer::CreateCommand(const std::string& sql) {
+    return std::make_unique<TDbSqlCommanddbX>(*this, sql);
+}
+
+void TdbXDataAccessLayer::CloseConnection() {
+    if (connection_->Connected())
+        connection_->Close();
+}
+
+std::unique_ptr<TClientDataSet> TdbXDataAccessLayer::CreateDataSet() { return std::make_unique<TClientDataSet>(); }
+
+// ---- the command ----------------------------------------------------------------------
+
+TDbSqlCommanddbX::TDbSqlCommanddbX(TdbXDataAccessLayer& layer, const std::string& sql)
+    : TDbSqlCommand(layer), dbxLayer_(layer), dataSet_(layer.CreateDataSet()) {
+    SetSQL(sql);
+}
+
+TDbSqlCommanddbX::~TDbSqlCommanddbX() {
+    if (dataSet_ && dataSet_->Active())
+        dataSet_->Close();
+}
+
+void TDbSqlCommanddbX::SetSQL(const std::string& sql) {
+    sql_ = sql;
+    paramNames_ = ParseSQLParams(DBHlpr()->TranslateSQL(sql)).ParamNames;
+    params_.assign(paramNames_.size(), TParam{});
+}
+
+TDbSqlCommanddbX::TParam& TDbSqlCommanddbX::Param(int position) {
+    if (position < 0 || static_cast<size_t>(position) >= params_.size())
+        throw EListError("List index out of bounds (" + std::to_string(position) + ")");
+    return params_[static_cast<size_t>(position)];
+}
+
+void TDbSqlCommanddbX::SetParamAsBoolean(bool value, int position) {
+    SetParamAsString(value ? "T" : "F", position);
+}
+void TDbSqlCommanddbX::SetParamAsCurrency(int position, Currency value) {
+    Param(position) = {Variant(value), TBindKind::Default, true};
+}
+void TDbSqlCommanddbX::SetParamAsDate(int position, TDateTime value) {
+    Param(position) = {Variant::FromDateTime(DateOf(value)), TBindKind::Default, true};
+}
+void TDbSqlCommanddbX::SetParamAsDateTime(int position, TDateTime value) {
+    Param(position) = {Variant::FromDateTime(value), TBindKind::Default, true};
+}
+void TDbSqlCommanddbX::SetParamAsFloat(int position, double value) {
+    Param(position) = {Variant(value), TBindKind::Default, true};
+}
+void TDbSqlCommanddbX::SetParamAsInteger(int value, int position) {
+    Param(position) = {Variant(value), TBindKind::Default, true};
+}
+void TDbSqlCommanddbX::SetParamAsSmallInt(int value, int position) {
+    Param(position) = {Variant(static_cast<int>(static_cast<int16_t>(value))), TBindKind::Default, true};
+}
+void TDbSqlCommanddbX::SetParamAsString(const std::string& value, int position) {
+    Param(position) = {Variant(value), TBindKind::Default, true};
+}
+void TDbSqlCommanddbX::SetParamAsVariant(const Variant& value, int position) {
+    Param(position) = {value, TBindKind::Default, true};
+}
+void TDbSqlCommanddbX::SetParamAsBlob(const std::string& bytes, int position) {
+    Param(position) = {Variant(TBytes{bytes}), TBindKind::Blob, true};
+}
+void TDbSqlCommanddbX::SetParamAsMemo(const std::string& value, int position) {
+    Param(position) = {Variant(value), TBindKind::Memo, true};
+}
+void TDbSqlCommanddbX::SetParamNull(bool isNull, int position) {
+    TParam& p = Param(position);
+    if (isNull)
+        p.Value = Variant::Null();
+    p.Bound = isNull;
+}
+void TDbSqlCommanddbX::ClearParam(int position) { Param(position) = TParam{}; }
+
+const TField& TDbSqlCommanddbX::Field(int position) {
+    if (!dataSet_->Active())
+        throw EDatabaseError("The command has no open dataset");
+    if (position < 0 || position >= dataSet_->FieldCount())
+        throw EListError("List index out of bounds (" + std::to_string(position) + ")");
+    return dataSet_->Fields(position);
+}
+
+bool TDbSqlCommanddbX::FieldAsBoolean(int position) { return Field(position).AsString() == "T"; }
+Currency TDbSqlCommanddbX::FieldAsCurrency(int position) { return Field(position).AsCurrency(); }
+TDateTime TDbSqlCommanddbX::FieldAsDate(int position) { return DateOf(Field(position).AsDateTime()); }
+TDateTime TDbSqlCommanddbX::FieldAsDateTime(int position) { return Field(position).AsDateTime(); }
+double TDbSqlCommanddbX::FieldAsFloat(int position) { return Field(position).AsFloat(); }
+int TDbSqlCommanddbX::FieldAsInteger(int position) { return Field(position).AsInteger(); }
+int16_t TDbSqlCommanddbX::FieldAsSmallInt(int position) {
+    return static_cast<int16_t>(Field(position).AsInteger());
+}
+std::string TDbSqlCommanddbX::FieldAsString(int position) { return Field(position).AsString(); }
+Variant TDbSqlCommanddbX::FieldAsVariant(int position) { return Field(position).AsVariant(); }
+
+bool TDbSqlCommanddbX::Eof() { return !dataSet_->Active() || dataSet_->Eof(); }
+
+int TDbSqlCommanddbX::ParamIndex(const std::string& name) {
+    for (size_t i = 0; i < paramNames_.size(); ++i)
+        if (SameText(paramNames_[i], name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TDbSqlCommanddbX::FieldIndex(const std::string& name) {
+    const auto& defs = dataSet_->FieldDefs();
+    for (size_t i = 0; i < defs.size(); ++i)
+        if (SameText(defs[i].Name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TDbSqlCommanddbX::CheckAllBound() const {
+    for (size_t i = 0; i < params_.size(); ++i)
+        if (!params_[i].Bound)
+            throw EDatabaseError("No value for parameter '" + paramNames_[i] + "'");
+}
+
+void TDbSqlCommanddbX::Open() {
+    CheckAllBound();
+    std::vector<Variant> values;
+    std::vector<TBindKind> kinds;
+    for (const auto& p : params_) {
+        values.push_back(p.Value);
+        kinds.push_back(p.Kind);
+    }
+    if (!dataSet_)
+        dataSet_ = dbxLayer_.CreateDataSet();
+    dbxLayer_.RunQuery(sql_, values, kinds, *dataSet_);
+}
+
+void TDbSqlCommanddbX::Execute() {
+    CheckAllBound();
+    std::vector<Variant> values;
+    std::vector<TBindKind> kinds;
+    for (const auto& p : params_) {
+        values.push_back(p.Value);
+        kinds.push_back(p.Kind);
+    }
+    dbxLayer_.RunStatement(sql_, values, kinds);
+}
+
+std::unique_ptr<TClientDataSet> TDbSqlCommanddbX::ReleaseDataSet() {
+    SetOwnsDataSet(false);
+    auto result = std::move(dataSet_);
+    dataSet_ = dbxLayer_.CreateDataSet();
+    return result;
+}
+
+} // namespace sirko
