@@ -284,6 +284,7 @@ private:
         TDescriptor d;
         uint8_t nameLength = in_.Read<uint8_t>("field name length");
         d.Name = NameText(in_.Take(nameLength, "field name"));
+        if (d.Name.empty()) Fail(sourceName_, "field " + std::to_string(defs_.size() + 1) + " has no name");
         d.Size = in_.Read<uint16_t>("field size");
         d.Type = in_.Read<uint16_t>("field type");
         d.Attributes = in_.Read<uint16_t>("field attributes");
@@ -291,7 +292,6 @@ private:
         for (int i = 0; i < propertyCount; ++i) d.Properties.push_back(ReadProperty(in_));
         if (const TProperty* fullName = d.Find("FIELDNAME"); fullName && !fullName->Text().empty())
             d.Name = NameText(fullName->Text());
-        if (d.Name.empty()) Fail(sourceName_, "field " + std::to_string(defs_.size() + 1) + " has no name");
         return d;
     }
 

@@ -348,7 +348,14 @@ private:
             cell.SetText(text);
             return;
         }
-        if (text.empty()) return; // an empty non-text value is NULL
+        if (def.DataType == TFieldType::ftBlob) {
+            auto bytes = Base64Decode(text);
+            if (!bytes)
+                Fail(sourceName_, ValueContext(def, row) + "the value is not base64");
+            cell.SetText(*bytes);
+            return;
+        }
+        if (text.empty()) return; // an empty number or date is NULL
         auto bad = [&]() {
             Fail(sourceName_, ValueContext(def, row) + "\"" + std::string(text.substr(0, 40)) + "\" is not a valid " +
                                   FieldTypeName(def.DataType) + " value");
@@ -391,12 +398,6 @@ private:
             auto value = ParseDateTimeText(text, def.DataType);
             if (!value) bad();
             cell.SetFloat(*value);
-            break;
-        }
-        case TFieldType::ftBlob: {
-            auto bytes = Base64Decode(text);
-            if (!bytes) bad();
-            cell.SetText(*bytes);
             break;
         }
         default: bad();
