@@ -1,0 +1,384 @@
+// Pagination and drawing. Measures are in tenths of a millimetre; the sizes below
+// give about 8.5 pt body text and 4.4 mm rows, which keeps some 55 rows on a
+// portrait page while staying readable on paper. Tables wider than a portrait page
+// turn the document to landscape; wider than that they are scaled and their texts
+// shortened with an ellipsis rather than cut off at the paper edge.
+#include "RapportSider.h"
+
+#include "QtMiljoe.h"
+#include "core/Exceptions.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+
+namespace sirko {
+
+namespace {
+
+constexpr double kMargVenstre = 120, kMargHoeyre = 120, kMargTopp = 100, kMargBunn = 90;
+constexpr double kCellePadding = 14;
+constexpr double kSeksjonAvstand = 45;
+const QColor kKolonneTittelFarge(0xE4, 0xE9, 0xF0);
+const QColor kGruppeFarge(0xF0, 0xF3, 0xF7);
+const QColor kStripeFarge(0xF7, 0xF7, 0xF7);
+const QColor kLinjeFarge(0x55, 0x55, 0x55);
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+int QtJustering(TJustering j)
+{
+    switch (j) {
+    case TJustering::Hoyre: return Qt::AlignRight | Qt::AlignVCenter;
+    case TJustering::Senter: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+class TSetter {
+public:
+    TSetter(const TRapportInnhold& innhold, TRapportDokument& dok) : inn_(innhold), dok_(dok)
+    {
+        dok_.Fonter.resize(static_cast<size_t>(TFontRolle::Antall));
+        Font(TFontRolle::Tittel) = RapportFont(58, true);
+        Font(TFontRolle::TittelLiten) = RapportFont(36, true);
+        Font(TFontRolle::Hode) = RapportFont(32);
+        Font(TFontRolle::SeksjonTittel) = RapportFont(38, true);
+        Font(TFontRolle::KolonneTittel) = RapportFont(27, true);
+        Font(TFontRolle::Tekst) = RapportFont(29);
+        Font(TFontRolle::TekstFet) = RapportFont(29, true);
+        Font(TFontRolle::Fot) = RapportFont(24);
+        for (size_t i = 0; i < dok_.Fonter.size(); ++i)
+            metrikk_.emplace_back(dok_.Fonter[i]);
+        radHoeyde_ = M(TFontRolle::Tekst).height() * 1.45;
+        tegnBredde_ = M(TFontRolle::Tekst).horizontalAdvance(QLatin1Char('0'));
+    }
+
+    void Sett()
+    {
+        dok_.Tittel = Q(inn_.Tittel);
+        VelgRetning();
+        NySide();
+        for (const TInnholdSeksjon& s : inn_.Seksjoner)
+            SettSeksjon(s);
+        SettFoetter();
+    }
+
+private:
+    QFont& Font(TFontRolle r) { return dok_.Fonter[static_cast<size_t>(r)]; }
+    const QFontMetricsF& M(TFontRolle r) const { return metrikk_[static_cast<size_t>(r)]; }
+    double Linje(TFontRolle r) const { return M(r).height() * 1.25; }
+    double Bunn() const { return dok_.Hoeyde - kMargBunn - Linje(TFontRolle::Fot) - 20; }
+    double Nyttebredde() const { return dok_.Bredde - kMargVenstre - kMargHoeyre; }
+
+    std::vector<double> NaturligeBredder(const TInnholdSeksjon& s) const
+    {
+        std::vector<double> b;
+        for (const auto& k : s.Kolonner)
+            b.push_back(k.Bredde * tegnBredde_ + 2 * kCellePadding);
+        return b;
+    }
+
+    void VelgRetning()
+    {
+        double bredest = 0;
+        for (const auto& s : inn_.Seksjoner) {
+            auto b = NaturligeBredder(s);
+            double sum = 0;
+            for (double x : b)
+                sum += x;
+            bredest = std::max(bredest, sum);
+        }
+        bool liggende = inn_.Retning == TSideRetning::Liggende ||
+                        (inn_.Retning == TSideRetning::Auto && bredest > 2100 - kMargVenstre - kMargHoeyre);
+        dok_.Liggende = liggende;
+        dok_.Bredde = liggende ? 2970 : 2100;
+        dok_.Hoeyde = liggende ? 2100 : 2970;
+    }
+
+    TSide& Side() { return dok_.Sider.back(); }
+
+    void Tekst(const QRectF& r, const QString& t, TFontRolle f, int just, QColor farge = Qt::black)
+    {
+        QString vist = t;
+        if (M(f).horizontalAdvance(t) > r.width())
+            vist = M(f).elidedText(t, Qt::ElideRight, r.width());
+        Side().Elementer.push_back({TSideElement::TType::Tekst, r, vist, f, just, farge});
+    }
+    void Strek(double x1, double y, double x2, QColor farge = kLinjeFarge)
+    {
+        Side().Elementer.push_back({TSideElement::TType::Linje, QRectF(QPointF(x1, y), QPointF(x2, y)), {},
+                                    TFontRolle::Tekst, 0, farge});
+    }
+    void Flate(const QRectF& r, QColor farge)
+    {
+        Side().Elementer.push_back({TSideElement::TType::Flate, r, {}, TFontRolle::Tekst, 0, farge});
+    }
+
+    void NySide()
+    {
+        dok_.Sider.emplace_back();
+        const double x = kMargVenstre, w = Nyttebredde();
+        y_ = kMargTopp;
+        if (dok_.Sider.size() == 1) {
+            double h = Linje(TFontRolle::Tittel);
+            Tekst(QRectF(x, y_, w, h), Q(inn_.Tittel), TFontRolle::Tittel, Qt::AlignLeft | Qt::AlignVCenter);
+            y_ += h + 10;
+            for (const auto& l : inn_.HodeLinjer) {
+                double lh = Linje(TFontRolle::Hode);
+                Tekst(QRectF(x, y_, w, lh), Q(l), TFontRolle::Hode, Qt::AlignLeft | Qt::AlignVCenter);
+                y_ += lh;
+            }
+        } else {
+            double h = Linje(TFontRolle::TittelLiten);
+            Tekst(QRectF(x, y_, w * 0.6, h), Q(inn_.Tittel), TFontRolle::TittelLiten,
+                  Qt::AlignLeft | Qt::AlignVCenter);
+            Tekst(QRectF(x + w * 0.6, y_, w * 0.4, h), Q(inn_.Periode), TFontRolle::Hode,
+                  Qt::AlignRight | Qt::AlignVCenter);
+            y_ += h;
+        }
+        y_ += 12;
+        Strek(x, y_, x + w);
+        y_ += 30;
+    }
+
+    // Column positions of a section, scaled down when even landscape is too narrow.
+    void Kolonneposisjoner(const TInnholdSeksjon& s)
+    {
+        bredder_ = NaturligeBredder(s);
+        double sum = 0;
+        for (double b : bredder_)
+            sum += b;
+        if (sum > Nyttebredde())
+            for (double& b : bredder_)
+                b *= Nyttebredde() / sum;
+        tabellBredde_ = std::min(sum, Nyttebredde());
+        kolonneX_.clear();
+        double x = kMargVenstre;
+        for (double b : bredder_) {
+            kolonneX_.push_back(x);
+            x += b;
+        }
+        // Headings wider than their column wrap onto a second line.
+        tittelLinjer_ = 1;
+        for (size_t i = 0; i < s.Kolonner.size(); ++i)
+            if (M(TFontRolle::KolonneTittel).horizontalAdvance(Q(s.Kolonner[i].Tittel)) >
+                bredder_[i] - 2 * kCellePadding)
+                tittelLinjer_ = 2;
+    }
+
+    double KolonneTittelHoeyde() const { return Linje(TFontRolle::KolonneTittel) * tittelLinjer_ + 12; }
+
+    void SeksjonsHode(const TInnholdSeksjon& s, bool fortsatt)
+    {
+        double h = Linje(TFontRolle::SeksjonTittel);
+        QString tittel = Q(s.Tittel);
+        if (fortsatt)
+            tittel += QStringLiteral(" (forts.)");
+        Tekst(QRectF(kMargVenstre, y_, Nyttebredde(), h), tittel, TFontRolle::SeksjonTittel,
+              Qt::AlignLeft | Qt::AlignVCenter);
+        y_ += h + 6;
+        double th = KolonneTittelHoeyde();
+        Flate(QRectF(kMargVenstre, y_, tabellBredde_, th), kKolonneTittelFarge);
+        for (size_t i = 0; i < s.Kolonner.size(); ++i) {
+            QRectF r(kolonneX_[i] + kCellePadding, y_, bredder_[i] - 2 * kCellePadding, th);
+            int just = QtJustering(s.Kolonner[i].Justering);
+            if (tittelLinjer_ > 1) {
+                // Wrapped headings: the layout keeps them, the drawing wraps them.
+                Side().Elementer.push_back({TSideElement::TType::Tekst, r, Q(s.Kolonner[i].Tittel),
+                                            TFontRolle::KolonneTittel, just | Qt::TextWordWrap, Qt::black});
+            } else {
+                Tekst(r, Q(s.Kolonner[i].Tittel), TFontRolle::KolonneTittel, just);
+            }
+        }
+        y_ += th;
+        Strek(kMargVenstre, y_, kMargVenstre + tabellBredde_);
+        y_ += 4;
+        stripe_ = false;
+    }
+
+    // Moves to a new page when `behov` does not fit; repeats the section heading.
+    void SikrePlass(const TInnholdSeksjon& s, double behov)
+    {
+        if (y_ + behov <= Bunn())
+            return;
+        NySide();
+        SeksjonsHode(s, true);
+    }
+
+    void SettSeksjon(const TInnholdSeksjon& s)
+    {
+        Kolonneposisjoner(s);
+        double hodeBehov = Linje(TFontRolle::SeksjonTittel) + 6 + KolonneTittelHoeyde() + 4;
+        if (y_ > kMargTopp + 200)
+            y_ += kSeksjonAvstand;
+        if (y_ + hodeBehov + 2 * radHoeyde_ > Bunn())
+            NySide();
+        SeksjonsHode(s, false);
+        if (s.Rader.empty()) {
+            Tekst(QRectF(kMargVenstre + kCellePadding, y_, Nyttebredde(), radHoeyde_),
+                  QStringLiteral("Ingen data for perioden"), TFontRolle::Tekst, Qt::AlignLeft | Qt::AlignVCenter,
+                  QColor(0x66, 0x66, 0x66));
+            y_ += radHoeyde_;
+            return;
+        }
+        for (const TInnholdRad& rad : s.Rader) {
+            switch (rad.Type) {
+            case TRadType::Gruppe:
+                // A day heading never stands alone at the foot of a page.
+                SikrePlass(s, 2 * radHoeyde_ + 8);
+                y_ += 4;
+                Flate(QRectF(kMargVenstre, y_, tabellBredde_, radHoeyde_), kGruppeFarge);
+                Tekst(QRectF(kMargVenstre + kCellePadding, y_, tabellBredde_ - 2 * kCellePadding, radHoeyde_),
+                      Q(rad.GruppeTekst), TFontRolle::TekstFet, Qt::AlignLeft | Qt::AlignVCenter);
+                y_ += radHoeyde_;
+                stripe_ = false;
+                break;
+            case TRadType::Data:
+                SikrePlass(s, radHoeyde_);
+                if (stripe_)
+                    Flate(QRectF(kMargVenstre, y_, tabellBredde_, radHoeyde_), kStripeFarge);
+                stripe_ = !stripe_;
+                Celler(s, rad, TFontRolle::Tekst);
+                y_ += radHoeyde_;
+                break;
+            case TRadType::Sum:
+                SikrePlass(s, radHoeyde_ + 6);
+                Strek(kMargVenstre, y_ + 1, kMargVenstre + tabellBredde_);
+                y_ += 4;
+                Celler(s, rad, TFontRolle::TekstFet);
+                y_ += radHoeyde_ + 6;
+                break;
+            }
+        }
+    }
+
+    void Celler(const TInnholdSeksjon& s, const TInnholdRad& rad, TFontRolle font)
+    {
+        for (size_t i = 0; i < rad.Celler.size() && i < s.Kolonner.size(); ++i) {
+            if (rad.Celler[i].Tekst.empty())
+                continue;
+            QRectF r(kolonneX_[i] + kCellePadding, y_, bredder_[i] - 2 * kCellePadding, radHoeyde_);
+            Tekst(r, Q(rad.Celler[i].Tekst), font, QtJustering(s.Kolonner[i].Justering));
+        }
+    }
+
+    void SettFoetter()
+    {
+        const int antall = static_cast<int>(dok_.Sider.size());
+        const double h = Linje(TFontRolle::Fot);
+        const double y = dok_.Hoeyde - kMargBunn - h;
+        const double x = kMargVenstre, w = Nyttebredde();
+        for (int i = 0; i < antall; ++i) {
+            TSide& side = dok_.Sider[static_cast<size_t>(i)];
+            side.Elementer.push_back({TSideElement::TType::Linje, QRectF(QPointF(x, y - 8), QPointF(x + w, y - 8)),
+                                      {}, TFontRolle::Fot, 0, kLinjeFarge});
+            side.Elementer.push_back({TSideElement::TType::Tekst, QRectF(x, y, w / 2, h),
+                                      QStringLiteral("Utskrevet ") + Q(inn_.Utskrevet), TFontRolle::Fot,
+                                      Qt::AlignLeft | Qt::AlignVCenter, Qt::black});
+            side.Elementer.push_back({TSideElement::TType::Tekst, QRectF(x + w / 2, y, w / 2, h),
+                                      QStringLiteral("Side %1 av %2").arg(i + 1).arg(antall), TFontRolle::Fot,
+                                      Qt::AlignRight | Qt::AlignVCenter, Qt::black});
+        }
+    }
+
+    const TRapportInnhold& inn_;
+    TRapportDokument& dok_;
+    std::vector<QFontMetricsF> metrikk_;
+    double radHoeyde_ = 0, tegnBredde_ = 0, y_ = 0, tabellBredde_ = 0;
+    std::vector<double> bredder_, kolonneX_;
+    int tittelLinjer_ = 1;
+    bool stripe_ = false;
+};
+
+} // namespace
+
+TRapportDokument SideInndel(const TRapportInnhold& innhold)
+{
+    SikreQtApplikasjon();
+    TRapportDokument dok;
+    TSetter(innhold, dok).Sett();
+    return dok;
+}
+
+void TegnSide(QPainter& p, const TRapportDokument& dok, int side, const QRect& maal)
+{
+    if (side < 0 || side >= static_cast<int>(dok.Sider.size()))
+        return;
+    p.save();
+    p.setViewport(maal);
+    p.setWindow(0, 0, dok.Bredde, dok.Hoeyde);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    int gjeldendeFont = -1;
+    QPen strek(kLinjeFarge, 2.0);
+    for (const TSideElement& e : dok.Sider[static_cast<size_t>(side)].Elementer) {
+        switch (e.Type) {
+        case TSideElement::TType::Flate:
+            p.fillRect(e.Rekt, e.Farge);
+            break;
+        case TSideElement::TType::Linje:
+            strek.setColor(e.Farge);
+            p.setPen(strek);
+            p.drawLine(e.Rekt.topLeft(), e.Rekt.bottomRight());
+            break;
+        case TSideElement::TType::Tekst:
+            if (static_cast<int>(e.Font) != gjeldendeFont) {
+                gjeldendeFont = static_cast<int>(e.Font);
+                p.setFont(dok.Fonter[static_cast<size_t>(gjeldendeFont)]);
+            }
+            p.setPen(e.Farge);
+            p.drawText(e.Rekt, e.Justering | (e.Justering & Qt::TextWordWrap ? 0 : Qt::TextSingleLine), e.Tekst);
+            break;
+        }
+    }
+    p.restore();
+}
+
+QImage SideBilde(const TRapportDokument& dok, int side, double pikslerPerMm)
+{
+    const int b = std::max(1, qRound(dok.Bredde / 10.0 * pikslerPerMm));
+    const int h = std::max(1, qRound(dok.Hoeyde / 10.0 * pikslerPerMm));
+    QImage bilde(b, h, QImage::Format_RGB32);
+    bilde.fill(Qt::white);
+    QPainter p(&bilde);
+    TegnSide(p, dok, side, bilde.rect());
+    return bilde;
+}
+
+void SkrivPdf(const TRapportDokument& dok, const std::string& filnavn)
+{
+    SikreQtApplikasjon();
+    QFile fil(QString::fromStdString(filnavn));
+    if (!fil.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception("Kan ikke opprette filen " + filnavn + ": " + fil.errorString().toStdString());
+    {
+        QPdfWriter skriver(&fil);
+        skriver.setCreator(QStringLiteral("zuridirad"));
+        skriver.setTitle(dok.Tittel);
+        // One device pixel per logical unit: the page needs no scaling.
+        skriver.setResolution(254);
+        skriver.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                          dok.Liggende ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                          QMarginsF(0, 0, 0, 0)));
+        QPainter p;
+        if (!p.begin(&skriver))
+            throw Exception("Kan ikke skrive PDF-filen " + filnavn);
+        for (int i = 0; i < static_cast<int>(dok.Sider.size()); ++i) {
+            if (i > 0)
+                skriver.newPage();
+            TegnSide(p, dok, i, QRect(0, 0, skriver.width(), skriver.height()));
+        }
+        p.end();
+    }
+    fil.close();
+    if (fil.error() != QFileDevice::NoError)
+        throw Exception("Kan ikke skrive filen " + filnavn + ": " + fil.errorString().toStdString());
+}
+
+} // namespace sirko
