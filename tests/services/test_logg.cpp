@@ -1,0 +1,173 @@
+// The database log: what a row holds, how texts are cleaned, that a failing write
+// never reaches the caller, the type column of older tables, report counters and the
+// visual-logging switch.
+#include "services/Loggdm.h"
+#include "services/ParametereDM.h"
+
+#include "core/CoreTestSupport.h"
+#include "core/Felles.h"
+#include "db/BaseDataAccessLayer.h"
+#include "support/StoreBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace sirko {
+namespace {
+
+using testing::ScopedEnv;
+using testing::TStoreBuilder;
+
+class LoggTest : public ::testing::Test {
+protected:
+    LoggTest() : node("NODENR", "7") {
+        store.Exec("DELETE FROM LOGG");
+        logg = std::make_unique<TLogg>();
+        logg->SetLayer(CreateDataAccessLayer("Sirko"));
+        params.SetLayer(CreateDataAccessLayer("Sirko"));
+        ZRBParams = &params;
+    }
+    ~LoggTest() override { ZRBParams = nullptr; }
+
+    std::unique_ptr<TClientDataSet> Rows() {
+        return store.Query("SELECT MODULNR, LOGGMELDING, LOGGTYPE, BRUKERNR, NODENR, DATOTID FROM LOGG ORDER BY LOGGID");
+    }
+
+    ScopedEnv node;
+    TStoreBuilder store;
+    TZRBParams params;
+    std::unique_ptr<TLogg> logg;
+};
+
+TEST_F(LoggTest, EachKindWritesOneRowWithTypeModuleAndNode) {
+    int major, minor, release, build;
+    GetVersionNumbers(major, minor, release, build);
+    logg->LogProgramStarted();
+    logg->LogInfo(kModulKontering, "Zuridirad.exe: SingletonExecute");
+    logg->LogWarning(kModulKontering, "advarsel");
+    logg->LogError(kModulProgram, "Zuridirad.exe feilet: x");
+    logg->LogProgramEnded();
+
+    auto rows = Rows();
+    const std::vector<std::tuple<int, std::string, int>> expected = {
+        {0, "PROGRAM STARTET, Build " + std::to_string(build), 4},
+        {28, "Zuridirad.exe: SingletonExecute", 1},
+        {28, "advarsel", 2},
+        {0, "Zuridirad.exe feilet: x", 3},
+        {0, "PROGRAM AVSLUTTET", 5},
+    };
+    ASSERT_EQ(rows->RecordCount(), 5);
+    for (const auto& [modul, tekst, type] : expected) {
+        EXPECT_EQ(rows->FieldByName("MODULNR").AsInteger(), modul);
+        EXPECT_EQ(rows->FieldByName("LOGGMELDING").AsString(), tekst);
+        EXPECT_EQ(rows->FieldByName("LOGGTYPE").AsInteger(), type);
+        EXPECT_EQ(rows->FieldByName("BRUKERNR").AsInteger(), 0);
+        EXPECT_EQ(rows->FieldByName("NODENR").AsInteger(), 7);
+        EXPECT_FALSE(rows->FieldByName("DATOTID").IsNull());
+        rows->Next();
+    }
+    EXPECT_EQ(logg->FailureCount(), 0);
+    EXPECT_EQ(logg->TypeColumnName(), "LoggType");
+}
+
+TEST_F(LoggTest, TextsAreCleanedAndCutToTwoHundredFiftyCharacters) {
+    std::string long300;
+    for (int i = 0; i < 300; ++i) long300 += "ø"; // two bytes each
+    logg->LogInfo(28, long300);
+    logg->LogInfo(28, "Kunne ikke lese \"fil\" fra O'Hara");
+    auto rows = Rows();
+    EXPECT_EQ(rows->FieldByName("LOGGMELDING").AsString(), long300.substr(0, 500));
+    rows->Next();
+    EXPECT_EQ(rows->FieldByName("LOGGMELDING").AsString(), "Kunne ikke lese 'fil' fra O'Hara");
+}
+
+// A layer whose connection is gone.
+class TBrokenLayer : public TDataAccessLayer {
+public:
+    TBrokenLayer() : TDataAccessLayer("Sirko") {}
+    void ExecSQLParams(const std::string&, const TParams&) override {
+        throw EDatabaseError("Connection is closed");
+    }
+};
+
+TEST_F(LoggTest, AFailedWriteReturnsNormallyAndIsCounted) {
+    logg->SetLayer(std::make_unique<TBrokenLayer>());
+    logg->SetLogTypeColumn(true);
+    EXPECT_NO_THROW(logg->LogError(28, "Feil \"x\""));
+    EXPECT_NO_THROW(logg->LogInfo(28, "neste"));
+    EXPECT_EQ(logg->FailureCount(), 2);
+    EXPECT_EQ(logg->LastFailure(),
+              "neste -> \rConnection is closed\rINSERT INTO Logg (DatoTid, ModulNr, LoggMelding,LoggType,"
+              "BrukerNr,NodeNr) values (CURRENT_TIMESTAMP, 28, 'neste', 1, 0, 7)");
+
+    TLogg noLayer;
+    EXPECT_NO_THROW(noLayer.LogInfo(28, "x"));
+    EXPECT_EQ(noLayer.FailureCount(), 1);
+}
+
+TEST_F(LoggTest, AMissingTableOnARealConnectionIsCountedToo) {
+    store.Exec("DROP TABLE LOGG");
+    EXPECT_NO_THROW(logg->LogInfo(28, "tapt"));
+    EXPECT_EQ(logg->FailureCount(), 1);
+    EXPECT_TRUE(logg->LastFailure().starts_with("tapt -> \r")) << logg->LastFailure();
+}
+
+TEST_F(LoggTest, AnOlderTableWritesTheTypeToItsTypeColumn) {
+    store.Exec("DROP TABLE LOGG");
+    store.Exec("CREATE TABLE LOGG (LOGGID INTEGER PRIMARY KEY, DATOTID TEXT, MODULNR INTEGER, "
+               "LOGGMELDING TEXT, TYPE INTEGER, BRUKERNR INTEGER, NODENR INTEGER)");
+    logg->LogWarning(28, "gammel tabell");
+    EXPECT_EQ(logg->FailureCount(), 0) << logg->LastFailure();
+    EXPECT_EQ(logg->TypeColumnName(), "Type");
+    EXPECT_EQ(store.Scalar("SELECT TYPE FROM LOGG").AsInteger(), 2);
+}
+
+TEST_F(LoggTest, ReportCounterLogsTheTrimmedNameAndCountsOnlyExistingCounters) {
+    store.SetParameter("RAPLOGGTIDDAGSRAPPORT", "4", 1);
+    store.SetParameter("RAPLOGGUKEBAD", "x", 0); // not an INTEGER: swallowed
+    logg->LogReportCounter("  DAGSRAPPORT ", true);
+    logg->LogReportCounter("DAGSRAPPORT", false);
+    logg->LogReportCounter("UKEBAD", false);
+
+    EXPECT_EQ(store.Scalar("SELECT VERDI FROM PARAMETERE WHERE NAVN = 'RAPLOGGTIDDAGSRAPPORT'").AsString(), "5");
+    EXPECT_FALSE(params.ParamExists("RAPLOGGDAGSRAPPORT"));
+    auto rows = Rows();
+    EXPECT_EQ(rows->FieldByName("LOGGMELDING").AsString(), "RAPPORTTELLER: DAGSRAPPORT TIDSSTYRT");
+    EXPECT_EQ(rows->FieldByName("MODULNR").AsInteger(), 22);
+    rows->Next();
+    EXPECT_EQ(rows->FieldByName("LOGGMELDING").AsString(), "RAPPORTTELLER: DAGSRAPPORT MANUELT");
+}
+
+TEST_F(LoggTest, VisualLoggingFollowsTheSwitchAndTheProgramList) {
+    logg->LogInfo(kModulVisuellLogging, "av");
+    EXPECT_EQ(Rows()->RecordCount(), 0);
+
+    // This program is not in the list of programs with visual logging.
+    logg->VisualLogging = true;
+    store.SetParameter("VISUELLOGGINGAVPROGRAMMER", "1,2,3,4");
+    logg->LogInfo(kModulVisuellLogging, "ikke dette programmet");
+    EXPECT_EQ(Rows()->RecordCount(), 0);
+
+    EXPECT_TRUE(logg->VisualLoggingEnabled("2,4", "rovuzuze.exe"));
+    EXPECT_FALSE(logg->VisualLoggingEnabled("1,2,3", "rovuzuze.exe"));
+    EXPECT_FALSE(logg->VisualLoggingEnabled("1,2,3,4", "ROVUZUZE.EXE"));
+    EXPECT_FALSE(logg->VisualLoggingEnabled("1", "zuridirad"));
+    EXPECT_THROW(logg->VisualLoggingEnabled("1,x,3", "Sirkofakt.exe"), EConvertError);
+
+    store.Exec("DELETE FROM PARAMETERE WHERE NAVN = 'VISUELLOGGINGAVPROGRAMMER'");
+    try {
+        logg->LogInfo(kModulVisuellLogging, "uten parameter");
+        ADD_FAILURE() << "a missing parameter raises for module 27";
+    } catch (const EParametere& e) {
+        EXPECT_EQ(e.Message(), "Det finnes ingen parameter med navn 'VISUELLOGGINGAVPROGRAMMER'");
+    }
+    store.SetParameter("VISUELLOGGINGAVPROGRAMMER", "1,2", 1);
+    try {
+        logg->LogInfo(kModulVisuellLogging, "feil type");
+        ADD_FAILURE() << "a parameter of the wrong type raises for module 27";
+    } catch (const EParametere& e) {
+        EXPECT_EQ(e.Message(), "Parameter VISUELLOGGINGAVPROGRAMMER er ikke av type STRING");
+    }
+}
+
+} // namespace
+} // namespace sirko
