@@ -7,6 +7,7 @@
 #include "core/Exceptions.h"
 #include "core/SirkoApplication.h"
 #include "core/Text.h"
+#include "db/DBFunksjoner.h"
 #include "db/DBHlpr.h"
 #include "db/dbXDataAccessLayer.h"
 #include "db/dbxMaindm.h"
@@ -59,6 +60,7 @@ TStoreBuilder::TStoreBuilder(TDateTime defaultDay)
     oldExePath_ = SirkoApplication().ExePath;
     SirkoApplication().ExePath = folder_;
     oldLayerClass_ = DataAccessLayerClass;
+    oldFunksjonerClass_ = DBFunksjonerClass;
     try {
         FreeDBHlpr();
         connections_ = std::make_unique<TdmdbxMain>();
@@ -69,6 +71,7 @@ TStoreBuilder::TStoreBuilder(TDateTime defaultDay)
         connections_.reset();
         SirkoApplication().ExePath = oldExePath_;
         DataAccessLayerClass = oldLayerClass_;
+        DBFunksjonerClass = oldFunksjonerClass_;
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
         throw;
@@ -80,6 +83,7 @@ TStoreBuilder::~TStoreBuilder() {
     connections_.reset();
     FreeDBHlpr();
     DataAccessLayerClass = oldLayerClass_;
+    DBFunksjonerClass = oldFunksjonerClass_;
     SirkoApplication().ExePath = oldExePath_;
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);

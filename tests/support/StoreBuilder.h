@@ -13,8 +13,8 @@
 //
 // Rows are written through the data access layer, so they are stored the way the
 // program stores them (ISO date-times, exact money). One store per process at a time:
-// it takes over the program folder, the dialect helper and the connection registry,
-// and gives them back when it is destroyed.
+// it takes over the program folder, the dialect helper, the connection registry and
+// the layer and schema-function classes, and gives them back when it is destroyed.
 #pragma once
 
 #include "core/Currency.h"
@@ -22,6 +22,7 @@
 #include "core/Variant.h"
 #include "db/BaseDataAccessLayer.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@
 
 namespace sirko {
 class TdmdbxMain;
+class TBaseDBFunksjoner;
 }
 
 namespace sirko::testing {
@@ -230,6 +232,7 @@ private:
     std::string oldExePath_;
     std::unique_ptr<TdmdbxMain> connections_;
     TDataAccessLayerClass oldLayerClass_;
+    std::function<std::unique_ptr<TBaseDBFunksjoner>(const std::string&)> oldFunksjonerClass_;
     std::map<std::string, std::unique_ptr<TDataAccessLayer>> layers_;
 };
 
