@@ -1,0 +1,277 @@
+// cdstool: shows a datapacket (.CDS binary or XML) as JSON or as a text table, and
+// builds a binary .CDS from JSON, so that delivered report definitions can be kept as
+// readable source and checked by eye. JSON carries every value without loss: money as
+// an exact decimal number, date-times as "YYYY-MM-DD HH:MM:SS.SSS", blobs as base64.
+// Any fault (bad usage, unreadable or malformed input) is one line on standard error
+// and exit code 2.
+#include "core/Base64.h"
+#include "core/CdsFormat.h"
+#include "core/CdsPacket.h"
+#include "core/Text.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+using namespace sirko;
+using nlohmann::json;
+
+constexpr int kExitFailure = 2;
+constexpr const char* kUsage =
+    "usage: cdstool dump [--text] FILE\n"
+    "       cdstool build JSON_FILE CDS_FILE";
+
+class EUsage : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A value as the outputs show it: its text, and whether JSON writes it as a string.
+struct TShownValue {
+    std::string Text;
+    bool Quoted = false;
+    bool Null = false;
+};
+
+TShownValue Show(const TField& field) {
+    if (field.IsNull()) return {"null", false, true};
+    switch (field.DataType()) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint: return {std::to_string(field.AsLargeInt())};
+    case TFieldType::ftFloat: return {json(field.AsFloat()).dump()};
+    case TFieldType::ftCurrency: return {cds::CurrencyToPlainText(field.AsCurrency())};
+    case TFieldType::ftBoolean: return {field.AsBoolean() ? "true" : "false"};
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime: return {DateTimeToIso(field.AsDateTime()), true};
+    case TFieldType::ftBlob: return {Base64Encode(field.Cell().GetText()), true};
+    default: return {std::string(field.Cell().GetText()), true};
+    }
+}
+
+std::string JsonString(const std::string& text) {
+    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void DumpJson(TClientDataSet& ds, std::ostream& out) {
+    out << "{\"fields\":[";
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const TFieldDef& def = ds.Fields(i).Def();
+        out << (i ? "," : "") << "{\"name\":" << JsonString(def.Name) << ",\"type\":" << JsonString(FieldTypeName(def.DataType))
+            << ",\"size\":" << def.Size << (def.Required ? ",\"required\":true" : "") << "}";
+    }
+    out << "],\"rows\":[";
+    bool firstRow = true;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        out << (firstRow ? "\n{" : ",\n{");
+        firstRow = false;
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            TShownValue value = Show(ds.Fields(i));
+            out << (i ? "," : "") << JsonString(ds.Fields(i).FieldName()) << ":"
+                << (value.Quoted ? JsonString(value.Text) : value.Text);
+        }
+        out << "}";
+    }
+    out << (firstRow ? "" : "\n") << "]}\n";
+}
+
+// Control characters would break the table's lines; they are shown escaped.
+std::string TableCell(const TShownValue& value) {
+    if (value.Null) return "NULL";
+    std::string out;
+    for (char c : value.Text) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (static_cast<unsigned char>(c) < 0x20) out += '?';
+        else out += c;
+    }
+    return out;
+}
+
+void DumpText(TClientDataSet& ds, std::ostream& out) {
+    const int columns = ds.FieldCount();
+    std::vector<std::vector<std::string>> cells;
+    std::vector<size_t> widths(columns);
+    std::vector<bool> rightAligned(columns);
+    for (int i = 0; i < columns; ++i) {
+        widths[i] = Utf8Length(ds.Fields(i).FieldName());
+        TFieldType type = ds.Fields(i).DataType();
+        rightAligned[i] = IsIntegerType(type) || type == TFieldType::ftFloat || type == TFieldType::ftCurrency;
+    }
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        cells.emplace_back();
+        for (int i = 0; i < columns; ++i) {
+            cells.back().push_back(TableCell(Show(ds.Fields(i))));
+            widths[i] = std::max(widths[i], Utf8Length(cells.back().back()));
+        }
+    }
+    auto line = [&](const std::vector<std::string>& texts) {
+        std::string text;
+        for (int i = 0; i < columns; ++i) {
+            std::string pad(widths[i] - Utf8Length(texts[i]), ' ');
+            if (i) text += " | ";
+            text += rightAligned[i] ? pad + texts[i] : texts[i] + pad;
+        }
+        out << TrimRight(text) << "\n";
+    };
+    std::vector<std::string> header;
+    for (int i = 0; i < columns; ++i) header.push_back(ds.Fields(i).FieldName());
+    line(header);
+    std::string rule;
+    for (int i = 0; i < columns; ++i) rule += (i ? "-+-" : "") + std::string(widths[i], '-');
+    out << rule << "\n";
+    for (const auto& row : cells) line(row);
+    out << "(" << cells.size() << (cells.size() == 1 ? " row)\n" : " rows)\n");
+}
+
+TFieldType FieldTypeFromName(const std::string& name) {
+    for (int t = static_cast<int>(TFieldType::ftString); t <= static_cast<int>(TFieldType::ftBlob); ++t)
+        if (SameText(FieldTypeName(static_cast<TFieldType>(t)), name)) return static_cast<TFieldType>(t);
+    throw Exception("unknown field type \"" + name + "\"");
+}
+
+void SetFromJson(TField& field, const json& value) {
+    const TFieldType type = field.DataType();
+    auto wrong = [&](const char* expected) { throw Exception(std::string("expected ") + expected + ", got " + value.dump()); };
+    switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+        if (!value.is_number_integer() || (value.is_number_unsigned() && value.get<uint64_t>() > INT64_MAX))
+            wrong("a whole number");
+        if (!cds::FitsIntegerField(type, value.get<int64_t>())) wrong("a number in the field's range");
+        field.SetAsLargeInt(value.get<int64_t>());
+        break;
+    case TFieldType::ftFloat:
+        if (!value.is_number()) wrong("a number");
+        field.SetAsFloat(value.get<double>());
+        break;
+    case TFieldType::ftCurrency:
+        if (value.is_string()) {
+            field.SetAsCurrency(Currency::Parse(value.get<std::string>()));
+        } else {
+            auto amount = value.is_number() ? cds::CurrencyFromDouble(value.get<double>()) : std::nullopt;
+            if (!amount) wrong("an amount");
+            field.SetAsCurrency(*amount);
+        }
+        break;
+    case TFieldType::ftBoolean:
+        if (!value.is_boolean()) wrong("true or false");
+        field.SetAsBoolean(value.get<bool>());
+        break;
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime: {
+        auto dateTime = value.is_string() ? TryIsoToDateTime(value.get<std::string>()) : std::nullopt;
+        if (!dateTime) wrong("a date-time \"YYYY-MM-DD HH:MM:SS.SSS\"");
+        field.SetAsDateTime(*dateTime);
+        break;
+    }
+    case TFieldType::ftBlob: {
+        auto bytes = value.is_string() ? Base64Decode(value.get<std::string>()) : std::nullopt;
+        if (!bytes) wrong("base64 text");
+        field.SetAsVariant(Variant(TBytes{*bytes}));
+        break;
+    }
+    default:
+        if (!value.is_string()) wrong("text");
+        field.SetAsString(value.get<std::string>());
+    }
+}
+
+std::string ReadFile(const std::string& fileName) {
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) throw Exception("Cannot open file " + fileName);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return std::move(content).str();
+}
+
+void Build(const std::string& jsonFile, const std::string& cdsFile) {
+    json doc;
+    try {
+        doc = json::parse(ReadFile(jsonFile));
+    } catch (const json::exception& e) {
+        throw Exception(jsonFile + ": not valid JSON: " + e.what());
+    }
+    if (!doc.is_object() || !doc.contains("fields") || !doc["fields"].is_array())
+        throw Exception(jsonFile + ": expected an object with a \"fields\" array");
+    TClientDataSet ds;
+    try {
+        for (const json& f : doc["fields"]) {
+            if (!f.is_object() || !f.contains("name") || !f["name"].is_string() || !f.contains("type") ||
+                !f["type"].is_string())
+                throw Exception("a field needs a \"name\" and a \"type\": " + f.dump());
+            ds.AddFieldDef(f["name"].get<std::string>(), FieldTypeFromName(f["type"].get<std::string>()),
+                           f.value("size", 0), f.value("required", false));
+        }
+        ds.CreateDataSet();
+    } catch (const json::exception& e) {
+        throw Exception(jsonFile + ": " + e.what());
+    } catch (const Exception& e) {
+        throw Exception(jsonFile + ": " + e.what());
+    }
+    const json rows = doc.value("rows", json::array());
+    if (!rows.is_array()) throw Exception(jsonFile + ": \"rows\" is not an array");
+    size_t rowNumber = 0;
+    for (const json& row : rows) {
+        ++rowNumber;
+        const std::string where = jsonFile + ": row " + std::to_string(rowNumber);
+        if (!row.is_object()) throw Exception(where + ": not an object");
+        ds.Append();
+        for (const auto& [name, value] : row.items()) {
+            TField* field = ds.FindField(name);
+            if (!field) throw Exception(where + ": no field named " + name);
+            if (value.is_null()) continue;
+            try {
+                SetFromJson(*field, value);
+            } catch (const Exception& e) {
+                throw Exception(where + ", field " + name + ": " + e.what());
+            }
+        }
+        try {
+            ds.Post();
+        } catch (const Exception& e) {
+            throw Exception(where + ": " + e.what());
+        }
+    }
+    ds.SaveToFile(cdsFile);
+}
+
+int Run(const std::vector<std::string>& args) {
+    if (args.size() >= 2 && args[0] == "dump") {
+        const bool text = args[1] == "--text";
+        if (args.size() != (text ? 3u : 2u)) throw EUsage("dump takes one file");
+        TClientDataSet ds;
+        ds.LoadFromFile(args.back());
+        if (text)
+            DumpText(ds, std::cout);
+        else
+            DumpJson(ds, std::cout);
+        return 0;
+    }
+    if (args.size() == 3 && args[0] == "build") {
+        Build(args[1], args[2]);
+        return 0;
+    }
+    throw EUsage(args.empty() ? "no command" : "unknown command or wrong arguments");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const EUsage& e) {
+        std::cerr << "cdstool: " << e.what() << "\n" << kUsage << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "cdstool: " << e.what() << "\n";
+    }
+    return kExitFailure;
+}
