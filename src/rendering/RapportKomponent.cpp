@@ -49,6 +49,8 @@ std::optional<std::string> InstallertSkriver(const std::string& navn)
     for (const QString& q : QPrinterInfo::availablePrinterNames())
         if (SameText(q.toStdString(), navn))
             return q.toStdString();
+    if (SameText(navn, kEnhetSkjerm))
+        return std::string(kEnhetSkjerm);
     return std::nullopt;
 }
 
@@ -148,6 +150,8 @@ void TRapportKomponent::SkrivTilSkriver(const TRapportDokument& dok)
                                                                : QString::fromStdString(printerName_);
     if (skriver.isEmpty())
         throw Exception("Ingen skriver er installert på denne maskinen");
+    if (SameText(printerName_, kEnhetSkjerm))
+        throw Exception("Screen printer does not support printing.");
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setPrinterName(skriver);

@@ -56,7 +56,7 @@ public:
     bool ShowPrintDialog = true;
     bool AllowPrintToFile = false;
 
-    // The printer as the report holds it: "Default" or an installed printer. A name
+    // The printer as the report holds it: "Default", "Screen" or an installed printer. A name
     // the machine does not know is refused and the previous name kept, so a caller
     // can tell by reading it back.
     const std::string& PrinterName() const { return printerName_; }
@@ -90,8 +90,8 @@ private:
 // The printers the report platform offers: "Default" when the system has a default
 // printer, every installed printer, and "Screen" last.
 std::vector<std::string> SkriverNavnListe();
-// The installed name for `navn` (any letter case), "Default" for the default; nullopt
-// when the machine has no such printer.
+// The installed name for `navn` (any letter case), "Default" for the default, "Screen"
+// for the screen; nullopt when the machine has no such printer.
 std::optional<std::string> InstallertSkriver(const std::string& navn);
 
 } // namespace sirko

@@ -209,10 +209,23 @@ private:
             return;
         NySide();
         SeksjonsHode(s, true);
+        // A day's rows that run onto the next page keep their day in view.
+        if (!gruppe_.isEmpty())
+            GruppeHode(gruppe_ + QStringLiteral(" (forts.)"));
+    }
+
+    void GruppeHode(const QString& tekst)
+    {
+        Flate(QRectF(kMargVenstre, y_, tabellBredde_, radHoeyde_), kGruppeFarge);
+        Tekst(QRectF(kMargVenstre + kCellePadding, y_, tabellBredde_ - 2 * kCellePadding, radHoeyde_), tekst,
+              TFontRolle::TekstFet, Qt::AlignLeft | Qt::AlignVCenter);
+        y_ += radHoeyde_;
+        stripe_ = false;
     }
 
     void SettSeksjon(const TInnholdSeksjon& s)
     {
+        gruppe_.clear();
         Kolonneposisjoner(s);
         double hodeBehov = Linje(TFontRolle::SeksjonTittel) + 6 + KolonneTittelHoeyde() + 4;
         if (y_ > kMargTopp + 200)
@@ -231,13 +244,11 @@ private:
             switch (rad.Type) {
             case TRadType::Gruppe:
                 // A day heading never stands alone at the foot of a page.
+                gruppe_.clear();
                 SikrePlass(s, 2 * radHoeyde_ + 8);
                 y_ += 4;
-                Flate(QRectF(kMargVenstre, y_, tabellBredde_, radHoeyde_), kGruppeFarge);
-                Tekst(QRectF(kMargVenstre + kCellePadding, y_, tabellBredde_ - 2 * kCellePadding, radHoeyde_),
-                      Q(rad.GruppeTekst), TFontRolle::TekstFet, Qt::AlignLeft | Qt::AlignVCenter);
-                y_ += radHoeyde_;
-                stripe_ = false;
+                gruppe_ = Q(rad.GruppeTekst);
+                GruppeHode(gruppe_);
                 break;
             case TRadType::Data:
                 SikrePlass(s, radHoeyde_);
@@ -294,6 +305,7 @@ private:
     std::vector<double> bredder_, kolonneX_;
     int tittelLinjer_ = 1;
     bool stripe_ = false;
+    QString gruppe_; // the day heading the rows being set belong to
 };
 
 } // namespace
