@@ -1,0 +1,248 @@
+// The entry sequence as the scheduler runs it: the built zuridirad in a temporary
+// program folder (SIRKO_PROGRAMDIR) with a pinned clock (ZURIDIRAD_NOW). The tests read
+// back what a run leaves behind: the store files, the Logg rows, PARAMETERE and the
+// absence of anything else.
+#include "../core/CoreTestSupport.h"
+
+#include "core/Felles.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+struct RunResult {
+    int ExitCode = -1;
+    std::string Err;
+};
+
+class Entry : public ::testing::Test {
+protected:
+    sirko::testing::TempFolder folder{"zuridirad-entry"};
+
+    std::string Dir() const { return folder.Path().string() + "/"; }
+    std::string SirkoDb() const { return Dir() + "data/Sirko.db"; }
+
+    RunResult Run(const std::vector<std::string>& args) {
+        const std::string program = std::string(SIRKO_BINARY_DIR) + "/bin/zuridirad";
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (std::string& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+
+        std::vector<std::string> env{"SIRKO_PROGRAMDIR=" + Dir(), "ZURIDIRAD_NOW=2024-03-05 10:00:00"};
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (!entry.starts_with("SIRKO_PROGRAMDIR=") && !entry.starts_with("ZURIDIRAD_NOW=") &&
+                !entry.starts_with("NODENR="))
+                env.push_back(entry);
+        }
+        env.push_back("NODENR=3");
+        std::vector<char*> cenv;
+        for (std::string& e : env) cenv.push_back(e.data());
+        cenv.push_back(nullptr);
+
+        const std::string errFile = folder.Path().parent_path() / (folder.Path().filename().string() + ".err");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        RunResult result;
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, cargv.data(), cenv.data()) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        std::ifstream err(errFile);
+        std::stringstream text;
+        text << err.rdbuf();
+        result.Err = text.str();
+        std::filesystem::remove(errFile);
+        return result;
+    }
+
+    Rows Query(const std::string& sql) {
+        Rows rows;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(SirkoDb().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "cannot open " << SirkoDb();
+            sqlite3_close(db);
+            return rows;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(db) << ": " << sql;
+        } else {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                std::vector<std::string> row;
+                for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                    const auto* text = sqlite3_column_text(stmt, i);
+                    row.push_back(text ? reinterpret_cast<const char*>(text) : "");
+                }
+                rows.push_back(std::move(row));
+            }
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return rows;
+    }
+
+    // MODULNR, LOGGTYPE and LOGGMELDING of every row, oldest first.
+    Rows Log() { return Query("SELECT MODULNR, LOGGTYPE, LOGGMELDING FROM LOGG ORDER BY LOGGID"); }
+
+    static std::string StartLine() {
+        int major, minor, release, build;
+        sirko::GetVersionNumbers(major, minor, release, build);
+        return "PROGRAM STARTET, Build " + std::to_string(build);
+    }
+};
+
+TEST_F(Entry, WithoutArgumentsNothingIsOpenedOrWritten) {
+    const RunResult r = Run({});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+TEST_F(Entry, FirstRunCreatesTheStoreAndInstallsTheCatalogueOnce) {
+    RunResult r = Run({"-ZURIDIRAD"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    ASSERT_TRUE(std::filesystem::exists(SirkoDb()));
+
+    EXPECT_EQ(Query("SELECT COUNT(*), COUNT(DISTINCT NR), MIN(NR), MAX(NR) FROM PARAMETERE"),
+              (Rows{{"546", "546", "1", "546"}}));
+    EXPECT_EQ(Query("SELECT NR, NAVN, VERDI, PARAMETERTYPE FROM PARAMETERE WHERE NR IN (1, 8, 438, 491, 546) ORDER BY NR"),
+              (Rows{{"1", "ESSEKSTERNTID", "05.03.2024 10:00:00", "3"},
+                    {"8", "VGRUTPANT", "0", "1"},
+                    {"438", "DAZIRAZUZSNAVN", "Dazirazuzsoppgjoer", "0"},
+                    {"491", "DAZIRAZUZTESTMODUS", "F", "4"},
+                    {"546", "FLGRINGHKVEDESS", "F", "4"}}));
+
+    Rows log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.front(), (std::vector<std::string>{"0", "4", StartLine()}));
+    EXPECT_EQ(log.back(), (std::vector<std::string>{"0", "5", "PROGRAM AVSLUTTET"}));
+    EXPECT_EQ(Query("SELECT DISTINCT NODENR, BRUKERNR FROM LOGG"), (Rows{{"3", "0"}}));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE = 3"), (Rows{{"0"}}));
+
+    // The second run finds the catalogue and installs nothing.
+    Query("UPDATE PARAMETERE SET VERDI = 'T' WHERE NAVN = 'FLGVISRAPPORTEKSPORT'");
+    r = Run({"-ZURIDIRAD"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(Query("SELECT COUNT(*), MAX(NR) FROM PARAMETERE"), (Rows{{"546", "546"}}));
+    EXPECT_EQ(Query("SELECT VERDI FROM PARAMETERE WHERE NAVN = 'FLGVISRAPPORTEKSPORT'"), (Rows{{"T"}}));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE IN (4, 5)"), (Rows{{"4"}}));
+
+    // No message files: nothing in these runs had anything to tell the staff.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        EXPECT_NE(entry.path().extension(), ".MLD") << entry.path();
+    EXPECT_FALSE(std::filesystem::exists(Dir() + "ENDRET"));
+}
+
+TEST_F(Entry, AnUnknownCommandLogsOnlyStartAndEnd) {
+    const RunResult r = Run({"-kontering"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()}, {"0", "5", "PROGRAM AVSLUTTET"}}));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM PARAMETERE"), (Rows{{"546"}}));
+}
+
+TEST_F(Entry, VersionTwoRunsTheJobWithTheLastSettings) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string foreta;
+    };
+    const Case cases[] = {
+        {{"-ZURIDIRAD", "-PARAMS", "DATO=01.02.2011", "-PARAMS", "DATO=02.02.2011"}, "Zuridirad.exe: Foreta(DATO=02.02.2011)"},
+        {{"-ZURIDIRAD", "-PARAMS"}, "Zuridirad.exe: Foreta()"},
+        {{"-ZURIDIRAD", "/DEBUG", "-PARAMS", "DATO=01.02.2011,TVING_EKSPORT=T"}, "Zuridirad.exe: Foreta(DATO=01.02.2011,TVING_EKSPORT=T)"},
+    };
+    ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    for (const Case& c : cases) {
+        Query("DELETE FROM LOGG");
+        const RunResult r = Run(c.args);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
+                               {"28", "1", "Zuridirad.exe: SingletonExecute"},
+                               {"28", "1", "Zuridirad.exe: LesInnOppsett"},
+                               {"28", "1", c.foreta},
+                               {"28", "1", "Zuridirad.exe: Eksporter"},
+                               {"0", "5", "PROGRAM AVSLUTTET"}}))
+            << c.foreta;
+    }
+}
+
+TEST_F(Entry, VersionThreeRunsTheProcedureAndExportsUnlessInTestMode) {
+    ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    Query("UPDATE PARAMETERE SET VERDI = 'Dazirazuzsoppgjoer_v3' WHERE NAVN = 'DAZIRAZUZSNAVN'");
+    Query("DELETE FROM LOGG");
+    ASSERT_EQ(Run({"-ZURIDIRAD"}).ExitCode, 0);
+    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
+                           {"28", "1", "Zuridirad.exe: SingletonExecute"},
+                           {"28", "1", "Zuridirad.exe: Eksporter"},
+                           {"0", "5", "PROGRAM AVSLUTTET"}}));
+
+    Query("UPDATE PARAMETERE SET VERDI = 'T' WHERE NAVN = 'DAZIRAZUZTESTMODUS'");
+    Query("DELETE FROM LOGG");
+    ASSERT_EQ(Run({"-ZURIDIRAD"}).ExitCode, 0);
+    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
+                           {"28", "1", "Zuridirad.exe: SingletonExecute"},
+                           {"0", "5", "PROGRAM AVSLUTTET"}}));
+}
+
+TEST_F(Entry, AFailingCommandIsLoggedOnceAndTheRunEndsNormally) {
+    ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    Query("UPDATE PARAMETERE SET PARAMETERTYPE = 1 WHERE NAVN = 'DAZIRAZUZSNAVN'");
+    Query("DELETE FROM LOGG");
+    const RunResult r = Run({"-ZURIDIRAD"});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
+                           {"0", "3", "Zuridirad.exe feilet: Parameter DAZIRAZUZSNAVN er ikke av type STRING"},
+                           {"0", "5", "PROGRAM AVSLUTTET"}}));
+}
+
+TEST_F(Entry, AStartFailureBeforeTheLogExistsEndsWithOneLineAndExitCodeOne) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"unknown driver", [&] { std::ofstream(Dir() + "Sirko.ini") << "DRIVER=INTERBASE\r\n"; }, "INTERBASE"},
+        {"data is a file", [&] { std::ofstream(Dir() + "data") << "not a folder"; }, "data"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(Dir() + "data");
+        std::filesystem::remove(Dir() + "Sirko.ini");
+        c.prepare();
+        const RunResult r = Run({"-ZURIDIRAD"});
+        EXPECT_EQ(r.ExitCode, 1) << c.name;
+        // The diagnostic log may add lines of its own; the failure is one "zuridirad:" line.
+        std::istringstream lines(r.Err);
+        int failureLines = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("zuridirad: ")) {
+                ++failureLines;
+                EXPECT_NE(line.find(c.message), std::string::npos) << c.name << ": " << line;
+            }
+        }
+        EXPECT_EQ(failureLines, 1) << c.name << ":\n" << r.Err;
+        EXPECT_FALSE(std::filesystem::exists(SirkoDb())) << c.name;
+    }
+}
+
+} // namespace
