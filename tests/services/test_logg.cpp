@@ -102,6 +102,13 @@ TEST_F(LoggTest, AFailedWriteReturnsNormallyAndIsCounted) {
     TLogg noLayer;
     EXPECT_NO_THROW(noLayer.LogInfo(28, "x"));
     EXPECT_EQ(noLayer.FailureCount(), 1);
+
+    // With /DEBUG each failure is shown on standard error as it happens.
+    logg->EchoFailures = true;
+    ::testing::internal::CaptureStderr();
+    logg->LogInfo(28, "synlig");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("(3): synlig -> \rConnection is closed"), std::string::npos) << err;
 }
 
 TEST_F(LoggTest, AMissingTableOnARealConnectionIsCountedToo) {
