@@ -176,24 +176,6 @@ double ExtendedToDouble(std::string_view bytes) {
     return sign * std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // UTF-16LE to UTF-8; a lone surrogate becomes U+FFFD. A fixed-width value ends at NUL.
 std::string Utf16ToUtf8(std::string_view bytes, bool stopAtNul) {
     std::string out;
@@ -535,6 +517,7 @@ private:
             }
             for (int i = precision; i < kept; ++i)
                 if (__builtin_mul_overflow(raw, 10, &raw)) Fail(sourceName_, "BCD value too large for a currency");
+            if (!CurrencyStorable(Currency::FromRaw(raw))) Fail(sourceName_, "BCD value too large for a currency");
             cell.SetInt(negative ? -raw : raw);
         } else {
             double value = 0;
@@ -724,7 +707,12 @@ std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
             case TFieldType::ftLargeint: out.Write<int64_t>(cell.GetInt()); break;
             case TFieldType::ftBoolean: out.Write<uint16_t>(cell.GetInt() != 0 ? 1 : 0); break;
             case TFieldType::ftFloat: out.Write<double>(cell.GetFloat()); break;
-            case TFieldType::ftCurrency: out.Write<double>(CurrencyToDouble(Currency::FromRaw(cell.GetInt()))); break;
+            case TFieldType::ftCurrency: {
+                const Currency amount = Currency::FromRaw(cell.GetInt());
+                if (!CurrencyStorable(amount)) FailValue(dataSet, dataSet.Fields(f).Def(), r, "currency value out of range");
+                out.Write<double>(CurrencyToDouble(amount));
+                break;
+            }
             case TFieldType::ftDate:
             case TFieldType::ftTime:
             case TFieldType::ftDateTime: {

@@ -63,10 +63,17 @@ bool FitsIntegerField(TFieldType type, int64_t value) {
     }
 }
 
+namespace {
+constexpr double kCurrencyLimit = 9e14;
+constexpr int64_t kCurrencyLimitRaw = 9'000'000'000'000'000'000;
+} // namespace
+
+bool CurrencyStorable(Currency value) {
+    return value.Raw() > -kCurrencyLimitRaw && value.Raw() < kCurrencyLimitRaw;
+}
+
 std::optional<Currency> CurrencyFromDouble(double amount) {
-    // Beyond this the count of 1/10000 no longer fits in 64 bits.
-    constexpr double kLimit = 9.2e14;
-    if (!std::isfinite(amount) || std::fabs(amount) >= kLimit) return std::nullopt;
+    if (!std::isfinite(amount) || std::fabs(amount) > kCurrencyLimit) return std::nullopt;
     return Currency::FromDouble(amount);
 }
 
@@ -79,6 +86,30 @@ std::string CurrencyToPlainText(Currency value) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
     return text;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (char c : text) out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    return out;
 }
 
 std::string ValueContext(const TFieldDef& field, size_t row) {
@@ -242,6 +273,9 @@ void LoadDataPacket(TClientDataSet& dataSet, const std::string& data, const std:
     else
         cds::Fail(sourceName, "not a datapacket: it starts with " + cds::DescribeStart(data) +
                                   ", neither the binary signature 96 19 E0 BD nor XML");
+    for (const TFieldDef& def : reader->Fields())
+        if (std::any_of(def.Name.begin(), def.Name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+            cds::Fail(sourceName, "the field name \"" + cds::Printable(def.Name) + "\" holds control characters");
     try {
         dataSet.Close();
         dataSet.FieldDefs() = reader->Fields();

@@ -45,7 +45,10 @@ std::optional<TDateTime> DateTimeFromTotalMs(double totalMs);
 // Range of the integer field types, for values read from text or wider packet types.
 bool FitsIntegerField(TFieldType type, int64_t value);
 
-// Currency held as the plain double amount in packets.
+// Currency is held as the plain double amount in packets. Amounts are kept below
+// 9e14 in magnitude, where the double still converts back to a count of 1/10000;
+// values outside are refused on both read and write, so a saved file always reads.
+bool CurrencyStorable(Currency value);
 std::optional<Currency> CurrencyFromDouble(double amount);
 double CurrencyToDouble(Currency value);
 
@@ -103,7 +106,12 @@ std::string WriteXmlPacket(const TClientDataSet& dataSet, bool utf8);
 // characters so that a reader never meets a value longer than the field.
 int TextFieldWidth(const TClientDataSet& dataSet, int fieldIndex);
 
-// "Field NAVN, row 12: " for messages about one value (row 1-based).
+void AppendUtf8(std::string& out, uint32_t codePoint);
+
+// Text for a message: control characters shown as "?".
+std::string Printable(std::string_view text);
+
+// "field NAVN, row 12: " for messages about one value (row 1-based).
 std::string ValueContext(const TFieldDef& field, size_t row);
 
 // Text cells as text: ASCII passes unchanged, the rest through Windows-1252.

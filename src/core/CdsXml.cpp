@@ -158,10 +158,10 @@ void AppendEscaped(std::string& out, std::string_view text, bool utf8) {
             uint32_t cp = NextCodePoint(text, pos);
             if (!utf8)
                 AppendReference(out, cp);
-            else if (pos - start > 1 || cp < 0x80)
+            else if (pos - start > 1)
                 out.append(text.substr(start, pos - start));
             else
-                AppendReference(out, cp); // a stray byte: written as the character it stands for
+                AppendUtf8(out, cp); // a stray byte: written as the character it stands for
             continue;
         }
         ++pos;
@@ -171,6 +171,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool utf8) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '\'': out += "&apos;"; break;
+        case '\0': break; // XML has no way to carry NUL
         default:
             if (static_cast<unsigned char>(c) < 0x20)
                 AppendReference(out, static_cast<unsigned char>(c));
@@ -381,6 +382,7 @@ private:
                 auto n = ParseFloat(text);
                 if (!n || !(amount = CurrencyFromDouble(*n))) bad();
             }
+            if (!CurrencyStorable(*amount)) bad();
             cell.SetInt(amount->Raw());
             break;
         }
@@ -454,7 +456,14 @@ void AppendValue(std::string& out, const TFieldDef& def, const TCell& cell, bool
     case TFieldType::ftInteger:
     case TFieldType::ftLargeint: AppendNumber(out, cell.GetInt()); break;
     case TFieldType::ftFloat: AppendFloat(out, cell.GetFloat()); break;
-    case TFieldType::ftCurrency: out += CurrencyToPlainText(Currency::FromRaw(cell.GetInt())); break;
+    case TFieldType::ftCurrency: {
+        const Currency amount = Currency::FromRaw(cell.GetInt());
+        if (!CurrencyStorable(amount))
+            throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": " + ValueContext(def, row + 1) +
+                                  "currency value out of range");
+        out += CurrencyToPlainText(amount);
+        break;
+    }
     case TFieldType::ftBoolean: out += cell.GetInt() != 0 ? "TRUE" : "FALSE"; break;
     case TFieldType::ftDate:
     case TFieldType::ftTime:
@@ -492,7 +501,7 @@ std::string WriteXmlPacket(const TClientDataSet& dataSet, bool utf8) {
     out += utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  "
                 : "<?xml version=\"1.0\" standalone=\"yes\"?>  ";
     out += "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
-    std::set<std::string> used;
+    std::set<std::string> used = {"RowState"}; // the row status attribute
     std::vector<std::string> attrNames;
     for (int i = 0; i < fieldCount; ++i) {
         const TFieldDef& def = dataSet.Fields(i).Def();

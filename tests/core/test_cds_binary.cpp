@@ -300,6 +300,8 @@ TEST(CdsBinary, OversizedLengthsAndWrongSignaturesFailBeforeAnyAllocation) {
         {"integer of 3 bytes", Packet({Field("X", 3, 0x01)}, {}, 0, ""), "TEST.CDS: field X: type 1 with size 3"},
         {"date out of range", Packet({Field("D", 4, 0x06)}, {}, 1, Bytes().U8(0).U8(0).U32(0)),
          "TEST.CDS: date day number 0 out of range (record 1, field D)"},
+        {"control character in a name", Packet({Field("A\x01", 4, 0x01)}, {}, 0, ""),
+         "TEST.CDS: the field name \"A?\" holds control characters"},
         {"duplicate field names", Packet({Field("A", 4, 0x01), Field("a", 4, 0x01)}, {}, 0, ""),
          "TEST.CDS: Duplicate field name 'a'"},
     };

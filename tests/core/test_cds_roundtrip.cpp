@@ -27,21 +27,22 @@ void BuildSample(TClientDataSet& ds) {
     ds.AddFieldDef("NOTAT", TFieldType::ftMemo);
     ds.AddFieldDef("DATA", TFieldType::ftBlob);
     ds.AddFieldDef("Lengde (cm)/Øre", TFieldType::ftInteger);
+    ds.AddFieldDef("RowState", TFieldType::ftSmallint); // the name of XML's row status attribute
     ds.CreateDataSet();
     const auto dt = [](TDateTime v) { return Variant::FromDateTime(v); };
     ds.AppendRecord({std::numeric_limits<int64_t>::max(), -32768, std::numeric_limits<int32_t>::min(),
                      "æøå ÆØÅ €", Currency::FromRaw(-12345678), 0.1, true, dt(EncodeDate(2024, 2, 29)),
                      dt(EncodeTime(23, 59, 59, 999)), dt(EncodeDateTime(1850, 6, 15, 10, 30, 0, 123)),
-                     "Linje 1\r\nLinje \"2\" & <3> 'x'\ttab æ", TBytes{std::string("\0\xFF\x01 <&>\"", 8)}, 17});
-    std::vector<Variant> nulls(13);
+                     "Linje 1\r\nLinje \"2\" & <3> 'x'\ttab æ", TBytes{std::string("\0\xFF\x01 <&>\"", 8)}, 17, 3});
+    std::vector<Variant> nulls(14);
     nulls[0] = std::numeric_limits<int64_t>::min();
     ds.AppendRecord(nulls);
     ds.AppendRecord({0, 0, 0, "", Currency::FromRaw(1), -1e300, false, dt(EncodeDate(1899, 12, 30)), dt(0),
-                     dt(EncodeDate(2000, 1, 1)), "", TBytes{}, Variant()});
+                     dt(EncodeDate(2000, 1, 1)), "", TBytes{}, Variant(), 0});
     ds.AppendRecord({1, 1, 1, std::string(14, 'k') + "x", Currency::FromRaw(922337203685477), 8.800000000000001,
                      Variant(), dt(EncodeDate(1, 1, 1)), dt(EncodeTime(0, 0, 0, 1)),
                      dt(EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)), std::string(5000, 'm'),
-                     TBytes{std::string(70000, '\xAB')}, -1});
+                     TBytes{std::string(70000, '\xAB')}, -1, 12});
 }
 
 std::vector<std::vector<Variant>> AllRows(const TClientDataSet& ds) {
@@ -91,6 +92,32 @@ INSTANTIATE_TEST_SUITE_P(AllForms, CdsRoundTrip,
                              default: return "XmlUtf8";
                              }
                          });
+
+TEST(CdsSave, ValuesNoFormCanHoldAreRefusedWithTheirPlace) {
+    for (TDataPacketFormat format : {TDataPacketFormat::dfBinary, TDataPacketFormat::dfXML}) {
+        TClientDataSet ds;
+        ds.Name = "cdsData";
+        ds.AddFieldDef("BELOEP", TFieldType::ftCurrency);
+        ds.AddFieldDef("DATO", TFieldType::ftDateTime);
+        ds.CreateDataSet();
+        ds.AppendRecord({Currency::FromInt(1), Variant()});
+        ds.AppendRecord({Currency::FromRaw(std::numeric_limits<int64_t>::max()), Variant()});
+        try {
+            SaveDataPacket(ds, format);
+            ADD_FAILURE() << "no error";
+        } catch (const ECdsFormatError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot save dataset cdsData: field BELOEP, row 2: currency value out of range");
+        }
+        ds.EmptyDataSet();
+        ds.AppendRecord({Variant(), Variant::FromDateTime(1e9)});
+        try {
+            SaveDataPacket(ds, format);
+            ADD_FAILURE() << "no error";
+        } catch (const ECdsFormatError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot save dataset cdsData: field DATO, row 1: date-time out of range");
+        }
+    }
+}
 
 TEST(CdsFiles, SaveAndLoadThroughFilesDetectTheForm) {
     sirko::testing::TempFolder folder("cds");
