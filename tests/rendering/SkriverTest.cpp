@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
 
@@ -83,6 +84,21 @@ protected:
         }
         return false;
     }
+    // The attributes CUPS holds for the queue's latest job, as "name (type) = value" lines.
+    static std::string SisteJobbAttributter()
+    {
+        TKjoering jobber = Kjoer("lpstat -W all -o 2>/dev/null | sed -n 's/^" + kKoe + "-\\([0-9]*\\).*/\\1/p' | sort -n | tail -1");
+        const std::string id = Trim(jobber.Utdata);
+        const std::string test = ServerMappe() + "/get-job.test";
+        std::ofstream(test) << "{ OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
+                               " ATTR charset attributes-charset utf-8\n ATTR naturalLanguage attributes-natural-language en\n"
+                               " ATTR uri printer-uri $uri\n ATTR integer job-id " << id << "\n"
+                               " ATTR keyword requested-attributes all\n STATUS successful-ok }\n";
+        std::string sokkel;
+        for (char c : ServerMappe() + "/cups.sock")
+            sokkel += c == '/' ? std::string("%2F") : std::string(1, c);
+        return Kjoer("ipptool -tv 'ipp://" + sokkel + "/printers/" + kKoe + "' '" + test + "' 2>&1").Utdata;
+    }
     static int JobberTotalt() { return Forekomster(Kjoer("lpstat -W all -o 2>/dev/null").Utdata, kKoe + "-"); }
 
     std::vector<std::string> LoggLinjer()
@@ -114,6 +130,9 @@ TEST_F(Skriver, PrintingToTheQueueProducesTheFile)
     EXPECT_NE(tekst.find("Kjøtt og pålegg"), std::string::npos);
     EXPECT_NE(tekst.find("1 234,50"), std::string::npos);
     EXPECT_NE(tekst.find("Side 1 av "), std::string::npos);
+    // The tray travels to the queue as the job's input slot.
+    const std::string attributter = SisteJobbAttributter();
+    EXPECT_NE(attributter.find("InputSlot (nameWithoutLanguage) = Skuff 2"), std::string::npos) << attributter;
 }
 
 TEST_F(Skriver, PrinterListHasDefaultInstalledAndScreen)
