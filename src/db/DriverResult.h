@@ -33,9 +33,16 @@ public:
     TFieldType Type(int column) const { return types_[static_cast<size_t>(column)]; }
     int ColumnCount() const { return static_cast<int>(types_.size()); }
 
-    void Start() { target_.CreateDataSet(); }
+    // A statement without result columns leaves the dataset closed.
+    void Start() {
+        if (!types_.empty())
+            target_.CreateDataSet();
+    }
     TCell* NewRow() { return target_.AppendPhysicalRow(); }
-    void Finish() { target_.EndBulkLoad(); }
+    void Finish() {
+        if (!types_.empty())
+            target_.EndBulkLoad();
+    }
 
 private:
     bool Taken(const std::string& name) const {

@@ -3,8 +3,8 @@
 // built from the parameter lines: DSN (a data source of odbc.ini) or ODBCDriver (a
 // driver of odbcinst.ini, FreeTDS by default), HostName, Port, DataBase, User_Name,
 // Password, ClientCharset, LoginTimeout (seconds, default 15), plus any
-// "ODBC.<key>=value" line passed through as it is. Values are braced so a ";" in a
-// password cannot add an attribute. Errors carry the driver's diagnostic records.
+// "ODBC.<key>=value" line passed through as it is. A value holding ";" or braces
+// is braced so a password cannot add an attribute. Errors carry the driver's diagnostic records.
 // Money columns (DECIMAL/NUMERIC with at most four decimals) are fetched as text and
 // parsed exactly; date-times travel as SQL_TIMESTAMP_STRUCT.
 #include "DriverResult.h"
@@ -47,8 +47,11 @@ void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle) {
         throw ESQLDriverError(Diagnostics(handleType, handle));
 }
 
+// Braces only where a value needs them: some drivers (the SQLite one) take braces
+// literally, and a plain value is the same to every driver.
 std::string Braced(const std::string& value) {
-    return "{" + ReplaceAll(value, "}", "}}") + "}";
+    const bool plain = value.find_first_of(";{}=") == std::string::npos && value == Trim(value);
+    return plain ? value : "{" + ReplaceAll(value, "}", "}}") + "}";
 }
 
 TFieldType FieldTypeOf(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT scale) {
@@ -188,7 +191,7 @@ public:
             const int width = type == TFieldType::ftString
                                   ? static_cast<int>(size == 0 || size > 8000 ? 255 : size)
                                   : 0;
-            writer.AddField(reinterpret_cast<char*>(name), type, width);
+            writer.AddField(ColumnName(reinterpret_cast<char*>(name)), type, width);
         }
         writer.Start();
         while (columns > 0) {
@@ -232,6 +235,23 @@ private:
             SQLFreeStmt(stmt_, SQL_CLOSE);
             throw ESQLDriverError(message);
         }
+    }
+
+    // Some drivers (SQLite's, with LongNames) report "TABLE.COLUMN"; the dataset is
+    // addressed by the column's own name, as SQL Server reports it.
+    static std::string ColumnName(const std::string& reported) {
+        const size_t dot = reported.rfind('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == reported.size())
+            return reported;
+        const auto first = static_cast<unsigned char>(reported[0]);
+        if (!std::isalpha(first) && first != '_')
+            return reported;
+        for (size_t i = 0; i < dot; ++i) {
+            const auto c = static_cast<unsigned char>(reported[i]);
+            if (!std::isalnum(c) && c != '_' && c != '.')
+                return reported;
+        }
+        return reported.substr(dot + 1);
     }
 
     // Long values come in pieces; the terminator of each piece is not data.

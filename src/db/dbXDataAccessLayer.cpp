@@ -62,7 +62,8 @@ void LogFailure(const std::string& connectionName, const std::string& sql, const
     spdlog::error("[TdbXDataAccessLayer] {} failed on {}: {}", sql, connectionName, error.what());
 }
 
-// Splits a procedure body into statements at ";" outside literals and comments.
+// Splits a procedure body into statements at ";" outside literals; comments are
+// dropped, since some drivers split at every ";" they see, comments included.
 std::vector<std::string> SplitStatements(const std::string& body) {
     std::vector<std::string> result;
     std::string current;
@@ -81,14 +82,12 @@ std::vector<std::string> SplitStatements(const std::string& body) {
             i = std::min(i + 1, body.size());
             current.append(body, start, i - start);
         } else if (c == '-' && i + 1 < body.size() && body[i + 1] == '-') {
-            const size_t end = std::min(body.find('\n', i), body.size());
-            current.append(body, i, end - i);
-            i = end;
+            i = std::min(body.find('\n', i), body.size());
+            current += ' ';
         } else if (c == '/' && i + 1 < body.size() && body[i + 1] == '*') {
             const size_t end = body.find("*/", i + 2);
-            const size_t stop = end == std::string::npos ? body.size() : end + 2;
-            current.append(body, i, stop - i);
-            i = stop;
+            i = end == std::string::npos ? body.size() : end + 2;
+            current += ' ';
         } else if (c == ';') {
             flush();
             ++i;

@@ -6,6 +6,7 @@
 #include "support/StoreBuilder.h"
 
 #include <gtest/gtest.h>
+#include <odbcinst.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -149,14 +150,20 @@ namespace {
 // one folder for the whole test program.
 struct TOdbcFolder {
     TOdbcFolder() {
-        char pattern[] = "/tmp/zuridirad-odbc-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("cannot create the ODBC folder");
-        Path = pattern;
-        WriteFile(Path / "odbc.ini", "[StoreDSN]\nDriver = FreeTDS\nServer = butikkserver\n"
-                                     "Database = SirkoDB\nPassword = hemmelig\n");
-        setenv("ODBCSYSINI", Path.c_str(), 1);
-        setenv("ODBCINI", (Path / "user-odbc.ini").c_str(), 1);
+        // Shared with the data access tests (test_dal_support.h): whichever comes first
+        // makes the folder, the other adds its entries.
+        if (const char* shared = std::getenv("ODBCSYSINI")) {
+            Path = shared;
+        } else {
+            char pattern[] = "/tmp/zuridirad-odbc-XXXXXX";
+            if (!mkdtemp(pattern))
+                throw std::runtime_error("cannot create the ODBC folder");
+            Path = pattern;
+            setenv("ODBCSYSINI", Path.c_str(), 1);
+            setenv("ODBCINI", (Path / "user-odbc.ini").c_str(), 1);
+        }
+        std::ofstream(Path / "odbc.ini", std::ios::app) << "\n[StoreDSN]\nDriver = FreeTDS\nServer = butikkserver\n"
+                                                           "Database = SirkoDB\nPassword = hemmelig\n";
     }
     ~TOdbcFolder() {
         std::error_code ec;
@@ -180,7 +187,6 @@ protected:
         folder_ = pattern;
         oldExePath_ = SirkoApplication().ExePath;
         SirkoApplication().ExePath = folder_.string() + "/";
-        OdbcFolder();
         logger_ = std::make_shared<spdlog::logger>(
             "capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(log_));
         logger_->set_pattern("%v");
@@ -188,13 +194,22 @@ protected:
         spdlog::set_default_logger(logger_);
     }
     void TearDown() override {
-        spdlog::set_default_logger(previous_);
+        if (previous_)
+            spdlog::set_default_logger(previous_);
         SirkoApplication().ExePath = oldExePath_;
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
         DBHlprTest::TearDown();
     }
     std::string Log() const { return log_.str(); }
+    // unixODBC keeps the first configuration folder it saw in a process; when another
+    // test of this program got there first, the data source cannot be ours.
+    bool OwnOdbcConfiguration() {
+        OdbcFolder();
+        char server[64] = {};
+        SQLGetPrivateProfileString("StoreDSN", "Server", "", server, sizeof server, "odbc.ini");
+        return std::string(server) == "butikkserver";
+    }
 
     std::filesystem::path folder_;
     std::string oldExePath_;
@@ -205,6 +220,8 @@ protected:
 } // namespace
 
 TEST_F(DSNTest, ServerAndDatabaseComeFromTheDataSourceTheIniFileNames) {
+    if (!OwnOdbcConfiguration())
+        GTEST_SKIP() << "unixODBC already reads another configuration in this process";
     WriteFile(folder_ / "Varesalg.ini", "[Database]\nSERVER NAME=x\nodbc dsn = StoreDSN\n");
     SelectMSSQL();
     EXPECT_EQ(DBHlpr()->ServerFromDSN(1), "butikkserver");
@@ -219,6 +236,8 @@ TEST_F(DSNTest, ServerAndDatabaseComeFromTheDataSourceTheIniFileNames) {
 }
 
 TEST_F(DSNTest, MissingPiecesGiveEmptyTextAndThePasswordIsNeverLogged) {
+    if (!OwnOdbcConfiguration())
+        GTEST_SKIP() << "unixODBC already reads another configuration in this process";
     WriteFile(folder_ / "Sirko.ini", "ODBC DSN=StoreDSN\n");
     WriteFile(folder_ / "ZRBTransactions.ini", "ODBC DSN=Ukjent\n");
     WriteFile(folder_ / "Faktura.ini", "SERVER NAME=x\n");

@@ -1,0 +1,229 @@
+// The connections module and the connection component: parameter lines, the ":name"
+// scan, the embedded default store in a fresh program folder, ini files that name a
+// driver or a file, and the failures a site meets (missing or foreign file, unknown
+// data source, unreachable server).
+#include "test_dal_support.h"
+
+#include "core/SirkoApplication.h"
+#include "db/DBFunksjoner.h"
+#include "db/DBHlpr.h"
+#include "db/GDBPassOrd.h"
+#include "db/dbXDataAccessLayer.h"
+#include "db/dbxMaindm.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+namespace sirko {
+namespace {
+
+using testing::TCapturedLog;
+using testing::TTempFolder;
+
+TEST(ConnectionParams, EmptyValueRemovesTheLine) {
+    TConnectionParams p;
+    for (const char* line : {"BlobSize=-1", "HostName=", "User_Name=QYSirkoLogin", "Password="})
+        p.Add(line);
+    p.SetValue("user_name", "");
+    p.SetValue("Password", "");
+    p.SetValue("HOSTNAME", "srv");
+    p.SetValue("DataBase", "store");
+    EXPECT_EQ(p.Lines(), (std::vector<std::string>{"BlobSize=-1", "HOSTNAME=srv", "DataBase=store"}));
+    EXPECT_EQ(p.Value("hostname"), "srv");
+    EXPECT_EQ(p.Value("Password"), "");
+    EXPECT_FALSE(p.Has("User_Name"));
+}
+
+TEST(ParseSQLParams, MarkersBecomePositionalOutsideLiteralsAndComments) {
+    struct TCase {
+        const char* Sql;
+        const char* Expected;
+        std::vector<std::string> Names;
+    };
+    const TCase cases[] = {
+        {"SELECT * FROM T WHERE A = :a AND B=:B_2", "SELECT * FROM T WHERE A = ? AND B=?", {"a", "B_2"}},
+        {"SELECT ':x', \"c:y\", [d:z] FROM T WHERE A = :a", "SELECT ':x', \"c:y\", [d:z] FROM T WHERE A = ?", {"a"}},
+        {"SELECT 'it''s :x' || :y", "SELECT 'it''s :x' || ?", {"y"}},
+        {"SELECT a::int, :b -- :c\n, /* :d */ :e", "SELECT a::int, ? -- :c\n, /* :d */ ?", {"b", "e"}},
+        {"SELECT :a, :a", "SELECT ?, ?", {"a", "a"}},
+        {"SELECT 1 WHERE x = ':'", "SELECT 1 WHERE x = ':'", {}},
+        {"SELECT 'open :x", "SELECT 'open :x", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        const TParsedSQL parsed = ParseSQLParams(c.Sql);
+        EXPECT_EQ(parsed.Sql, c.Expected);
+        EXPECT_EQ(parsed.ParamNames, c.Names);
+    }
+}
+
+// A fresh program folder with the dialect helper and program folder of its own.
+class ConnectionsModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousExePath_ = SirkoApplication().ExePath;
+        previousFunksjoner_ = DBFunksjonerClass;
+        SirkoApplication().ExePath = folder_.Dir() + "/";
+        FreeDBHlpr();
+    }
+    void TearDown() override {
+        module_.reset();
+        FreeDBHlpr();
+        SirkoApplication().ExePath = previousExePath_;
+        DBFunksjonerClass = previousFunksjoner_; // the module sets it with the dialect
+    }
+    TdmdbxMain& Module() {
+        module_ = std::make_unique<TdmdbxMain>();
+        return *module_;
+    }
+
+    TTempFolder folder_;
+    std::unique_ptr<TdmdbxMain> module_;
+    std::string previousExePath_;
+    TDBFunksjonerClass previousFunksjoner_;
+};
+
+TEST_F(ConnectionsModule, WithoutIniFilesOpensTheEmbeddedStore) {
+    TCapturedLog log;
+    TdmdbxMain& dm = Module();
+    EXPECT_FALSE(dm.UseMSSQL());
+    EXPECT_TRUE(DBHlpr()->IsSQLite());
+    for (int i = 0; i < 3; ++i)
+        dm.ConnectDatabase(i, dm.UseMSSQL());
+    for (const char* file : {"data/Sirko.db", "data/SirkoStoreVaresalg.db", "data/ZRBTransactions.db"})
+        EXPECT_TRUE(std::filesystem::exists(folder_.File(file))) << file;
+
+    TdbXDataAccessLayer main("SIRKO");
+    EXPECT_EQ(&main.Connection(), &dm.conSirkoDb);
+    EXPECT_EQ(main.OpenQuery("PRAGMA journal_mode")->Fields(0).AsString(), "wal");
+    EXPECT_EQ(main.OpenQuery("PRAGMA foreign_keys")->Fields(0).AsInteger(), 1);
+    // The other store files answer under their logical names, in SQL Server spelling too.
+    main.OpenQuery("SELECT COUNT(*) FROM SirkoStoreVaresalg.dbo.BONG");
+    TdbXDataAccessLayer sales("SirkoStoreVaresalg");
+    EXPECT_EQ(&sales.Connection(), &dm.conVaresalgDb);
+    EXPECT_EQ(TdbXDataAccessLayer("ZRBTransactions").Connection().Name, "ZRBTransactions");
+    EXPECT_NE(log.Text().find("Connecting to SQLite database " + folder_.File("data/Sirko.db")), std::string::npos)
+        << log.Text();
+
+    // An embedded procedure of the store schema runs through the layer.
+    EXPECT_EQ(main.ExecProc("GET_DAZIRAZUZSOPPGJOERGENFELTID", std::nullopt), 1);
+}
+
+TEST_F(ConnectionsModule, OtherIndexesDoNothingAndDestructionUnregisters) {
+    {
+        TdmdbxMain& dm = Module();
+        dm.ConnectDatabase(5, false);
+        dm.ConnectDatabase(-1, false);
+        EXPECT_EQ(dm.ConnectionByIndex(5), nullptr);
+        EXPECT_THROW(TdbXDataAccessLayer("Etikett"), EListError);
+        dm.ConnectDatabase(0, false);
+        EXPECT_NO_THROW(TdbXDataAccessLayer("Sirko"));
+    }
+    module_.reset();
+    EXPECT_THROW(TdbXDataAccessLayer("Sirko"), EListError);
+}
+
+TEST_F(ConnectionsModule, IniFileNamesAnSQLiteFileThatMustExist) {
+    folder_.Write("Sirko.ini", "DRIVER=SQLITE\nSERVER NAME=butikk.db\n");
+    TdmdbxMain& dm = Module();
+    EXPECT_FALSE(dm.UseMSSQL());
+    try {
+        dm.ConnectDatabase(0, false);
+        FAIL() << "a missing file was opened";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "The database file " + folder_.File("butikk.db") + " named in " +
+                                   folder_.File("Sirko.ini") + " does not exist");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("butikk.db")));
+
+    folder_.Write("butikk.db", "dette er ingen database, bare tekst som fyller mer enn en side .......");
+    try {
+        dm.ConnectDatabase(0, false);
+        FAIL() << "a file that is not a database was opened";
+    } catch (const ESQLDriverError& e) {
+        EXPECT_EQ(e.Message(), "file is not a database: " + folder_.File("butikk.db"));
+    }
+}
+
+TEST_F(ConnectionsModule, UnknownDriverIsNamed) {
+    folder_.Write("sirko.ini", "DRIVER=INTERBASE\n");
+    try {
+        Module();
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Unknown database driver 'INTERBASE' in " + folder_.File("sirko.ini") +
+                                   " (DRIVER must be SQLITE or MSSQL)");
+    }
+}
+
+TEST_F(ConnectionsModule, SqlServerSettingsComeFromTheIniFileAndNeverReachTheLog) {
+    testing::TOdbcTestSetup::Instance();
+    folder_.Write("Sirko.ini", "DRIVER=MSSQL\nODBC DSN=IngenSlikKilde\nPASSWORD=plovbrunq\n");
+    TCapturedLog log;
+    TdmdbxMain& dm = Module();
+    EXPECT_TRUE(dm.UseMSSQL());
+    EXPECT_TRUE(DBHlpr()->IsMSSQL());
+    try {
+        dm.ConnectDatabase(0, true);
+        FAIL() << "an unknown data source was opened";
+    } catch (const ESQLDriverError& e) {
+        EXPECT_NE(e.Message().find("Data source name not found"), std::string::npos) << e.Message();
+    }
+    // No USER NAME line: the built-in user line is removed, not kept; the DSN gave no
+    // server or database, so those lines are gone too.
+    const auto& p = dm.conSirkoDb.Params;
+    EXPECT_FALSE(p.Has("User_Name"));
+    EXPECT_FALSE(p.Has("HostName"));
+    EXPECT_FALSE(p.Has("DataBase"));
+    EXPECT_EQ(p.Value("Password"), "plovbrunq");
+    EXPECT_EQ(p.Value("ClientCharset"), "UTF-8");
+    EXPECT_EQ(p.Value("DSN"), "IngenSlikKilde");
+    EXPECT_NE(log.Text().find("Connecting to SQL Server"), std::string::npos);
+    EXPECT_EQ(log.Text().find("plovbrunq"), std::string::npos);
+}
+
+TEST_F(ConnectionsModule, SqlServerThroughTheTestDataSource) {
+    // The SQLite ODBC driver stands in for the server: the DSN route end to end.
+    testing::TOdbcTestSetup::Instance();
+    folder_.Write("Sirko.ini", std::string("DRIVER=MSSQL\nODBC DSN=") + testing::kTestDsn + "\nUSER NAME=butikk\n");
+    TdmdbxMain& dm = Module();
+    dm.ConnectDatabase(0, false);
+    EXPECT_EQ(dm.conSirkoDb.Params.Value("User_Name"), "butikk");
+    TdbXDataAccessLayer layer("Sirko");
+    EXPECT_EQ(layer.Connection().Driver().DbmsName(), "SQLite");
+    EXPECT_EQ(layer.OpenQuery("SELECT 1 + 1")->Fields(0).AsInteger(), 2);
+}
+
+TEST(OdbcDriver, ClosedServerPortFailsWithTheDriversMessage) {
+    testing::TOdbcTestSetup::Instance();
+    // A port that was free a moment ago: bind, read the number, close.
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    const int port = ntohs(address.sin_port);
+    close(s);
+
+    TSQLConnection connection("tds");
+    connection.DriverName = "MSSQL";
+    for (const std::string& line : {std::string("ODBCDriver=") + testing::kFreeTdsDriver, std::string("HostName=127.0.0.1"),
+                                   "Port=" + std::to_string(port), std::string("DataBase=Sirko"),
+                                   std::string("User_Name=sa"), std::string("Password=x;y}z"),
+                                   std::string("LoginTimeout=5"), std::string("ODBC.TDS_Version=7.3")})
+        connection.Params.Add(line);
+    try {
+        connection.Open();
+        FAIL() << "connected to a closed port";
+    } catch (const ESQLDriverError& e) {
+        EXPECT_NE(e.Message().find("[FreeTDS]"), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(connection.Connected());
+}
+
+} // namespace
+} // namespace sirko

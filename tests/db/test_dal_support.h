@@ -1,0 +1,82 @@
+// Shared by the data access tests: a temporary folder, the private ODBC set-up that
+// points unixODBC at the SQLite ODBC driver (its own odbcinst.ini and odbc.ini, never
+// the machine's), and a diagnostic log captured in memory.
+#pragma once
+
+#include "core/CoreTestSupport.h"
+
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace sirko::testing {
+
+inline constexpr const char* kSQLiteOdbcDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+inline constexpr const char* kFreeTdsDriver = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
+inline constexpr const char* kTestDsn = "ZuridiradTest";
+
+// A private temporary folder that can also write a small text file.
+class TTempFolder : public TempFolder {
+public:
+    TTempFolder() : TempFolder("zdal-") {}
+    std::string Dir() const { return Path().string(); }
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(File(name), std::ios::binary) << text;
+    }
+};
+
+// One process-wide ODBC set-up: driver "SQLite3" and data source ZuridiradTest on
+// the file DatabaseFile(). unixODBC settles on its configuration folder the first
+// time it reads it, so every test of the program shares one folder: an ODBCSYSINI
+// already set by another test is used and added to, never replaced.
+class TOdbcTestSetup {
+public:
+    static TOdbcTestSetup& Instance() {
+        static TOdbcTestSetup setup;
+        return setup;
+    }
+    const std::string& DatabaseFile() const { return databaseFile_; }
+
+private:
+    TOdbcTestSetup() {
+        databaseFile_ = folder_.File("odbc.db");
+        const char* shared = std::getenv("ODBCSYSINI");
+        const std::filesystem::path dir = shared ? std::filesystem::path(shared) : folder_.Path();
+        std::ofstream(dir / "odbcinst.ini", std::ios::app)
+            << "\n[SQLite3]\nDescription=SQLite3 ODBC\nDriver=" << kSQLiteOdbcDriver << "\n\n[FreeTDS]\nDriver="
+            << kFreeTdsDriver << "\n";
+        std::ofstream(dir / "odbc.ini", std::ios::app) << "\n[" << kTestDsn << "]\nDriver=SQLite3\nDatabase="
+                                                       << databaseFile_ << "\nLongNames=1\nTimeout=5000\n";
+        if (!shared) {
+            setenv("ODBCSYSINI", dir.c_str(), 1);
+            setenv("ODBCINI", (dir / "user-odbc.ini").c_str(), 1);
+        }
+    }
+    TTempFolder folder_;
+    std::string databaseFile_;
+};
+
+// Replaces the default logger with one that writes to memory, for as long as it lives.
+class TCapturedLog {
+public:
+    TCapturedLog() : previous_(spdlog::default_logger()) {
+        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out_);
+        auto logger = std::make_shared<spdlog::logger>("captured", sink);
+        logger->set_level(spdlog::level::trace);
+        spdlog::set_default_logger(logger);
+    }
+    ~TCapturedLog() { spdlog::set_default_logger(previous_); }
+    std::string Text() const { return out_.str(); }
+
+private:
+    std::ostringstream out_;
+    std::shared_ptr<spdlog::logger> previous_;
+};
+
+} // namespace sirko::testing
