@@ -406,6 +406,7 @@ CREATE TABLE DAZIRAZUZSOPPGJOER (
     FOERSTESALG TEXT,
     SISTESALG TEXT,
     VIRKSOMHETSID INTEGER,
+    ANSATTNR INTEGER, -- every settlement table has it; the generic-field sums select on it
     OPPRETTET TEXT,
     GODKJENT TEXT,
     XMLGENERERT TEXT,

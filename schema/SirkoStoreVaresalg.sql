@@ -15,9 +15,9 @@ CREATE TABLE BONG (
     ANSATTNR INTEGER,
     UTSALGSSTEDNR INTEGER NOT NULL DEFAULT 0,
     ZNR INTEGER,
-    BELOEP NUMERIC DEFAULT 0,
+    -- Amounts live on the lines and payments: the goods-sales and payment sums name
+    -- OMSETNING, MVABELOEP and BELOEP without a table, so BONG must not have them.
     RABATTBELOEP NUMERIC DEFAULT 0,
-    MVABELOEP NUMERIC DEFAULT 0,
     FLGKANSELLERT TEXT DEFAULT 'F',
     FLGTRENING TEXT DEFAULT 'F'
 );

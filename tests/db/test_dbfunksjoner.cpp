@@ -345,17 +345,18 @@ TEST(TSQLiteDBFunksjoner, ChangesTheStoreAsTheUpgradesNeed) {
     }
 }
 
-TEST(DBFunksjonerClass, StartsAsInterBaseAndFollowsTheDialectTheConnectionsChoose) {
+TEST(DBFunksjonerClass, FollowsTheDialectTheConnectionsChooseForTheLifeOfTheStore) {
     const TDataAccessLayerClass layerClass = DataAccessLayerClass;
     DataAccessLayerClass = [](const std::string& name) {
         return std::make_unique<TRecordingLayer>(name);
     };
-    EXPECT_NE(dynamic_cast<TIBDBFunksjoner*>(DBFunksjonerClass("Sirko").get()), nullptr);
+    DBFunksjonerClass = DBFunksjonerClassOf<TMSSQLDBFunksjoner>();
     {
         TStoreBuilder store;
         EXPECT_NE(dynamic_cast<TSQLiteDBFunksjoner*>(DBFunksjonerClass("Sirko").get()), nullptr);
     }
-    EXPECT_NE(dynamic_cast<TIBDBFunksjoner*>(DBFunksjonerClass("Sirko").get()), nullptr)
+    EXPECT_NE(dynamic_cast<TMSSQLDBFunksjoner*>(DBFunksjonerClass("Sirko").get()), nullptr)
         << "the store gives the class back";
+    DBFunksjonerClass = DBFunksjonerClassOf<TIBDBFunksjoner>();
     DataAccessLayerClass = layerClass;
 }

@@ -134,18 +134,13 @@ int TStoreBuilder::AddBong(TBong bong) {
             total += linje.Omsetning;
         bong.Betalinger.push_back({.Beloep = total});
     }
-    Currency mva, beloep;
-    for (const TBongLinje& linje : bong.Linjer) {
-        mva += linje.MvaBeloep;
-        beloep += linje.Omsetning;
-    }
     const int bongId = NextNumber("BONG", "BONGID");
     Exec("INSERT INTO BONG (BONGID, BONGNR, DATOTID, KASSENR, KASSERERNR, ANSATTNR, "
-         "UTSALGSSTEDNR, BELOEP, RABATTBELOEP, MVABELOEP) VALUES (:BONGID, :BONGNR, :DATOTID, "
-         ":KASSENR, :KASSERERNR, :ANSATTNR, :UTSALGSSTEDNR, :BELOEP, :RABATTBELOEP, :MVABELOEP)",
+         "UTSALGSSTEDNR, RABATTBELOEP) VALUES (:BONGID, :BONGNR, :DATOTID, :KASSENR, "
+         ":KASSERERNR, :ANSATTNR, :UTSALGSSTEDNR, :RABATTBELOEP)",
          std::vector<Variant>{bongId, bong.BongNr.value_or(bongId), DT(bong.DatoTid),
                               bong.KasseNr, bong.KassererNr, bong.AnsattNr, bong.UtsalgsstedNr,
-                              beloep, bong.RabattBeloep, mva},
+                              bong.RabattBeloep},
          db);
     int linjeNr = 1;
     for (const TBongLinje& l : bong.Linjer)
