@@ -1,0 +1,10 @@
+# Registers the datapacket fuzz run as a ctest test (label unit) when clang is present.
+# The target is built by fuzz/run_fuzz.sh in a folder of its own (clang, not the main
+# compiler), so the first run also compiles it.
+find_program(SIRKO_FUZZ_CXX NAMES clang++ clang++-14)
+if(SIRKO_FUZZ_CXX)
+  add_test(NAME fuzz_cds_reader
+           COMMAND sh ${CMAKE_SOURCE_DIR}/fuzz/run_fuzz.sh ${CMAKE_BINARY_DIR}/fuzz 5)
+  set_tests_properties(fuzz_cds_reader PROPERTIES LABELS unit TIMEOUT 900
+                       ENVIRONMENT "FUZZ_CXX=${SIRKO_FUZZ_CXX}")
+endif()
