@@ -26,6 +26,17 @@ struct TStatement {
 
 const std::string V = "SirkoStoreVaresalg";
 
+// The 37 figure columns every till, cashier and day settlement has, in their order.
+const std::string kFigures =
+    "ANTALLKUNDER, ANTALLVARER, ANTALLVARERSCANNET, MENGDEVARER, KORRSISTEANTALL, "
+    "KORRSISTEANTALLOPPTALT, KORRSISTEBELOEP, KORRSISTEBELOEPOPPTALT, KORRTIDLIGEREANTALL, "
+    "KORRTIDLIGEREANTALLOPPTALT, KORRTIDLIGEREBELOEP, KORRTIDLIGEREBELOEPOPPTALT, RABATTANTALL, "
+    "RABATTANTALLOPPTALT, RABATTBELOEP, RABATTBELOEPOPPTALT, PANTANTALL, PANTANTALLOPPTALT, "
+    "PANTBELOEP, PANTBELOEPOPPTALT, ANTALLNULLSALG, TRENINGANTALL, TRENINGBELOEP, "
+    "KANSELERINGANTALL, KANSELERINGBELOEP, RETURANTALL, RETURANTALLOPPTALT, RETURBELOEP, "
+    "RETURBELOEPOPPTALT, INNBETALT, INNBETALTOPPTALT, UTBETALT, UTBETALTOPPTALT, PARKERTANTALL, "
+    "PARKERTBELOEP, BAEREPOSERANTALL, MVABELOEP";
+
 // Generic field statements of one table prefix, with the parameters they are given.
 std::vector<TStatement> GenFeltStatements(const std::string& p, int firstId) {
     const Variant d = DT(kDay), t = DT(kDay);
@@ -213,6 +224,56 @@ std::vector<TStatement> Statements() {
         {"Sirko", "select butikknr, juridisknavn, eanlokasjonsnr, egenid, butikknavn, foretaksnr from "
                   "systemoppsett",
          {}},
+        // Fixed fetch codes, written in the common dialect as the figures module writes
+        // them (the texts are given by content; these name every column they read).
+        {"Sirko", "select KO.ZNR, A.ANSATTNR, A.KASSERERNR, A.FORNAVN || ' ' || A.ETTERNAVN as INFOSTR, "
+                  "OPPGJOERFORETATT, OPPGJOERFORDATO, FOERSTESALG, SISTESALG, POSENR, ZNR as LINKID, " +
+                      kFigures + " from KASSEREROPPGJOER KO inner join ANSATT A on A.ANSATTNR = "
+                                 "KO.ANSATTNR where OPPGJOERFORDATO >= :fradato and OPPGJOERFORDATO <= "
+                                 ":tildato order by A.KASSERERNR",
+         {d, d}},
+        {"Sirko", "select KO.OppgjoerFordato, BMO.ZNR, BETALINGSMIDDELNR, BMO.ZNR as LINKID, ANTALL, BELOEP, "
+                  "ANTALLOPPTALT, BELOEPOPPTALT, OMSETNING from BETMIDOPPGJOER BMO inner join "
+                  "KASSEREROPPGJOER KO on KO.ZNR = BMO.ZNR where KO.OPPGJOERFORDATO >= :fradato and "
+                  "KO.OPPGJOERFORDATO <= :tildato",
+         {d, d}},
+        {"Sirko", "select KASSENR, OPPGJOERFORDATO, min(FOERSTESALG), max(SISTESALG), KASSENR as LINKID, "
+                  "sum(ZNR) as ZNR, sum(ANTALLKUNDER) as ANTALLKUNDER from KASSEOPPGJOER where "
+                  "OPPGJOERFORDATO >= :fradato and OPPGJOERFORDATO <= :tildato group by KASSENR, "
+                  "OPPGJOERFORDATO order by KASSENR",
+         {d, d}},
+        {"Sirko", "select 999999 as ZNR, BETALINGSMIDDELNR, 999999 as LINKID, cast('2059-12-31' as date) as "
+                  "OPPGJOERFORDATO, sum(ANTALL) as ANTALL, sum(BELOEP) as BELOEP from BETMIDKASSEOPPGJOER "
+                  "BMO inner join KASSEOPPGJOER K on K.ZNR = BMO.ZNR where K.OPPGJOERFORDATO >= :fradato "
+                  "and K.OPPGJOERFORDATO <= :tildato group by BETALINGSMIDDELNR",
+         {d, d}},
+        {"Sirko", "select ZNR, OPPGJOERFORETATT, OPPGJOERFORDATO, FOERSTESALG, SISTESALG, ZNR as LINKID, NULL "
+                  "as posenr, " +
+                      kFigures + " from DAGSOPPGJOER where OPPGJOERFORDATO >= :fradato and OPPGJOERFORDATO "
+                                 "<= :tildato",
+         {d, d}},
+        {"Sirko", "select BMO.ZNR, BETALINGSMIDDELNR, ANTALL, BELOEP, ANTALLOPPTALT, BELOEPOPPTALT, OMSETNING "
+                  "from BETMIDDAGSOPPGJOER BMO inner join DAGSOPPGJOER D on D.ZNR = BMO.ZNR where "
+                  "D.OPPGJOERFORDATO >= :fradato and D.OPPGJOERFORDATO <= :tildato",
+         {d, d}},
+        {"Sirko", "select cast('2059-12-31' as date) as OPPGJOERFORDATO, 999999 as ZNR, MVASATS, sum(MVABELOP) "
+                  "as MVABELOP, sum(UTVERDI) as UTVERDI, sum(UTVERDI-MVABELOP) as NETTOOMSETNING from "
+                  "DAGMVABELOEP M inner join DAGSOPPGJOER D on D.ZNR = M.ZNR where D.OPPGJOERFORDATO >= "
+                  ":fradato and D.OPPGJOERFORDATO <= :tildato group by MVASATS",
+         {d, n}},
+        {"Sirko", "select K.OPPGJOERFORDATO as dato, K.KASSERERNR, K.ZNR, A.FORNAVN || ' ' || A.ETTERNAVN as "
+                  "navn, K.POSENR from KASSEREROPPGJOER K inner join ANSATT A on A.ANSATTNR = K.ANSATTNR "
+                  "where K.OPPGJOERFORDATO >= :fradato and K.OPPGJOERFORDATO <= :tildato and K.POSENR <> ''",
+         {d, d}},
+        {"Sirko", "select cast('2059-12-31' as date) as OPPGJOERFORDATO, 999999 as ZNR, BK.NAVN, sum(B.BELOEP) "
+                  "as BELOEP, sum(B.ANTALL) as ANTALL from BANKKORTAVSTEMMING B inner join DAGSOPPGJOER D on "
+                  "D.ZNR = B.ZNR inner join BANKKORT BK on BK.TYPENR = B.TYPENR where D.OPPGJOERFORDATO >= "
+                  ":fradato and D.OPPGJOERFORDATO <= :tildato group by BK.TYPENR, BK.NAVN order by BK.TYPENR",
+         {d, n}},
+        {"Sirko", "select * from KHSOPPGJOER k inner join KHSOPPGJOERLINJE kl on kl.KHSOPPGJOERID = "
+                  "k.KHSOPPGJOERID where k.oppgjoerfordato >= :fradato and k.oppgjoerfordato < :tildato "
+                  "order by k.OPPGJOERFORDATO, k.KHSOPPGJOERID, kl.LINJENR",
+         {d, n}},
         // Figure verification.
         {V, "SELECT SUM(BELOEP) FROM BONGBETMID BM INNER JOIN BONG B ON BM.BONGID = B.BONGID AND  B.DATOTID >= "
             ":fradato AND B.DATOTID < :tildato",
@@ -371,4 +432,30 @@ TEST(StoreStatements, TheJobSeesItsOwnRowsThroughTheStatements) {
                             {{DT(kDay)}})
                     ->Eof());
     EXPECT_EQ(store.Scalar("select Max(ZNR) from konteringsoppgjoer").AsInteger(), znr);
+}
+
+TEST(StoreStatements, SettlementsWithPaymentMeansAddUpAsTheFigureCheckReadsThem) {
+    TStoreBuilder store(kDay);
+    store.AddAnsatt(7, 5, "Ola", "Hansen");
+    const int first = store.AddKassererOppgjoer(
+        {.KassererNr = 5, .AnsattNr = 7, .Figures = {{"ANTALLKUNDER", 12}, {"rabattbeloep", Currency::Parse("3.50")}},
+         .Betalingsmidler = {{.BetalingsmiddelNr = 1, .Beloep = Currency::Parse("100.25")},
+                             {.BetalingsmiddelNr = 5, .Beloep = Currency::FromInt(40)}}});
+    store.AddKassererOppgjoer({.Betalingsmidler = {{.Beloep = Currency::FromInt(10)}}});
+    store.AddKassererOppgjoer({.OppgjoerForDato = kNextDay,
+                               .Betalingsmidler = {{.Beloep = Currency::FromInt(1000)}}});
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(store.Scalar("SELECT SUM(BELOEP) FROM BETMIDOPPGJOER BM, KASSEREROPPGJOER K WHERE "
+                           "BM.ZNR = K.ZNR AND OPPGJOERFORDATO = :DATO",
+                           {{DT(kDay)}})
+                  .AsCurrency(),
+              Currency::Parse("150.25"));
+    auto ds = store.Query("select A.FORNAVN || ' ' || A.ETTERNAVN as INFOSTR, KO.ANTALLKUNDER, "
+                          "KO.RABATTBELOEP, KO.ANTALLVARER from KASSEREROPPGJOER KO inner join "
+                          "ANSATT A on A.ANSATTNR = KO.ANSATTNR where KO.ZNR = :ZNR",
+                          {{first}});
+    EXPECT_EQ(ds->FieldByName("INFOSTR").AsString(), "Ola Hansen");
+    EXPECT_EQ(ds->FieldByName("ANTALLKUNDER").AsInteger(), 12);
+    EXPECT_EQ(ds->FieldByName("RABATTBELOEP").AsCurrency(), Currency::Parse("3.50"));
+    EXPECT_EQ(ds->FieldByName("ANTALLVARER").AsInteger(), 0) << "figures not given are 0";
 }
