@@ -672,7 +672,15 @@ std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
     TByteWriter out;
     const size_t rows = dataSet.PhysicalRowCount();
     const size_t bitmapBytes = (static_cast<size_t>(fieldCount) + 3) / 4;
-    out.Out().reserve(256 + rows * (1 + bitmapBytes + static_cast<size_t>(fieldCount) * 8));
+    // Reserving the whole packet up front spares a copy of megabytes when it grows.
+    size_t packetBytes = 1024 + rows * (1 + bitmapBytes);
+    for (int f = 0; f < fieldCount; ++f) {
+        const bool varying = layouts[f].TypeWord & kFlagVarying;
+        packetBytes += rows * layouts[f].Size;
+        if (varying)
+            for (size_t r = 0; r < rows; ++r) packetBytes += dataSet.PhysicalRow(r)[f].GetText().size();
+    }
+    out.Out().reserve(packetBytes);
 
     out.Write<uint32_t>(kSignature);
     out.Write<int32_t>(1);

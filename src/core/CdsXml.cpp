@@ -443,7 +443,7 @@ std::string AttributeName(const std::string& name, bool utf8, std::set<std::stri
         out += IsNameCharacter(c, out.empty()) ? static_cast<char>(c) : '_';
         ++pos;
     }
-    if (out.empty()) out = "_";
+    if (out.empty()) out += '_';
     std::string unique = out;
     for (int n = 2; !used.insert(unique).second; ++n) unique = out + "_" + std::to_string(n);
     return unique;
