@@ -37,44 +37,48 @@ TBaseDBFunksjoner::~TBaseDBFunksjoner() = default;
 
 std::unique_ptr<TClientDataSet> TBaseDBFunksjoner::Open(const std::string& sql,
                                                         const TParams& params) {
-    if (OnSQLTrace)
-        OnSQLTrace(sql);
+    if (OnSQLTrace) OnSQLTrace(sql);
     return layer_->OpenQueryParams(sql, params);
 }
 
 void TBaseDBFunksjoner::Exec(const std::string& sql, const TParams& params) {
-    if (OnSQLTrace)
-        OnSQLTrace(sql);
+    if (OnSQLTrace) OnSQLTrace(sql);
     layer_->ExecSQLParams(sql, params);
 }
 
 bool TBaseDBFunksjoner::RecordExists(const std::string& table, const std::string& field,
                                      const std::string& value) {
-    if (!FieldExists(table, field))
-        return false;
+    if (!FieldExists(table, field)) return false;
     return !Open(Format("SELECT * FROM %s WHERE %s = :Value", {table, field}), Values({value}))
                 ->Eof();
 }
 
 bool TBaseDBFunksjoner::AddField(const std::string& table, const std::string& field,
                                  const std::string& columnType) {
-    if (FieldExists(table, field))
-        return true;
+    if (FieldExists(table, field)) return true;
     Exec("ALTER TABLE " + table + " ADD " + field + " " + columnType);
     return true;
 }
 
 // The base has no catalogue: each dialect supplies these.
-bool TBaseDBFunksjoner::TableExists(const std::string&) { throw EAbstractError(); }
-bool TBaseDBFunksjoner::TriggerExists(const std::string&) { throw EAbstractError(); }
+bool TBaseDBFunksjoner::TableExists(const std::string&) {
+    throw EAbstractError();
+}
+bool TBaseDBFunksjoner::TriggerExists(const std::string&) {
+    throw EAbstractError();
+}
 bool TBaseDBFunksjoner::FieldExists(const std::string&, const std::string&) {
     throw EAbstractError();
 }
 bool TBaseDBFunksjoner::IndexExists(const std::string&, const std::string&) {
     throw EAbstractError();
 }
-bool TBaseDBFunksjoner::ProcedureExists(const std::string&) { throw EAbstractError(); }
-bool TBaseDBFunksjoner::ViewExists(const std::string&) { throw EAbstractError(); }
+bool TBaseDBFunksjoner::ProcedureExists(const std::string&) {
+    throw EAbstractError();
+}
+bool TBaseDBFunksjoner::ViewExists(const std::string&) {
+    throw EAbstractError();
+}
 void TBaseDBFunksjoner::GetIndicesForTable(const std::string&, std::vector<std::string>&) {
     throw EAbstractError();
 }
@@ -85,7 +89,9 @@ void TBaseDBFunksjoner::MoveFieldToNewField(const std::string&, const std::strin
 void TBaseDBFunksjoner::DropConstraint(const std::string&, const std::string&) {
     throw EAbstractError();
 }
-void TBaseDBFunksjoner::DropForeignKeysTo(const std::string&) { throw EAbstractError(); }
+void TBaseDBFunksjoner::DropForeignKeysTo(const std::string&) {
+    throw EAbstractError();
+}
 void TBaseDBFunksjoner::CreatePrimaryKey(const std::string&, const std::string&,
                                          const std::vector<std::string>&) {
     throw EAbstractError();
@@ -112,9 +118,8 @@ bool TIBDBFunksjoner::TriggerExists(const std::string& trigger) {
 }
 
 bool TIBDBFunksjoner::FieldExists(const std::string& table, const std::string& field) {
-    return !Open(std::string("select * from RDB$RELATION_FIELDS ") +
-                 " where RDB$RELATION_NAME=" + q + UpperCase(table) + q +
-                 " AND  RDB$FIELD_NAME=" + q + UpperCase(field) + q)
+    return !Open(std::string("select * from RDB$RELATION_FIELDS ") + " where RDB$RELATION_NAME=" +
+                 q + UpperCase(table) + q + " AND  RDB$FIELD_NAME=" + q + UpperCase(field) + q)
                 ->Eof();
 }
 
@@ -136,8 +141,7 @@ bool TIBDBFunksjoner::ViewExists(const std::string& view) {
                 ->Eof();
 }
 
-void TIBDBFunksjoner::GetIndicesForTable(const std::string& table,
-                                         std::vector<std::string>& list) {
+void TIBDBFunksjoner::GetIndicesForTable(const std::string& table, std::vector<std::string>& list) {
     auto ds = Open("select RDB$INDEX_NAME as NAVN from RDB$INDICES where RDB$RELATION_NAME = "
                    ":tablename",
                    Values({UpperCase(table)}));
@@ -147,10 +151,9 @@ void TIBDBFunksjoner::GetIndicesForTable(const std::string& table,
 }
 
 void TIBDBFunksjoner::MoveFieldToNewField(const std::string& table, const std::string& oldField,
-                                          const std::string& newField,
-                                          const std::string& newType, bool newFieldNullable) {
-    if (!Layer().InTransaction())
-        Layer().StartTransaction();
+                                          const std::string& newField, const std::string& newType,
+                                          bool newFieldNullable) {
+    if (!Layer().InTransaction()) Layer().StartTransaction();
     if (!FieldExists(table, newField)) {
         Exec("ALTER TABLE " + table + " ADD " + newField + " " + newType +
              (newFieldNullable ? "" : " NOT NULL"));
@@ -182,8 +185,7 @@ void TIBDBFunksjoner::CreateForeignKey(const std::string& table, const std::stri
 // --- SQL Server ------------------------------------------------------------------
 
 bool TMSSQLDBFunksjoner::TableExists(const std::string& table) {
-    return Open("select * from sys.tables where name = :name", Values({table}))->RecordCount() >
-           0;
+    return Open("select * from sys.tables where name = :name", Values({table}))->RecordCount() > 0;
 }
 
 bool TMSSQLDBFunksjoner::TriggerExists(const std::string& trigger) {
@@ -223,8 +225,7 @@ void TMSSQLDBFunksjoner::MoveFieldToNewField(const std::string&, const std::stri
     throw Exception("MoveFieldToNewField er ikke implementert");
 }
 
-void TMSSQLDBFunksjoner::DropConstraint(const std::string& table,
-                                        const std::string& constraint) {
+void TMSSQLDBFunksjoner::DropConstraint(const std::string& table, const std::string& constraint) {
     Exec(Format("ALTER TABLE %s DROP CONSTRAINT %s", {table, constraint}));
 }
 
@@ -300,8 +301,7 @@ void TSQLiteDBFunksjoner::GetIndicesForTable(const std::string& table,
         list.push_back(ds->FieldByName("NAVN").AsString());
 }
 
-void TSQLiteDBFunksjoner::MoveFieldToNewField(const std::string& table,
-                                              const std::string& oldField,
+void TSQLiteDBFunksjoner::MoveFieldToNewField(const std::string& table, const std::string& oldField,
                                               const std::string& newField,
                                               const std::string& newType, bool) {
     if (!FieldExists(table, newField))
@@ -318,8 +318,7 @@ void TSQLiteDBFunksjoner::DropForeignKeysTo(const std::string&) {
     throw Exception("DropForeignKeysTo er ikke implementert");
 }
 
-void TSQLiteDBFunksjoner::CreatePrimaryKey(const std::string& table,
-                                           const std::string& constraint,
+void TSQLiteDBFunksjoner::CreatePrimaryKey(const std::string& table, const std::string& constraint,
                                            const std::vector<std::string>& fields) {
     Exec("CREATE UNIQUE INDEX " + constraint + " ON " + table + " (" + Join(fields) + ")");
 }

@@ -18,8 +18,8 @@
 #include <spdlog/spdlog.h>
 
 #include <cctype>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 
 namespace sirko {
 
@@ -112,8 +112,7 @@ size_t MatchingParen(std::string_view s, size_t open) {
 
 bool AllDigits(std::string_view s) {
     for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     return !s.empty();
 }
 
@@ -123,8 +122,8 @@ bool IsIsoDate(std::string_view s) {
 }
 
 bool IsIsoTime(std::string_view s) {
-    return s.size() == 8 && AllDigits(s.substr(0, 2)) && s[2] == ':' &&
-           AllDigits(s.substr(3, 2)) && s[5] == ':' && AllDigits(s.substr(6, 2));
+    return s.size() == 8 && AllDigits(s.substr(0, 2)) && s[2] == ':' && AllDigits(s.substr(3, 2)) &&
+           s[5] == ':' && AllDigits(s.substr(6, 2));
 }
 
 // 'YYYY-MM-DD' and 'YYYY-MM-DD HH:MM:SS' become the stored form with time and
@@ -132,8 +131,7 @@ bool IsIsoTime(std::string_view s) {
 std::string CompleteIsoLiteral(std::string_view literal) {
     const std::string_view body =
         literal.size() >= 2 ? literal.substr(1, literal.size() - 2) : std::string_view();
-    if (IsIsoDate(body))
-        return "'" + std::string(body) + " 00:00:00.000'";
+    if (IsIsoDate(body)) return "'" + std::string(body) + " 00:00:00.000'";
     if (body.size() == 19 && IsIsoDate(body.substr(0, 10)) && body[10] == ' ' &&
         IsIsoTime(body.substr(11)))
         return "'" + std::string(body) + ".000'";
@@ -158,8 +156,7 @@ size_t LastTopLevelAs(std::string_view inner) {
             size_t j = i;
             while (j < inner.size() && IsIdentChar(inner[j]))
                 ++j;
-            if (SameText(inner.substr(i, j - i), "as"))
-                found = i;
+            if (SameText(inner.substr(i, j - i), "as")) found = i;
             i = j;
             continue;
         }
@@ -180,8 +177,8 @@ std::string TranslateCast(std::string_view castWord, std::string_view s, size_t 
     if (as != std::string_view::npos) {
         const std::string type = LowerCase(Trim(inner.substr(as + 2)));
         if (type == "date" || type == "datetime" || type == "timestamp")
-            return "strftime('%Y-%m-%d %H:%M:%f'," +
-                   TranslateForSQLite(Trim(inner.substr(0, as))) + ")";
+            return "strftime('%Y-%m-%d %H:%M:%f'," + TranslateForSQLite(Trim(inner.substr(0, as))) +
+                   ")";
     }
     return std::string(castWord) + "(" + TranslateForSQLite(inner) + ")";
 }
@@ -261,15 +258,17 @@ bool IsSecretName(std::string_view name) {
 
 // The password files' names: those of DatabaseIniFiles in lower case, except the
 // label database's, which the suite writes as it is.
-constexpr std::array<const char*, 6> kPasswordIniFiles = {
-    "sirko.ini", "varesalg.ini", "zrbtransactions.ini", "faktura.ini", "rapporter.ini",
-    "RSPosters.ini"};
+constexpr std::array<const char*, 6> kPasswordIniFiles = {"sirko.ini",           "varesalg.ini",
+                                                          "zrbtransactions.ini", "faktura.ini",
+                                                          "rapporter.ini",       "RSPosters.ini"};
 
 } // namespace
 
 TDBHelper::TDBHelper() = default;
 
-std::string TDBHelper::TranslateSQL(const std::string& sql) const { return sql; }
+std::string TDBHelper::TranslateSQL(const std::string& sql) const {
+    return sql;
+}
 
 void TDBHelper::Log(const std::string& message) const {
     // The diagnostic log names the helper class, as the connection messages do.
@@ -289,28 +288,29 @@ TTransactionDesc TDBHelper::StartTransaction(int databaseIndex) {
 }
 
 bool TDBHelper::InTransaction(int databaseIndex) const {
-    if (databaseIndex < 0 || databaseIndex > 4 || !State().Resolver)
-        return false;
+    if (databaseIndex < 0 || databaseIndex > 4 || !State().Resolver) return false;
     TSQLConnection* con = State().Resolver(databaseIndex);
     return con != nullptr && con->InTransaction();
 }
 
 void TDBHelper::Commit(int databaseIndex, const TTransactionDesc&) {
-    if (!TransactionSwitch || !State().Resolver)
-        return;
+    if (!TransactionSwitch || !State().Resolver) return;
     if (TSQLConnection* con = State().Resolver(databaseIndex); con && con->InTransaction())
         con->Driver().Prepare("COMMIT")->Execute();
 }
 
 void TDBHelper::Rollback(int databaseIndex, const TTransactionDesc&) {
-    if (!TransactionSwitch || !State().Resolver)
-        return;
+    if (!TransactionSwitch || !State().Resolver) return;
     if (TSQLConnection* con = State().Resolver(databaseIndex); con && con->InTransaction())
         con->Driver().Prepare("ROLLBACK")->Execute();
 }
 
-void TDBHelper::Commit(int databaseIndex) { Commit(databaseIndex, State().LastDesc); }
-void TDBHelper::Rollback(int databaseIndex) { Rollback(databaseIndex, State().LastDesc); }
+void TDBHelper::Commit(int databaseIndex) {
+    Commit(databaseIndex, State().LastDesc);
+}
+void TDBHelper::Rollback(int databaseIndex) {
+    Rollback(databaseIndex, State().LastDesc);
+}
 
 std::string TDBHelper::ServerFromDSN(int databaseIndex) const {
     try {
@@ -329,16 +329,14 @@ std::string TDBHelper::DatabaseFromDSN(int databaseIndex) const {
 }
 
 std::string TDBHelper::ReadDSNValue(int databaseIndex, const std::string& valueName) const {
-    if (databaseIndex < 0 || databaseIndex >= static_cast<int>(DatabaseIniFiles.size()))
-        return "";
+    if (databaseIndex < 0 || databaseIndex >= static_cast<int>(DatabaseIniFiles.size())) return "";
     const std::string file = SirkoApplication().ExePath + DatabaseIniFiles[databaseIndex];
     Log("Loading ODBC_DSN from file - " + file);
     // The store's programs spell the ini names in either case; a file that is not
     // there at all ends the lookup without a second log line.
     const std::optional<std::string> path =
         FindFileNoCase(SirkoApplication().ExePath, DatabaseIniFiles[databaseIndex]);
-    if (!path)
-        return "";
+    if (!path) return "";
     const std::string dsn = Trim(ReadIniValue(*path, "ODBC DSN"));
     // unixODBC's installer library reads the user's odbc.ini and the system one
     // (ODBCINI, ODBCSYSINI) the way its driver manager does; a data source that is
@@ -359,8 +357,7 @@ std::string TDBHelper::ReadDSNValue(int databaseIndex, const std::string& valueN
 }
 
 std::string TDBHelper::DatabasePassword(int databaseIndex) const {
-    if (databaseIndex < 0 || databaseIndex >= static_cast<int>(kPasswordIniFiles.size()))
-        return "";
+    if (databaseIndex < 0 || databaseIndex >= static_cast<int>(kPasswordIniFiles.size())) return "";
     return ReadDatabasePassword(kPasswordIniFiles[databaseIndex]);
 }
 
@@ -370,7 +367,9 @@ std::string TMSSQLHelper::TranslateSQL(const std::string& sql) const {
     return ReplaceText(std::move(s), "{$NOLOCK$}", "WITH(NOLOCK)");
 }
 
-std::string TSQLiteHelper::CurrentTimeSQL() const { return std::string(" ") + kSQLiteNow + " "; }
+std::string TSQLiteHelper::CurrentTimeSQL() const {
+    return std::string(" ") + kSQLiteNow + " ";
+}
 
 std::string TSQLiteHelper::TranslateSQL(const std::string& sql) const {
     return TranslateForSQLite(sql);
@@ -378,8 +377,7 @@ std::string TSQLiteHelper::TranslateSQL(const std::string& sql) const {
 
 TDBHelper* DBHlpr() {
     THelperState& st = State();
-    if (!st.Helper)
-        st.Helper = st.HelperClass.Create();
+    if (!st.Helper) st.Helper = st.HelperClass.Create();
     return st.Helper.get();
 }
 
@@ -403,9 +401,13 @@ bool SelectSQLite() {
     return true;
 }
 
-bool UseMSSQL() { return State().UseMSSQL; }
+bool UseMSSQL() {
+    return State().UseMSSQL;
+}
 
-TTransactionDesc LastTransactionDesc() { return State().LastDesc; }
+TTransactionDesc LastTransactionDesc() {
+    return State().LastDesc;
+}
 
 void FreeDBHlpr() {
     THelperState& st = State();

@@ -46,16 +46,14 @@ std::string_view StoreSchemaScript(std::string_view databaseName) {
         {"ZRBTransactions", kSchemaZRBTransactions},
     }};
     for (const auto& [name, script] : scripts)
-        if (SameText(name, databaseName))
-            return script;
+        if (SameText(name, databaseName)) return script;
     return {};
 }
 
 void CreateStoreSchema(sqlite3* db, std::string_view databaseName) {
     const std::string_view script = StoreSchemaScript(databaseName);
     const std::string what = "Kunne ikke opprette databasen " + std::string(databaseName);
-    if (script.empty())
-        throw Exception(what + ": ingen skjema for denne databasen");
+    if (script.empty()) throw Exception(what + ": ingen skjema for denne databasen");
     RunScript(db, "BEGIN", what);
     try {
         RunScript(db, std::string(script), what);
@@ -69,11 +67,9 @@ void CreateStoreSchema(sqlite3* db, std::string_view databaseName) {
 bool EnsureStoreDatabase(const std::string& fileName, std::string_view databaseName) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::exists(fileName, ec))
-        return false;
+    if (fs::exists(fileName, ec)) return false;
     const fs::path target(fileName);
-    if (target.has_parent_path())
-        fs::create_directories(target.parent_path(), ec);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     // Unique per process, so two programs starting at once do not share a half file.
     const std::string temporary = fileName + ".new" + std::to_string(getpid());
     fs::remove(temporary, ec);

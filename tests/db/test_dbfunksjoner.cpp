@@ -58,8 +58,7 @@ public:
     std::unique_ptr<TClientDataSet> OpenQueryParams(const std::string& sql,
                                                     const TParams& params) override {
         Calls.push_back({sql, params.value_or(std::vector<Variant>{})});
-        if (Answers.empty())
-            return Rows({"X"}, {});
+        if (Answers.empty()) return Rows({"X"}, {});
         auto ds = std::move(Answers.front());
         Answers.pop_front();
         return ds;
@@ -127,57 +126,79 @@ protected:
 TEST_F(SchemaTexts, InterBaseAsksTheSystemTablesWithUpperCaseNames) {
     std::vector<std::string> list;
     Check<TIBDBFunksjoner>({
-        {"TableExists", [](auto& f) { f.TableExists("bong"); },
+        {"TableExists",
+         [](auto& f) { f.TableExists("bong"); },
          {{"select DISTINCT UPPER(RDB$RELATION_NAME) from RDB$RELATION_FIELDS where "
-           "RDB$RELATION_NAME=" + Q + "BONG" + Q, {}}}},
-        {"TriggerExists", [](auto& f) { f.TriggerExists("trg_x"); },
+           "RDB$RELATION_NAME=" +
+               Q + "BONG" + Q,
+           {}}}},
+        {"TriggerExists",
+         [](auto& f) { f.TriggerExists("trg_x"); },
          {{"select * from RDB$TRIGGERS where RDB$TRIGGER_NAME = :TRIGGER_NAME", P({"TRG_X"})}}},
-        {"FieldExists", [](auto& f) { f.FieldExists("dazirazuzsoppgjoerlinje", "fritekst3"); },
+        {"FieldExists",
+         [](auto& f) { f.FieldExists("dazirazuzsoppgjoerlinje", "fritekst3"); },
          {{"select * from RDB$RELATION_FIELDS  where RDB$RELATION_NAME=" + Q +
                "DAZIRAZUZSOPPGJOERLINJE" + Q + " AND  RDB$FIELD_NAME=" + Q + "FRITEKST3" + Q,
            {}}}},
-        {"IndexExists", [](auto& f) { f.IndexExists("bong", "bong_dato"); },
+        {"IndexExists",
+         [](auto& f) { f.IndexExists("bong", "bong_dato"); },
          {{"select * from RDB$INDICES  where RDB$RELATION_NAME=" + Q + "BONG" + Q +
                " AND  RDB$INDEX_NAME=" + Q + "BONG_DATO" + Q,
            {}}}},
-        {"ProcedureExists", [](auto& f) { f.ProcedureExists("dazirazuz"); },
+        {"ProcedureExists",
+         [](auto& f) { f.ProcedureExists("dazirazuz"); },
          {{"select RDB$PROCEDURE_NAME from RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'DAZIRAZUZ'",
            {}}}},
-        {"ViewExists", [](auto& f) { f.ViewExists("v_bong"); },
+        {"ViewExists",
+         [](auto& f) { f.ViewExists("v_bong"); },
          {{"SELECT * FROM RDB$VIEW_RELATIONS WHERE RDB$VIEW_NAME = :viewname", P({"V_BONG"})}}},
-        {"GetIndicesForTable", [&](auto& f) { f.GetIndicesForTable("bong", list); },
+        {"GetIndicesForTable",
+         [&](auto& f) { f.GetIndicesForTable("bong", list); },
          {{"select RDB$INDEX_NAME as NAVN from RDB$INDICES where RDB$RELATION_NAME = :tablename",
            P({"BONG"})}}},
-        {"DropConstraint", [](auto& f) { f.DropConstraint("Bong", "Pk_Bong"); },
+        {"DropConstraint",
+         [](auto& f) { f.DropConstraint("Bong", "Pk_Bong"); },
          {{"ALTER TABLE Bong DROP CONSTRAINT Pk_Bong", {}}}},
-        {"CreatePrimaryKey", [](auto& f) { f.CreatePrimaryKey("Bong", "PkBong", {"A", "b"}); },
+        {"CreatePrimaryKey",
+         [](auto& f) {
+             f.CreatePrimaryKey("Bong", "PkBong", {"A", "b"});
+         },
          {{"ALTER TABLE Bong ADD CONSTRAINT PkBong PRIMARY KEY (A, b)", {}}}},
         {"CreateForeignKey",
-         [](auto& f) { f.CreateForeignKey("L", "FkL", {"ZNR", "X"}, "H", {"ZNR", "Y"}); },
+         [](auto& f) {
+             f.CreateForeignKey("L", "FkL", {"ZNR", "X"}, "H", {"ZNR", "Y"});
+         },
          {{"ALTER TABLE L ADD CONSTRAINT FkL FOREIGN KEY (ZNR, X) REFERENCES H (ZNR, Y)", {}}}},
     });
 }
 
 TEST_F(SchemaTexts, SqlServerAsksTheCatalogueViewsWithNamesAsGiven) {
     Check<TMSSQLDBFunksjoner>({
-        {"TableExists", [](auto& f) { f.TableExists("bong"); },
+        {"TableExists",
+         [](auto& f) { f.TableExists("bong"); },
          {{"select * from sys.tables where name = :name", P({"bong"})}}},
-        {"TriggerExists", [](auto& f) { f.TriggerExists("trg"); },
+        {"TriggerExists",
+         [](auto& f) { f.TriggerExists("trg"); },
          {{"select * from sys.triggers where name = :name", P({"trg"})}}},
-        {"FieldExists", [](auto& f) { f.FieldExists("dazirazuzsoppgjoerlinje", "fritekst3"); },
+        {"FieldExists",
+         [](auto& f) { f.FieldExists("dazirazuzsoppgjoerlinje", "fritekst3"); },
          {{"SELECT TABLE_NAME,COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS  WHERE TABLE_NAME= "
            ":tabell AND COLUMN_NAME = :kolonne",
            P({"dazirazuzsoppgjoerlinje", "fritekst3"})}}},
-        {"IndexExists", [](auto& f) { f.IndexExists("BONG", "IX"); },
+        {"IndexExists",
+         [](auto& f) { f.IndexExists("BONG", "IX"); },
          {{"SELECT * FROM sys.indexes WHERE object_id = OBJECT_ID(:tbl) AND name = :name",
            P({"BONG", "IX"})}}},
-        {"ProcedureExists", [](auto& f) { f.ProcedureExists("dazirazuz"); },
+        {"ProcedureExists",
+         [](auto& f) { f.ProcedureExists("dazirazuz"); },
          {{"select * from INFORMATION_SCHEMA.ROUTINES where routine_type = 'PROCEDURE' and "
            "SPECIFIC_NAME = :NAME",
            P({"dazirazuz"})}}},
-        {"ViewExists", [](auto& f) { f.ViewExists("v"); },
+        {"ViewExists",
+         [](auto& f) { f.ViewExists("v"); },
          {{"select * from sys.all_views where name = :name", P({"v"})}}},
-        {"DropConstraint", [](auto& f) { f.DropConstraint("BONG", "FK_X"); },
+        {"DropConstraint",
+         [](auto& f) { f.DropConstraint("BONG", "FK_X"); },
          {{"ALTER TABLE BONG DROP CONSTRAINT FK_X", {}}}},
         {"DropForeignKeysTo with nothing referencing",
          [](auto& f) { f.DropForeignKeysTo("BANKKORT"); },

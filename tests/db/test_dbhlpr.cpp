@@ -41,7 +41,8 @@ TEST(TMSSQLHelper, TranslateSQLReplacesTheThreeMarkersEverywhere) {
         {"select A.FORNAVN || ' ' || A.ETTERNAVN from ANSATT A",
          "select A.FORNAVN + ' ' + A.ETTERNAVN from ANSATT A"},
         {"select cast(X AS DATE) from T", "select cast(X as datetime) from T"},
-        {"select cast ('2059-12-31' as date) as dato", "select cast ('2059-12-31' as datetime) as dato"},
+        {"select cast ('2059-12-31' as date) as dato",
+         "select cast ('2059-12-31' as datetime) as dato"},
         {"select 'a||b'", "select 'a+b'"},
         {"select * from BONG {$nolock$} where 1=1", "select * from BONG WITH(NOLOCK) where 1=1"},
         {"select a|||b", "select a+|b"},
@@ -71,8 +72,10 @@ TEST(TSQLiteHelper, TranslateSQLLeavesTheCommonDialectRunnableOnSQLite) {
         {"cast('Sum perioden' as varchar(50))as UKEDAGNAVN",
          "cast('Sum perioden' as varchar(50))as UKEDAGNAVN"},
         {"select * from BONG {$NOLOCK$} where 1=1", "select * from BONG  where 1=1"},
-        {"select COUNT(*) from SirkoStoreVaresalg.dbo.BONG", "select COUNT(*) from SirkoStoreVaresalg.BONG"},
-        {"select FORNAVN || ' ' || ETTERNAVN from ANSATT", "select FORNAVN || ' ' || ETTERNAVN from ANSATT"},
+        {"select COUNT(*) from SirkoStoreVaresalg.dbo.BONG",
+         "select COUNT(*) from SirkoStoreVaresalg.BONG"},
+        {"select FORNAVN || ' ' || ETTERNAVN from ANSATT",
+         "select FORNAVN || ' ' || ETTERNAVN from ANSATT"},
         {"where dato = '2005-12-31'", "where dato = '2005-12-31 00:00:00.000'"},
         {"values ('2011-04-01 00:30:01','00:30:01')",
          "values ('2011-04-01 00:30:01.000','00:30:01')"},
@@ -99,10 +102,11 @@ TEST(TSQLiteHelper, TranslatedTimesAndCastsRunAsLocalIsoText) {
 
     // A date cast of a column keeps its stored form, so it compares with bound days.
     store.AddBong({.DatoTid = EncodeDateTime(2024, 3, 1, 23, 59, 59)});
-    EXPECT_EQ(store.Scalar("SELECT COUNT(*) FROM BONG WHERE CAST(DATOTID AS DATE) >= :D AND "
-                           "cast(DATOTID as date) < :E",
-                           {{DT(EncodeDate(2024, 3, 1)), DT(EncodeDate(2024, 3, 2))}},
-                           "SirkoStoreVaresalg")
+    EXPECT_EQ(store
+                  .Scalar("SELECT COUNT(*) FROM BONG WHERE CAST(DATOTID AS DATE) >= :D AND "
+                          "cast(DATOTID as date) < :E",
+                          {{DT(EncodeDate(2024, 3, 1)), DT(EncodeDate(2024, 3, 2))}},
+                          "SirkoStoreVaresalg")
                   .AsInteger(),
               1);
 }
@@ -156,14 +160,14 @@ struct TOdbcFolder {
             Path = shared;
         } else {
             char pattern[] = "/tmp/zuridirad-odbc-XXXXXX";
-            if (!mkdtemp(pattern))
-                throw std::runtime_error("cannot create the ODBC folder");
+            if (!mkdtemp(pattern)) throw std::runtime_error("cannot create the ODBC folder");
             Path = pattern;
             setenv("ODBCSYSINI", Path.c_str(), 1);
             setenv("ODBCINI", (Path / "user-odbc.ini").c_str(), 1);
         }
-        std::ofstream(Path / "odbc.ini", std::ios::app) << "\n[StoreDSN]\nDriver = FreeTDS\nServer = butikkserver\n"
-                                                           "Database = SirkoDB\nPassword = hemmelig\n";
+        std::ofstream(Path / "odbc.ini", std::ios::app)
+            << "\n[StoreDSN]\nDriver = FreeTDS\nServer = butikkserver\n"
+               "Database = SirkoDB\nPassword = hemmelig\n";
     }
     ~TOdbcFolder() {
         std::error_code ec;
@@ -194,8 +198,7 @@ protected:
         spdlog::set_default_logger(logger_);
     }
     void TearDown() override {
-        if (previous_)
-            spdlog::set_default_logger(previous_);
+        if (previous_) spdlog::set_default_logger(previous_);
         SirkoApplication().ExePath = oldExePath_;
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);

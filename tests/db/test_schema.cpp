@@ -56,9 +56,9 @@ TEST(StoreSchema, CalendarHoldsEveryDayFrom2000To2060WithNorwegianWeekdays) {
                  {EncodeDate(2024, 3, 3), "Søndag"},
                  {EncodeDate(2000, 1, 3), "Mandag"}};
     for (const auto& c : cases)
-        EXPECT_EQ(store.Scalar("SELECT UKEDAGNAVN FROM DAG WHERE DATO = :DATO", {{DT(c.Day)}})
-                      .AsString(),
-                  c.Name);
+        EXPECT_EQ(
+            store.Scalar("SELECT UKEDAGNAVN FROM DAG WHERE DATO = :DATO", {{DT(c.Day)}}).AsString(),
+            c.Name);
 }
 
 TEST(StoreSchema, MoneyReadsBackExactlyAndNamesCompareWithoutCase) {
@@ -75,8 +75,9 @@ TEST(StoreSchema, MoneyReadsBackExactlyAndNamesCompareWithoutCase) {
         EXPECT_EQ(ds->Fields(0).AsCurrency(), amount);
         ds->Next();
     }
-    EXPECT_EQ(store.Scalar("SELECT SUM(DEBETBELOEP) FROM konteringsoppgjoerlinje WHERE ZNR = :ZNR",
-                           {{znr}})
+    EXPECT_EQ(store
+                  .Scalar("SELECT SUM(DEBETBELOEP) FROM konteringsoppgjoerlinje WHERE ZNR = :ZNR",
+                          {{znr}})
                   .AsCurrency(),
               Currency::Parse("12345678.2185"));
 
@@ -108,8 +109,8 @@ TEST(StoreSchema, PostingSettlementLinesAndFieldsGoWithTheirHeader) {
     const int keep = store.AddDazirazuzsOppgjoer();
     const int drop = store.AddDazirazuzsOppgjoer();
     for (int znr : {keep, drop}) {
-        store.AddDazirazuzsLinje({.Znr = znr, .KreditKontoNr = 3000,
-                                  .KreditBeloep = Currency::FromInt(10)});
+        store.AddDazirazuzsLinje(
+            {.Znr = znr, .KreditKontoNr = 3000, .KreditBeloep = Currency::FromInt(10)});
         store.AddGenFelt("dazirazuzsoppgjoer", znr, 3101, 1, "1");
     }
     store.Exec("DELETE FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :ZNR", {{drop}});
@@ -132,10 +133,10 @@ TEST(StoreSchema, ReceiptsOfTheSalesDatabaseAreReachableFromTheMainConnection) {
                    .Betalinger = {{.BetalingsmiddelNr = 1, .Beloep = Currency::FromInt(90)},
                                   {.BetalingsmiddelNr = 5, .Beloep = Currency::FromInt(50)}}});
     EXPECT_EQ(store.Scalar("SELECT COUNT(*) FROM SirkoStoreVaresalg.dbo.BONG").AsInteger(), 2);
-    EXPECT_EQ(store.Scalar("SELECT SUM(BELOEP) FROM BONGBETMID", {}, "SirkoStoreVaresalg")
-                  .AsCurrency(),
-              Currency::FromInt(240));
-    EXPECT_EQ(store.Scalar("SELECT SUM(OMSETNING) FROM BONGVARE", {}, "SirkoStoreVaresalg")
-                  .AsCurrency(),
-              Currency::FromInt(240));
+    EXPECT_EQ(
+        store.Scalar("SELECT SUM(BELOEP) FROM BONGBETMID", {}, "SirkoStoreVaresalg").AsCurrency(),
+        Currency::FromInt(240));
+    EXPECT_EQ(
+        store.Scalar("SELECT SUM(OMSETNING) FROM BONGVARE", {}, "SirkoStoreVaresalg").AsCurrency(),
+        Currency::FromInt(240));
 }

@@ -25,13 +25,14 @@ Variant Opt(const std::optional<TDateTime>& value) {
 template <class T> Variant Opt(const std::optional<T>& value) {
     return value ? Variant(*value) : Variant::Null();
 }
-Variant Flag(bool value) { return Variant(value ? "T" : "F"); }
+Variant Flag(bool value) {
+    return Variant(value ? "T" : "F");
+}
 
 std::string MakeTempFolder() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "zuridirad-store-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw Exception("cannot create a temporary program folder");
+    if (!mkdtemp(pattern.data())) throw Exception("cannot create a temporary program folder");
     return pattern + "/";
 }
 
@@ -95,13 +96,11 @@ std::string TStoreBuilder::DataFile(const std::string& databaseName) const {
 
 TDataAccessLayer& TStoreBuilder::Layer(const std::string& databaseName) {
     auto& layer = layers_[UpperCase(databaseName)];
-    if (!layer)
-        layer = std::make_unique<TdbXDataAccessLayer>(databaseName);
+    if (!layer) layer = std::make_unique<TdbXDataAccessLayer>(databaseName);
     return *layer;
 }
 
-std::unique_ptr<TClientDataSet> TStoreBuilder::Query(const std::string& sql,
-                                                     const TParams& params,
+std::unique_ptr<TClientDataSet> TStoreBuilder::Query(const std::string& sql, const TParams& params,
                                                      const std::string& databaseName) {
     return Layer(databaseName).OpenQueryParams(sql, params);
 }
@@ -124,10 +123,8 @@ int TStoreBuilder::NextNumber(const std::string& table, const std::string& colum
 
 int TStoreBuilder::AddBong(TBong bong) {
     const std::string db = "SirkoStoreVaresalg";
-    if (bong.DatoTid == 0)
-        bong.DatoTid = defaultDay_ + 0.5;
-    if (bong.Linjer.empty())
-        bong.Linjer.push_back({});
+    if (bong.DatoTid == 0) bong.DatoTid = defaultDay_ + 0.5;
+    if (bong.Linjer.empty()) bong.Linjer.push_back({});
     if (bong.Betalinger.empty()) {
         Currency total;
         for (const TBongLinje& linje : bong.Linjer)
@@ -138,8 +135,8 @@ int TStoreBuilder::AddBong(TBong bong) {
     Exec("INSERT INTO BONG (BONGID, BONGNR, DATOTID, KASSENR, KASSERERNR, ANSATTNR, "
          "UTSALGSSTEDNR, RABATTBELOEP) VALUES (:BONGID, :BONGNR, :DATOTID, :KASSENR, "
          ":KASSERERNR, :ANSATTNR, :UTSALGSSTEDNR, :RABATTBELOEP)",
-         std::vector<Variant>{bongId, bong.BongNr.value_or(bongId), DT(bong.DatoTid),
-                              bong.KasseNr, bong.KassererNr, bong.AnsattNr, bong.UtsalgsstedNr,
+         std::vector<Variant>{bongId, bong.BongNr.value_or(bongId), DT(bong.DatoTid), bong.KasseNr,
+                              bong.KassererNr, bong.AnsattNr, bong.UtsalgsstedNr,
                               bong.RabattBeloep},
          db);
     int linjeNr = 1;
@@ -194,10 +191,9 @@ int TStoreBuilder::AddKasseOppgjoer(TOppgjoer oppgjoer) {
 }
 
 int TStoreBuilder::AddKassererOppgjoer(TOppgjoer oppgjoer) {
-    return AddOppgjoer("KASSEREROPPGJOER", "BETMIDOPPGJOER",
-                       {{"KASSERERNR", oppgjoer.KassererNr},
-                        {"UTSALGSSTEDNR", oppgjoer.UtsalgsstedNr}},
-                       oppgjoer);
+    return AddOppgjoer(
+        "KASSEREROPPGJOER", "BETMIDOPPGJOER",
+        {{"KASSERERNR", oppgjoer.KassererNr}, {"UTSALGSSTEDNR", oppgjoer.UtsalgsstedNr}}, oppgjoer);
 }
 
 int TStoreBuilder::AddDagsOppgjoer(TOppgjoer oppgjoer) {
@@ -256,10 +252,9 @@ void TStoreBuilder::AddRapport(const TRapportDef& r) {
     Exec("INSERT INTO FINANSRAPPORT (RAPPORTNAVN, BESKRIVELSE, PERIODE, FLGKANOVERSTYREPERIODE, "
          "DATAFETCH, RAPPORT, RAPPORTTYPE) VALUES (:RAPPORTNAVN, :BESKRIVELSE, :PERIODE, "
          ":FLGKANOVERSTYREPERIODE, :DATAFETCH, :RAPPORT, :RAPPORTTYPE)",
-         std::vector<Variant>{r.RapportNavn, r.Beskrivelse, r.Periode,
-                              Flag(r.KanOverstyrePeriode), r.DataFetch,
-                              r.Rapport ? Variant(TBytes{*r.Rapport}) : Variant::Null(),
-                              r.RapportType});
+         std::vector<Variant>{
+             r.RapportNavn, r.Beskrivelse, r.Periode, Flag(r.KanOverstyrePeriode), r.DataFetch,
+             r.Rapport ? Variant(TBytes{*r.Rapport}) : Variant::Null(), r.RapportType});
 }
 
 void TStoreBuilder::AddKolonne(const TKolonneDef& k) {
@@ -270,8 +265,8 @@ void TStoreBuilder::AddKolonne(const TKolonneDef& k) {
          ":TERSKELVERDI, :TERSKELMINDRESTORRE, :FLGTERSKELERPROSENT, :PROSENTAVFELT)",
          std::vector<Variant>{k.OppsettNr, k.DefNr, k.Tekst, k.FunkTekst, k.Tittel1, k.Tittel2,
                               k.AntallTegn, k.AntallDesimaler, k.FeltNavn, k.DataType,
-                              Opt(k.TerskelVerdi), k.TerskelMindreStorre,
-                              Flag(k.TerskelErProsent), k.ProsentAvFelt});
+                              Opt(k.TerskelVerdi), k.TerskelMindreStorre, Flag(k.TerskelErProsent),
+                              k.ProsentAvFelt});
 }
 
 void TStoreBuilder::AddSQL(const TSQLDef& s) {

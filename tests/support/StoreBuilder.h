@@ -9,7 +9,8 @@
 //     TStoreBuilder store;
 //     store.AddBong({.DatoTid = EncodeDateTime(2024, 3, 1, 10), .KasseNr = 2});
 //     int znr = store.AddKassererOppgjoer({.OppgjoerForDato = EncodeDate(2024, 3, 1),
-//                                          .Betalingsmidler = {{.Beloep = Currency::FromInt(100)}}});
+//                                          .Betalingsmidler = {{.Beloep =
+//                                          Currency::FromInt(100)}}});
 //
 // Rows are written through the data access layer, so they are stored the way the
 // program stores them (ISO date-times, exact money). One store per process at a time:
@@ -32,7 +33,7 @@
 namespace sirko {
 class TdmdbxMain;
 class TBaseDBFunksjoner;
-}
+} // namespace sirko
 
 namespace sirko::testing {
 
@@ -80,11 +81,11 @@ struct TBetalingsmiddel {
 // A till, cashier or day settlement. Figures holds any of the 37 figure columns
 // (ANTALLKUNDER, RABATTBELOEP, ...) by name; the others keep the table's default 0.
 struct TOppgjoer {
-    int Znr = 0; // 0: the next free number of that table
+    int Znr = 0;                   // 0: the next free number of that table
     TDateTime OppgjoerForDato = 0; // 0: the store's default day
     std::optional<TDateTime> OppgjoerForetatt, FoersteSalg, SisteSalg, Endret;
-    int KasseNr = 1;     // till settlements
-    int KassererNr = 1;  // cashier settlements
+    int KasseNr = 1;    // till settlements
+    int KassererNr = 1; // cashier settlements
     int AnsattNr = 1;
     int UtsalgsstedNr = 0;
     std::string PoseNr;
@@ -237,6 +238,8 @@ private:
 };
 
 // Date-time as a parameter value.
-inline Variant DT(TDateTime value) { return Variant::FromDateTime(value); }
+inline Variant DT(TDateTime value) {
+    return Variant::FromDateTime(value);
+}
 
 } // namespace sirko::testing
