@@ -4,6 +4,7 @@
 // exists, every failure of a command is logged once and the program ends with 0.
 #include "job/Zuridirad.h"
 
+#include "core/DiagnosticLog.h"
 #include "core/Exceptions.h"
 #include "core/SirkoApplication.h"
 #include "core/SirkoDM.h"
@@ -151,6 +152,7 @@ int RunZuridirad(const std::vector<std::string>& arguments) {
     Arguments() = arguments;
     DataAccessLayerClass = TdbXDataAccessLayer::Factory();
     auto flags = std::make_unique<TdmSirko>(arguments);
+    ConfigureDiagnosticLog(flags->Debug, SirkoApplication().ExePath);
 
     TStartModules modules;
     try {
