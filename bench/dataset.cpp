@@ -93,27 +93,18 @@ void BM_LoadCds100kRows(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCds100kRows)->Unit(benchmark::kMillisecond);
 
-void BM_SaveAndLoadCds100kRows(benchmark::State& state) {
+// Save and load together, in the binary form (arg 0) and the UTF-8 XML form (arg 1).
+void BM_SaveAndLoad100kRows(benchmark::State& state) {
     TClientDataSet source;
     MakeDataSet(source, 100'000);
+    const auto format = state.range(0) == 0 ? TDataPacketFormat::dfBinary : TDataPacketFormat::dfXMLUTF8;
     for (auto _ : state) {
         TClientDataSet ds;
-        ds.LoadFromString(source.SaveToString());
+        ds.LoadFromString(source.SaveToString(format));
         benchmark::DoNotOptimize(ds.RecordCount());
     }
 }
-BENCHMARK(BM_SaveAndLoadCds100kRows)->Unit(benchmark::kMillisecond);
-
-void BM_SaveAndLoadXml100kRows(benchmark::State& state) {
-    TClientDataSet source;
-    MakeDataSet(source, 100'000);
-    for (auto _ : state) {
-        TClientDataSet ds;
-        ds.LoadFromString(source.SaveToString(TDataPacketFormat::dfXMLUTF8));
-        benchmark::DoNotOptimize(ds.RecordCount());
-    }
-}
-BENCHMARK(BM_SaveAndLoadXml100kRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAndLoad100kRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Locate of a row near the end, by an integer and by integer plus text without case.
 void BM_Locate100kRows(benchmark::State& state) {

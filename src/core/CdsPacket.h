@@ -106,8 +106,6 @@ std::string WriteXmlPacket(const TClientDataSet& dataSet, bool utf8);
 // characters so that a reader never meets a value longer than the field.
 int TextFieldWidth(const TClientDataSet& dataSet, int fieldIndex);
 
-void AppendUtf8(std::string& out, uint32_t codePoint);
-
 // Text for a message: control characters shown as "?".
 std::string Printable(std::string_view text);
 

@@ -16,6 +16,8 @@ std::string Cp1252ToUtf8(std::string_view text);
 // Characters without a Windows-1252 form become "?".
 std::string Utf8ToCp1252(std::string_view text);
 bool IsValidUtf8(std::string_view text);
+// Appends one code point in UTF-8 (for converters of other encodings).
+void AppendUtf8(std::string& out, char32_t codePoint);
 
 // ASCII and Norwegian letters (æøå) change case; other bytes are copied.
 std::string UpperCase(std::string_view text);

@@ -2,6 +2,7 @@
 // the format description (read and written back identically), the unmerged form with
 // a change log, the wider set of packet types other writers use, and damaged files,
 // which must fail with a message that names the file and the fault.
+#include "CdsTestSupport.h"
 #include "core/CdsFormat.h"
 
 #include <gtest/gtest.h>
@@ -75,14 +76,7 @@ std::string WorkedExample() {
                   Bytes().U8(0).U8(0x00).U32(5).U8(5).Text("\xC6" "bler").U8(0).U8(0x04).U32(6));
 }
 
-std::vector<std::vector<Variant>> Rows(TClientDataSet& ds) {
-    std::vector<std::vector<Variant>> rows;
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        rows.emplace_back();
-        for (int i = 0; i < ds.FieldCount(); ++i) rows.back().push_back(ds.Fields(i).AsVariant());
-    }
-    return rows;
-}
+using sirko::testing::ViewRows;
 
 std::string LoadError(const std::string& data, TClientDataSet* target = nullptr) {
     TClientDataSet local;
@@ -107,7 +101,7 @@ TEST(CdsBinary, ReadsTheWorkedExampleAndWritesItBackByteForByte) {
     EXPECT_EQ(ds.Fields(1).DataType(), TFieldType::ftString);
     EXPECT_EQ(ds.Fields(1).Size(), 20);
     EXPECT_EQ(ds.RecNo(), 1);
-    EXPECT_EQ(Rows(ds), (std::vector<std::vector<Variant>>{{5, "Æbler"}, {6, Variant()}}));
+    EXPECT_EQ(ViewRows(ds), (std::vector<std::vector<Variant>>{{5, "Æbler"}, {6, Variant()}}));
 
     EXPECT_EQ(SaveDataPacket(ds, TDataPacketFormat::dfBinary), example);
 
@@ -137,7 +131,7 @@ TEST(CdsBinary, ResolvesTheChangeLogToTheCurrentRows) {
     EXPECT_EQ(static_cast<unsigned char>(unmerged[0x16]), 0x6A);
     TClientDataSet ds;
     LoadDataPacket(ds, unmerged, "unmerged");
-    EXPECT_EQ(Rows(ds), (std::vector<std::vector<Variant>>{{5, "Æbler"}, {6, Variant()}}));
+    EXPECT_EQ(ViewRows(ds), (std::vector<std::vector<Variant>>{{5, "Æbler"}, {6, Variant()}}));
 
     // Record 1 (ZNR 5) was modified into record 4, which keeps ZNR ("unchanged") and
     // sets NAVN; record 3 was inserted and then deleted; record 5 is a later insert.
@@ -150,12 +144,12 @@ TEST(CdsBinary, ResolvesTheChangeLogToTheCurrentRows) {
                    .U8(0x0C).U8(0x02).U8(5).Text("P\xE6rer")
                    .U8(0x04).U8(0x04).U32(8));
     LoadDataPacket(ds, edited, "edited");
-    EXPECT_EQ(Rows(ds), (std::vector<std::vector<Variant>>{{5, "Pærer"}, {6, Variant()}, {8, Variant()}}));
+    EXPECT_EQ(ViewRows(ds), (std::vector<std::vector<Variant>>{{5, "Pærer"}, {6, Variant()}, {8, Variant()}}));
 
     // Without a change log an "unchanged" field has no earlier version: it is NULL.
     std::string noLog = Packet(fields, {}, 1, Bytes().U8(4).U8(0x0A));
     LoadDataPacket(ds, noLog, "no log");
-    EXPECT_EQ(Rows(ds), (std::vector<std::vector<Variant>>{{Variant(), Variant()}}));
+    EXPECT_EQ(ViewRows(ds), (std::vector<std::vector<Variant>>{{Variant(), Variant()}}));
 
     EXPECT_EQ(LoadError(Packet(fields, {changeLog({1, 0})}, 0, "")),
               "TEST.CDS: the change log holds 2 numbers, not a whole number of (record, previous, kind) triples");

@@ -1,6 +1,7 @@
 // The XML datapacket form: the example of the format description read and written
 // exactly in both variants, the unmerged form, the value syntax of other writers, and
 // garbage that must fail with a message naming the source.
+#include "CdsTestSupport.h"
 #include "core/CdsFormat.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,7 @@ const std::string kExampleBody =
     "<ROWDATA><ROW ZNR=\"5\" NAVN=\"&#198;bler\"/><ROW ZNR=\"6\"/></ROWDATA></DATAPACKET>";
 const std::string kExample = "<?xml version=\"1.0\" standalone=\"yes\"?>  " + kExampleBody;
 
-std::vector<std::vector<Variant>> Rows(TClientDataSet& ds) {
-    std::vector<std::vector<Variant>> rows;
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        rows.emplace_back();
-        for (int i = 0; i < ds.FieldCount(); ++i) rows.back().push_back(ds.Fields(i).AsVariant());
-    }
-    return rows;
-}
+using sirko::testing::ViewRows;
 
 std::string Packet(const std::string& fields, const std::string& rows, const std::string& params = "<PARAMS/>") {
     return "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields +
@@ -35,7 +29,7 @@ TEST(CdsXml, ReadsAndWritesTheExampleInBothVariants) {
     EXPECT_EQ(ds.Fields(0).DataType(), TFieldType::ftInteger);
     EXPECT_EQ(ds.Fields(1).DataType(), TFieldType::ftString);
     EXPECT_EQ(ds.Fields(1).Size(), 20);
-    EXPECT_EQ(Rows(ds), (std::vector<std::vector<Variant>>{{5, "Æbler"}, {6, Variant()}}));
+    EXPECT_EQ(ViewRows(ds), (std::vector<std::vector<Variant>>{{5, "Æbler"}, {6, Variant()}}));
 
     EXPECT_EQ(SaveDataPacket(ds, TDataPacketFormat::dfXML), kExample);
     const std::string utf8 = SaveDataPacket(ds, TDataPacketFormat::dfXMLUTF8);
@@ -45,7 +39,7 @@ TEST(CdsXml, ReadsAndWritesTheExampleInBothVariants) {
 
     TClientDataSet back;
     LoadDataPacket(back, utf8, "utf8.xml");
-    EXPECT_EQ(Rows(back), Rows(ds));
+    EXPECT_EQ(ViewRows(back), ViewRows(ds));
 }
 
 TEST(CdsXml, ResolvesRowStatesAndTheChangeLog) {
@@ -56,7 +50,7 @@ TEST(CdsXml, ResolvesRowStatesAndTheChangeLog) {
                    Packet(fields, "<ROW RowState=\"4\" ZNR=\"5\" NAVN=\"&#198;bler\"/><ROW RowState=\"4\" ZNR=\"6\"/>",
                           "<PARAMS CHANGE_LOG=\"1 0 4 2 0 4\"/>"),
                    "unmerged.xml");
-    EXPECT_EQ(Rows(ds), (std::vector<std::vector<Variant>>{{5, "Æbler"}, {6, Variant()}}));
+    EXPECT_EQ(ViewRows(ds), (std::vector<std::vector<Variant>>{{5, "Æbler"}, {6, Variant()}}));
 
     // Row 3 modifies row 1: an absent ZNR there is "unchanged", not NULL.
     LoadDataPacket(ds,
@@ -65,7 +59,7 @@ TEST(CdsXml, ResolvesRowStatesAndTheChangeLog) {
                           "<ROW RowState=\"12\" NAVN=\"P&#230;rer\"/><ROW RowState=\"14\" ZNR=\"9\"/>",
                           "<PARAMS CHANGE_LOG=\"1 0 4 2 0 4 3 1 8 4 0 4 4 0 2\"/>"),
                    "edited.xml");
-    EXPECT_EQ(Rows(ds), (std::vector<std::vector<Variant>>{{5, "Pærer"}, {6, Variant()}}));
+    EXPECT_EQ(ViewRows(ds), (std::vector<std::vector<Variant>>{{5, "Pærer"}, {6, Variant()}}));
 }
 
 TEST(CdsXml, ReadsTheValueSyntaxOfOtherWriters) {
