@@ -125,23 +125,16 @@ void AppendDate(std::string& out, int64_t dayNumber) {
     AppendDigits(out, day, 2);
 }
 
-// Decodes one UTF-8 character at pos; a byte that starts no valid sequence is read
-// as Windows-1252, so that no input makes the output ill-formed.
+// Decodes one UTF-8 character at pos; a byte that starts no well-formed sequence is
+// read as Windows-1252, so that no input makes the output ill-formed.
 uint32_t NextCodePoint(std::string_view text, size_t& pos) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(pos);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length > 1 && pos + length <= text.size() && IsValidUtf8(text.substr(pos, length))) {
-        uint32_t cp = lead & (0x7F >> length);
-        for (int i = 1; i < length; ++i) cp = (cp << 6) | (byte(pos + i) & 0x3F);
+    uint32_t cp = 0;
+    if (size_t length = Utf8SequenceAt(text, pos, cp)) {
         pos += length;
         return cp;
     }
-    ++pos;
-    if (length == 1) return lead;
-    std::string utf8 = Cp1252ToUtf8(text.substr(pos - 1, 1));
-    size_t inner = 0;
-    return utf8.size() > 1 ? NextCodePoint(utf8, inner) : 0xFFFD;
+    std::string utf8 = Cp1252ToUtf8(text.substr(pos++, 1));
+    return utf8.size() > 1 && Utf8SequenceAt(utf8, 0, cp) ? cp : 0xFFFD;
 }
 
 void AppendReference(std::string& out, uint32_t cp) {
@@ -234,7 +227,7 @@ public:
     TXmlPacketReader(std::string_view data, const std::string& sourceName) : sourceName_(sourceName) {
         pugi::xml_parse_result result;
         const bool utf16 = data.substr(0, 2) == "\xFF\xFE" || data.substr(0, 2) == "\xFE\xFF";
-        if (utf16 || IsValidUtf8(data)) {
+        if (utf16 || IsWellFormedUtf8(data)) {
             result = doc_.load_buffer(data.data(), data.size(), pugi::parse_default, pugi::encoding_auto);
         } else {
             converted_ = Cp1252ToUtf8(data);

@@ -211,7 +211,12 @@ TEST(CdsBinary, ReadsTheTypesOfOtherWriters) {
     }
 }
 
-TEST(CdsBinary, FullNameOfALongFieldSurvivesTheCut) {
+TEST(CdsBinary, FieldNamesSurviveTheCutAndOlderCodePages) {
+    // An older writer's name in Windows-1252; "\xC0\xA9" is no UTF-8 (an overlong form).
+    TClientDataSet ansi;
+    LoadDataPacket(ansi, Packet({Field("N\xC0\xA9N", 4, 0x01)}, {}, 0, ""), "ansi");
+    EXPECT_EQ(ansi.Fields(0).FieldName(), "NÀ©N");
+
     TClientDataSet ds;
     const std::string longName = std::string(30, 'A') + "ÅSEN"; // "Å" spans bytes 30 and 31
     ds.AddFieldDef(longName, TFieldType::ftInteger);
