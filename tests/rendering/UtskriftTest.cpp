@@ -12,9 +12,29 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <zip.h>
 
 namespace sirko::testing {
 namespace {
+
+// One member of a zip file (an .xlsx) as text; empty when missing.
+std::string ZipDel(const std::string& fil, const char* navn)
+{
+    int feil = 0;
+    zip_t* z = zip_open(fil.c_str(), ZIP_RDONLY, &feil);
+    if (z == nullptr)
+        return {};
+    std::string innhold;
+    zip_stat_t st;
+    if (zip_stat(z, navn, 0, &st) == 0)
+        if (zip_file_t* f = zip_fopen(z, navn, 0)) {
+            innhold.resize(st.size);
+            innhold.resize(static_cast<size_t>(std::max<zip_int64_t>(0, zip_fread(f, innhold.data(), st.size))));
+            zip_fclose(f);
+        }
+    zip_close(z);
+    return innhold;
+}
 
 class Utskrift : public ::testing::Test {
 protected:
@@ -113,15 +133,12 @@ TEST_F(Utskrift, RtfAndExcelCarryTheSameFigures)
     const std::string xlsx = SkrivUt(*d, "ExcelFile", "rapport.xls");
     EXPECT_EQ(xlsx, mappe.Fil("rapport.xlsx"));
     ASSERT_TRUE(FilFinnes(xlsx));
-    const std::string py = "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
-                           "print(z.read('xl/sharedStrings.xml').decode()); print(z.read('xl/workbook.xml').decode()); "
-                           "print(z.read('xl/worksheets/sheet1.xml').decode())\" '" + xlsx + "'";
-    TKjoering x = Kjoer(py);
-    ASSERT_EQ(x.Kode, 0) << x.Utdata;
-    EXPECT_NE(x.Utdata.find("Kjøtt og pålegg"), std::string::npos);
-    EXPECT_NE(x.Utdata.find("name=\"Salg per avdeling\""), std::string::npos);
-    EXPECT_NE(x.Utdata.find("name=\"Betalingsmidler\""), std::string::npos);
-    EXPECT_NE(x.Utdata.find("<v>1234.5</v>"), std::string::npos) << "amounts are numbers, not text";
+    const std::string x = ZipDel(xlsx, "xl/sharedStrings.xml") + ZipDel(xlsx, "xl/workbook.xml") +
+                          ZipDel(xlsx, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(x.find("Kjøtt og pålegg"), std::string::npos);
+    EXPECT_NE(x.find("name=\"Salg per avdeling\""), std::string::npos);
+    EXPECT_NE(x.find("name=\"Betalingsmidler\""), std::string::npos);
+    EXPECT_NE(x.find("<v>1234.5</v>"), std::string::npos) << "amounts are numbers, not text";
 }
 
 TEST_F(Utskrift, DeviceFaultsNameTheCause)
