@@ -667,7 +667,12 @@ std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
     const int fieldCount = dataSet.FieldCount();
     if (fieldCount > 0xFFFF) throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": too many fields");
     std::vector<TFieldLayout> layouts;
-    for (int i = 0; i < fieldCount; ++i) layouts.push_back(LayoutOf(dataSet, i));
+    for (int i = 0; i < fieldCount; ++i) {
+        layouts.push_back(LayoutOf(dataSet, i));
+        // The full name travels in a property with a 16-bit length.
+        if (dataSet.Fields(i).FieldName().size() >= 0xFFFF)
+            throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": a field name is longer than 65534 bytes");
+    }
 
     TByteWriter out;
     const size_t rows = dataSet.PhysicalRowCount();
