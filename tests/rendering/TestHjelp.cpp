@@ -72,9 +72,11 @@ int Forekomster(const std::string& tekst, const std::string& bit)
 
 } // namespace sirko::testing
 
-// fontconfig keeps its configuration for the life of the process, allocated once;
-// LeakSanitizer reports that at exit although nothing grows.
+// fontconfig keeps its configuration for the life of the process, allocated once,
+// and libcups's PPD cache (built when Qt asks a queue for its paper sizes) loses a
+// few option names per printer; LeakSanitizer reports both at exit although nothing
+// grows with the work done.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig\n";
+    return "leak:libfontconfig\nleak:_ppdCacheCreateWithPPD\n";
 }
