@@ -8,6 +8,8 @@
 #include "core/ClientDataSet.h"
 #include "core/Text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -45,9 +47,14 @@ public:
     }
 
 private:
+    // Column names are ASCII in practice; a plain case-folding compare keeps a
+    // single-row query from allocating per column pair.
     bool Taken(const std::string& name) const {
         for (const auto& def : target_.FieldDefs())
-            if (SameText(def.Name, name))
+            if (def.Name.size() == name.size() &&
+                std::equal(name.begin(), name.end(), def.Name.begin(), [](char a, char b) {
+                    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+                }))
                 return true;
         return false;
     }

@@ -170,8 +170,6 @@ TSQLConnection::TPrepared TSQLConnection::PrepareCached(const std::string& sql) 
         entry.Statement = driver.Prepare(parsed.Sql);
         entry.ParamNames = std::move(parsed.ParamNames);
         it = cache_.emplace(sql, std::move(entry)).first;
-    } else {
-        it->second.Statement->Reset();
     }
     it->second.LastUse = ++useCounter_;
     return {it->second.Statement.get(), &it->second.ParamNames};

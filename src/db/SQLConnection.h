@@ -69,7 +69,8 @@ public:
     virtual void Open(TClientDataSet& target) = 0;
     // Runs the statement, discarding any rows.
     virtual void Execute() = 0;
-    // Ready for the next run: open cursor closed, bindings cleared.
+    // Ready for the next run: open cursor closed and locks released. Every run binds
+    // every parameter again, so bound values are simply replaced.
     virtual void Reset() = 0;
 };
 
@@ -127,7 +128,7 @@ public:
 
     // The open session; raises EDatabaseError when the connection is closed.
     TSQLDriverConnection& Driver();
-    // A prepared statement for sql (":name" markers), reset and ready to bind, with its
+    // A prepared statement for sql (":name" markers), ready to bind, with its
     // marker names; kept for the next call with the same text. The cache holds the
     // most recent kCacheSize texts, since translated SQL may carry literals that change.
     struct TPrepared {

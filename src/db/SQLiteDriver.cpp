@@ -1,8 +1,9 @@
 // The native SQLite driver behind TSQLConnection ("SQLite"). The embedded store keeps
 // date-times as ISO text "YYYY-MM-DD HH:MM:SS.SSS" in local time and money in NUMERIC
 // columns, so result columns are typed from their declared types and money is read
-// as text and parsed exactly. Session settings come from the parameter lines:
-// Database (the file), BusyTimeout (ms), ForeignKeys, JournalMode and one
+// exactly (text parsed as stored, REAL to the nearest 1/10000). Session settings come
+// from the parameter lines: Database (the file), BusyTimeout (ms), ForeignKeys,
+// JournalMode and one
 // "Attach.<Name>=<file>" line per store file attached under its logical name.
 // A file that is not an SQLite database is refused at open, not on the first query.
 #include "DriverResult.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace sirko {
 
@@ -136,17 +138,27 @@ public:
         driver::TResultWriter writer(target);
         int rc = Step();
         const int columns = sqlite3_column_count(stmt_);
+        // Declared types belong to the prepared statement; they are read once (and
+        // again when a schema change gave the statement other columns).
+        if (static_cast<int>(declared_.size()) != columns) {
+            declared_.clear();
+            for (int c = 0; c < columns; ++c) {
+                const char* declared = sqlite3_column_decltype(stmt_, c);
+                TColumn column{sqlite3_column_name(stmt_, c), TFieldType::ftUnknown, 0};
+                column.Type = FieldTypeOfDeclared(declared ? declared : "", column.Size);
+                declared_.push_back(std::move(column));
+            }
+        }
         for (int c = 0; c < columns; ++c) {
-            const char* declared = sqlite3_column_decltype(stmt_, c);
-            int size = 0;
-            TFieldType type = FieldTypeOfDeclared(declared ? declared : "", size);
+            const TColumn& column = declared_[static_cast<size_t>(c)];
+            TFieldType type = column.Type;
+            int size = column.Size;
             if (type == TFieldType::ftUnknown) {
                 type = rc == SQLITE_ROW ? FieldTypeOfValue(sqlite3_column_type(stmt_, c))
                                         : TFieldType::ftString;
-                if (type == TFieldType::ftString)
-                    size = 255;
+                size = type == TFieldType::ftString ? 255 : 0;
             }
-            writer.AddField(sqlite3_column_name(stmt_, c), type, size);
+            writer.AddField(column.Name, type, size);
         }
         writer.Start();
         for (; rc == SQLITE_ROW; rc = Step()) {
@@ -162,10 +174,7 @@ public:
         }
     }
 
-    void Reset() override {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
+    void Reset() override { sqlite3_reset(stmt_); }
 
 private:
     int Step() {
@@ -197,8 +206,16 @@ private:
                 cell.SetInt(sqlite3_column_int64(stmt_, c) * Currency::kScale);
                 break;
             }
-            // SQLite prints a REAL with 15 significant digits, which is exact for
-            // every amount the store holds; text is parsed as stored.
+            // NUMERIC affinity stores amounts with decimals as REAL. Below 1e11 the
+            // nearest 1/10000 of the double is the decimal that was stored, the same
+            // as parsing SQLite's 15-digit text, without printing it first.
+            if (storage == SQLITE_FLOAT) {
+                const double v = sqlite3_column_double(stmt_, c);
+                if (std::fabs(v) < 1e11) {
+                    cell.SetInt(Currency::FromDouble(v).Raw());
+                    break;
+                }
+            }
             const std::string text = ColumnText(stmt_, c);
             auto value = Currency::TryParse(text);
             if (!value && storage == SQLITE_FLOAT) // more than four decimals: round
@@ -236,8 +253,14 @@ private:
         }
     }
 
+    struct TColumn {
+        std::string Name;
+        TFieldType Type;
+        int Size;
+    };
     sqlite3* db_;
     sqlite3_stmt* stmt_;
+    std::vector<TColumn> declared_;
 };
 
 class TSQLiteConnection final : public TSQLDriverConnection {

@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 
 namespace sirko {
 
@@ -56,6 +57,33 @@ void BindValues(TSQLStatement& stmt, const std::vector<std::string>& names, cons
 const std::vector<Variant>& NoValues() {
     static const std::vector<Variant> none;
     return none;
+}
+
+// A cached statement goes back to rest however its run ends, so a failed fetch never
+// keeps a read lock the point of sale would wait for.
+struct TResetOnExit {
+    TSQLStatement& Statement;
+    ~TResetOnExit() { Statement.Reset(); }
+};
+
+// The dialect's rewrite of a statement. It depends only on the text and the helper
+// class, and the job runs the same few statements thousands of times, so rewrites are
+// kept until the helper changes (bounded, since statements may carry literals).
+std::string Translated(const std::string& sql) {
+    static const TDBHelper* helper = nullptr;
+    static std::string helperClass;
+    static std::unordered_map<std::string, std::string> cache;
+    const TDBHelper* current = DBHlpr();
+    if (current != helper || current->ClassName() != helperClass) {
+        cache.clear();
+        helper = current;
+        helperClass = current->ClassName();
+    }
+    if (const auto it = cache.find(sql); it != cache.end())
+        return it->second;
+    if (cache.size() >= 1024)
+        cache.clear();
+    return cache.emplace(sql, current->TranslateSQL(sql)).first->second;
 }
 
 void LogFailure(const std::string& connectionName, const std::string& sql, const std::exception& error) {
@@ -165,12 +193,12 @@ TDataAccessLayerClass TdbXDataAccessLayer::Factory() {
 
 void TdbXDataAccessLayer::RunQuery(const std::string& sql, const std::vector<Variant>& values,
                                    const std::vector<TBindKind>& kinds, TClientDataSet& target) {
-    const std::string translated = DBHlpr()->TranslateSQL(sql);
+    const std::string translated = Translated(sql);
     try {
         auto prepared = connection_->PrepareCached(translated);
+        TResetOnExit reset{*prepared.Statement};
         BindValues(*prepared.Statement, *prepared.ParamNames, values, kinds);
         prepared.Statement->Open(target);
-        prepared.Statement->Reset();
     } catch (const std::exception& e) {
         LogFailure(ConnectionName(), translated, e);
         throw;
@@ -179,12 +207,12 @@ void TdbXDataAccessLayer::RunQuery(const std::string& sql, const std::vector<Var
 
 void TdbXDataAccessLayer::RunStatement(const std::string& sql, const std::vector<Variant>& values,
                                        const std::vector<TBindKind>& kinds) {
-    const std::string translated = DBHlpr()->TranslateSQL(sql);
+    const std::string translated = Translated(sql);
     try {
         auto prepared = connection_->PrepareCached(translated);
+        TResetOnExit reset{*prepared.Statement};
         BindValues(*prepared.Statement, *prepared.ParamNames, values, kinds);
         prepared.Statement->Execute();
-        prepared.Statement->Reset();
     } catch (const std::exception& e) {
         LogFailure(ConnectionName(), translated, e);
         throw;
@@ -254,7 +282,7 @@ int TdbXDataAccessLayer::ExecEmbeddedProc(const std::string& procName, const std
     std::vector<std::string> statements = SplitStatements(body);
     std::vector<std::string> names;
     for (const auto& statement : statements)
-        for (const auto& name : ParseSQLParams(DBHlpr()->TranslateSQL(statement)).ParamNames)
+        for (const auto& name : ParseSQLParams(Translated(statement)).ParamNames)
             if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); }))
                 names.push_back(name);
     if (values.size() > names.size())
@@ -265,7 +293,7 @@ int TdbXDataAccessLayer::ExecEmbeddedProc(const std::string& procName, const std
     int result = 0;
     try {
         for (const auto& statement : statements) {
-            const auto statementNames = ParseSQLParams(DBHlpr()->TranslateSQL(statement)).ParamNames;
+            const auto statementNames = ParseSQLParams(Translated(statement)).ParamNames;
             std::vector<Variant> bound;
             for (const auto& name : statementNames) {
                 const auto at = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
@@ -341,7 +369,7 @@ TDbSqlCommanddbX::~TDbSqlCommanddbX() {
 
 void TDbSqlCommanddbX::SetSQL(const std::string& sql) {
     sql_ = sql;
-    paramNames_ = ParseSQLParams(DBHlpr()->TranslateSQL(sql)).ParamNames;
+    paramNames_ = ParseSQLParams(Translated(sql)).ParamNames;
     params_.assign(paramNames_.size(), TParam{});
 }
 
