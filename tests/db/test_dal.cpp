@@ -364,6 +364,30 @@ TEST(SQLiteDriver, ResultFieldsFollowDeclaredTypes) {
     }
 }
 
+TEST(SQLiteDriver, BadStoredDateFailsClearlyAndReleasesTheStatement) {
+    FreeDBHlpr();
+    SelectSQLite();
+    TTempFolder folder;
+    TSQLConnection connection("baddate");
+    OpenNewStore(connection, folder.File("baddate.db"));
+    TdbXDataAccessLayer::RegisterConnection("BadDate", &connection);
+    {
+        TdbXDataAccessLayer layer("BadDate");
+        layer.ExecSQL("INSERT INTO T (ID, DATO) VALUES (1, '2024-01-01 10:00:00.000')");
+        layer.ExecSQL("INSERT INTO T (ID, DATO) VALUES (2, '31.12.2005')");
+        try {
+            layer.OpenQuery("SELECT ID, DATO FROM T ORDER BY ID");
+            FAIL() << "a date the store cannot hold was read";
+        } catch (const EConvertError& e) {
+            EXPECT_STREQ(e.what(), "'31.12.2005' is not a valid date-time in column DATO");
+        }
+        // A statement left mid-fetch would hold the table: dropping it would fail.
+        EXPECT_NO_THROW(layer.ExecSQL("DROP TABLE T"));
+    }
+    TdbXDataAccessLayer::UnregisterConnection(&connection);
+    FreeDBHlpr();
+}
+
 TEST(SQLiteDriver, RefusesASecondStatementInOneCall) {
     TTempFolder folder;
     TSQLConnection connection("two");
