@@ -15,7 +15,7 @@
 
 namespace sirko {
 
-std::string FormaterTall(double verdi, int desimaler)
+std::string FormaterTall(double verdi, int desimaler, bool gruppert)
 {
     const TFormatSettings& fs = FormatSettings();
     std::string tekst = FormatFloatFixed(verdi, desimaler, fs);
@@ -23,10 +23,10 @@ std::string FormaterTall(double verdi, int desimaler)
     size_t slutt = tekst.find(fs.DecimalSeparator, start);
     if (slutt == std::string::npos)
         slutt = tekst.size();
-    if (fs.ThousandSeparator == '\0')
-        return tekst;
-    for (ptrdiff_t pos = static_cast<ptrdiff_t>(slutt) - 3; pos > static_cast<ptrdiff_t>(start); pos -= 3)
-        tekst.insert(static_cast<size_t>(pos), 1, fs.ThousandSeparator);
+    const char skille = gruppert ? fs.ThousandSeparator : '\0';
+    if (skille != '\0')
+        for (ptrdiff_t pos = static_cast<ptrdiff_t>(slutt) - 3; pos > static_cast<ptrdiff_t>(start); pos -= 3)
+            tekst.insert(static_cast<size_t>(pos), 1, skille);
     // "-0,00" reads as a fault to an accountant.
     if (start == 1 &&
         tekst.find_first_not_of(std::string("0") + fs.DecimalSeparator + fs.ThousandSeparator, 1) ==
@@ -91,7 +91,7 @@ TInnholdCelle LesCelle(const TClientDataSet& data, const TBundetKolonne& k)
     case TFieldType::ftLargeint: {
         double v = k.Type == TFieldType::ftCurrency ? felt.AsCurrency().ToDouble() : felt.AsFloat();
         celle.Tall = v;
-        celle.Tekst = FormaterTall(v, k.Innhold.Desimaler);
+        celle.Tekst = FormaterTall(v, k.Innhold.Desimaler, !IsIntegerType(k.Type));
         break;
     }
     case TFieldType::ftBoolean:
@@ -139,7 +139,7 @@ public:
             const auto& k = kolonner_[i];
             if (k.Mal->Summer && k.Innhold.ErTall) {
                 rad.Celler[i].Tall = sum_[i].ToDouble();
-                rad.Celler[i].Tekst = FormaterTall(sum_[i].ToDouble(), k.Innhold.Desimaler);
+                rad.Celler[i].Tekst = FormaterTall(sum_[i].ToDouble(), k.Innhold.Desimaler, !IsIntegerType(k.Type));
             }
         }
         // The label goes into the first column that is not summed.

@@ -58,8 +58,10 @@ struct TRapportInnhold {
 TRapportInnhold ByggRapportInnhold(const TRapportMal& mal, const TKomponentEier* eier,
                                    TDateTime utskrevet);
 
-// "1 234 567,89": the regional decimal mark and thousands separator.
-std::string FormaterTall(double verdi, int desimaler);
+// "1 234 567,89": the regional decimal mark and thousands separator. Integer fields
+// are mostly numbers that name things (accounts, departments, ZNR) and are written
+// without grouping: account 3000, not 3 000.
+std::string FormaterTall(double verdi, int desimaler, bool gruppert = true);
 
 // The date of the total rows and of the day list's "Sum perioden" heading.
 inline constexpr TDateTime kSumDato = 58804; // 2059-12-31

@@ -98,13 +98,14 @@ TEST(RapportMal, LoadedLayoutWinsOverTheDescriptionUntilAForeignBlobComes)
 
 TEST(RapportInnhold, FormatsNumbersTheNorwegianWay)
 {
-    const std::tuple<double, int, const char*> tilfeller[] = {
-        {0, 2, "0,00"},          {1234.5, 2, "1 234,50"},     {-1234567.891, 2, "-1 234 567,89"},
-        {999.999, 2, "1 000,00"}, {-0.001, 2, "0,00"},         {42, 0, "42"},
-        {-1000, 0, "-1 000"},     {12.3456, 3, "12,346"},
+    const std::tuple<double, int, bool, const char*> tilfeller[] = {
+        {0, 2, true, "0,00"},           {1234.5, 2, true, "1 234,50"}, {-1234567.891, 2, true, "-1 234 567,89"},
+        {999.999, 2, true, "1 000,00"}, {-0.001, 2, true, "0,00"},     {42, 0, true, "42"},
+        {-1000, 0, true, "-1 000"},     {12.3456, 3, true, "12,346"},  {3000, 0, false, "3000"},
+        {-0.001, 2, false, "0,00"},
     };
-    for (const auto& [verdi, des, tekst] : tilfeller)
-        EXPECT_EQ(FormaterTall(verdi, des), tekst) << verdi;
+    for (const auto& [verdi, des, gruppert, tekst] : tilfeller)
+        EXPECT_EQ(FormaterTall(verdi, des, gruppert), tekst) << verdi;
 }
 
 TEST(RapportInnhold, HeaderSkipsEmptyFieldsAndColumnsResolveTypes)
@@ -125,6 +126,7 @@ TEST(RapportInnhold, HeaderSkipsEmptyFieldsAndColumnsResolveTypes)
     EXPECT_EQ(kontering.Kolonner[0].Justering, TJustering::Hoyre);
     EXPECT_EQ(kontering.Kolonner[1].Justering, TJustering::Venstre);
     ASSERT_EQ(kontering.Rader.size(), 4u); // three rows and the total
+    EXPECT_EQ(kontering.Rader[1].Celler[0].Tekst, "3001") << "account numbers are not grouped";
     EXPECT_EQ(kontering.Rader[1].Celler[2].Tekst, "1,25"); // currency 1.25
     ASSERT_EQ(kontering.Rader[1].Celler.size(), 5u);
     EXPECT_EQ(kontering.Rader[1].Celler[4].Tekst, "") << "missing field stays empty";

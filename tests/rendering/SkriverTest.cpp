@@ -224,7 +224,7 @@ TEST_F(Skriver, ChoiceHookReplacesTheNodeLookupAndGiroReadsTheGiroPair)
     std::string sett;
     SkriverValgHook() = [&](TRapportKomponent& r, const std::string& navn, TSkriverValg& valg) {
         sett = r.Navn() + "/" + navn;
-        valg = TSkriverValg(kKoe, "Skuff 3");
+        valg = TSkriverValg(LowerCase(kKoe), "Skuff 3"); // letter case alone is no refusal
     };
     VelgSkriverOgSkrivUt(*demo_->Rapport, "Dazirazuzsrapport_v2");
     EXPECT_EQ(sett, "ppDagsRap/Dazirazuzsrapport_v2");
