@@ -9,7 +9,8 @@
 
 namespace sirko {
 
-// Creates the process's QApplication on first use (no-op when one exists). Without a
+// Creates the process's QApplication on first use (no-op when one exists); a program
+// that wants an application object of its own creates it before any rendering. Without a
 // display (no DISPLAY, no WAYLAND_DISPLAY) and no QT_QPA_PLATFORM chosen by the
 // caller, the offscreen platform is selected.
 void SikreQtApplikasjon();

@@ -19,6 +19,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 namespace sirko {
 
 namespace {
