@@ -93,8 +93,10 @@ TDateParts DecodeDateTime(TDateTime value) {
     double whole = std::trunc(value);
     int64_t ms = std::llround(std::fabs(value - whole) * 86400000.0);
     if (ms >= 86400000) {
+        // The time of day rounds up to midnight: the next calendar day, also for the
+        // negative day numbers before 1899-12-30.
         ms -= 86400000;
-        whole += value >= 0 ? 1 : -1;
+        whole += 1;
     }
     TDateParts p;
     CivilFromDays(static_cast<int64_t>(whole) - kUnixEpochDay, p.Year, p.Month, p.Day);

@@ -45,6 +45,12 @@ size_t SequenceLength(std::string_view text, size_t i) {
     if (n == 0 || i + n > text.size()) return 0;
     for (size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    // Only the shortest form is valid, and no surrogates or code points above U+10FFFF.
+    const unsigned char c1 = n > 1 ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if ((n == 2 && c < 0xC2) || (n == 3 && c == 0xE0 && c1 < 0xA0) ||
+        (n == 3 && c == 0xED && c1 >= 0xA0) || (n == 4 && c == 0xF0 && c1 < 0x90) ||
+        (n == 4 && (c > 0xF4 || (c == 0xF4 && c1 >= 0x90))))
+        return 0;
     return n;
 }
 

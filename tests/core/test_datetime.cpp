@@ -22,6 +22,9 @@ TEST(DateTime, EncodesAndDecodesKnownDays) {
     // The end of a day used by the day lists stays on that day.
     EXPECT_EQ(DecodeDateTime(EncodeDate(2012, 2, 29) + kEndOfDayFraction).Day, 29);
     EXPECT_THROW(EncodeDate(2011, 2, 29), EConvertError);
+    // A time of day that rounds up to midnight moves to the next day, before 1899 too.
+    EXPECT_EQ(DecodeDateTime(-1.9999999999).Day, 30);
+    EXPECT_EQ(DecodeDateTime(1.9999999999).Day, 1);
 }
 
 TEST(DateTime, FormatsAndParsesThePatternsInUse) {

@@ -49,6 +49,9 @@ TEST(Text, Windows1252RoundTripsNorwegianLetters) {
     EXPECT_EQ(cp, "\xC6" "bler, \xF8l og bl\xE5" "b\xE6r \x96 5 \x80");
     EXPECT_EQ(Cp1252ToUtf8(cp), utf8);
     EXPECT_EQ(Utf8ToCp1252("日"), "?");
+    EXPECT_TRUE(IsValidUtf8("æøå 日 \xF0\x9F\x98\x80"));
+    for (const char* bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC3"})
+        EXPECT_FALSE(IsValidUtf8(bad)) << "overlong, surrogate, beyond U+10FFFF or cut";
 }
 
 TEST(Text, CasesAndCutsByCharacters) {
