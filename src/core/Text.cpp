@@ -317,9 +317,9 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
         }
         // %[-][width][.precision]type
         size_t j = i + 1;
-        std::string spec = "%";
+        std::string conversion = "%";
         while (j < pattern.size() && (pattern[j] == '-' || std::isdigit(static_cast<unsigned char>(pattern[j])) || pattern[j] == '.'))
-            spec += pattern[j++];
+            conversion += pattern[j++];
         if (j >= pattern.size()) {
             out += pattern.substr(i);
             break;
@@ -330,11 +330,11 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
         char buf[128];
         switch (type) {
         case 's':
-            spec += 's';
+            conversion += 's';
             if (arg->isText_) {
-                if (spec == "%s") out += arg->text_;
+                if (conversion == "%s") out += arg->text_;
                 else {
-                    std::snprintf(buf, sizeof buf, spec.c_str(), arg->text_.c_str());
+                    std::snprintf(buf, sizeof buf, conversion.c_str(), arg->text_.c_str());
                     out += buf;
                 }
             } else if (arg->isFloat_) {
@@ -349,9 +349,9 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
         case 'x':
             if (arg->isText_ || arg->isFloat_)
                 throw EConvertError(Format("Format '%s' invalid or incompatible with argument", {std::string(pattern)}));
-            spec += "ll";
-            spec += type == 'u' ? 'd' : type;
-            std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<long long>(arg->int_));
+            conversion += "ll";
+            conversion += type == 'u' ? 'd' : type;
+            std::snprintf(buf, sizeof buf, conversion.c_str(), static_cast<long long>(arg->int_));
             out += buf;
             break;
         case 'f':
@@ -359,9 +359,9 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
         case 'e': {
             if (arg->isText_)
                 throw EConvertError(Format("Format '%s' invalid or incompatible with argument", {std::string(pattern)}));
-            spec += type;
+            conversion += type;
             const double v = arg->isFloat_ ? arg->float_ : static_cast<double>(arg->int_);
-            std::snprintf(buf, sizeof buf, spec.c_str(), v);
+            std::snprintf(buf, sizeof buf, conversion.c_str(), v);
             out += buf;
             break;
         }
