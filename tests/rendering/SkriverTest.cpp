@@ -26,14 +26,32 @@ namespace {
 
 const std::string kKoe = "SirkoTestPDF";
 
+// A fresh folder per process, never one by process id: a folder left by a killed
+// run whose id came round again would hand the start script a stale pid file, and
+// it would stop whatever process now has that id (perhaps a parallel test's cupsd).
+// Under /tmp, not TMPDIR, because the socket path must fit a sockaddr_un.
+struct TServerMappe {
+    std::string Sti;
+    TServerMappe()
+    {
+        std::string mal = "/tmp/sirko-cups-XXXXXX";
+        if (mkdtemp(mal.data()) == nullptr)
+            return;
+        Sti = mal;
+        setenv("CUPS_SERVER", (Sti + "/cups.sock").c_str(), 1);
+    }
+    ~TServerMappe()
+    {
+        std::error_code ec;
+        if (!Sti.empty())
+            std::filesystem::remove_all(Sti, ec);
+    }
+};
+
 const std::string& ServerMappe()
 {
-    static const std::string mappe = [] {
-        std::string m = "/tmp/sirko-cups-" + std::to_string(getpid());
-        setenv("CUPS_SERVER", (m + "/cups.sock").c_str(), 1);
-        return m;
-    }();
-    return mappe;
+    static const TServerMappe mappe;
+    return mappe.Sti;
 }
 // Before any test runs, so no CUPS call can come first.
 const bool kServerValgt = (ServerMappe(), true);
@@ -43,13 +61,16 @@ protected:
     static void SetUpTestSuite()
     {
         (void)kServerValgt;
+        if (ServerMappe().empty()) {
+            startFeil_ = "no folder for the print server in /tmp";
+            return;
+        }
         TKjoering k = Kjoer(std::string(SIRKO_SOURCE_DIR) + "/scripts/cups-test-server start " + ServerMappe() + " 2>&1");
         startFeil_ = k.Kode == 0 ? "" : k.Utdata;
     }
     static void TearDownTestSuite()
     {
         Kjoer(std::string(SIRKO_SOURCE_DIR) + "/scripts/cups-test-server stop " + ServerMappe());
-        std::filesystem::remove_all(ServerMappe());
     }
 
     void SetUp() override

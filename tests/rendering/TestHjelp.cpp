@@ -74,9 +74,10 @@ int Forekomster(const std::string& tekst, const std::string& bit)
 
 // fontconfig keeps its configuration for the life of the process, allocated once,
 // and libcups's PPD cache (built when Qt asks a queue for its paper sizes) loses a
-// few option names per printer; LeakSanitizer reports both at exit although nothing
-// grows with the work done.
+// few option names per printer; on xcb, Qt's D-Bus thread tries once for a session
+// bus and libdbus keeps the read buffer of that failed attempt. LeakSanitizer reports
+// these at exit although nothing grows with the work done.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig\nleak:_ppdCacheCreateWithPPD\n";
+    return "leak:libfontconfig\nleak:_ppdCacheCreateWithPPD\nleak:libdbus-1.so\n";
 }

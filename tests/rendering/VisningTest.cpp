@@ -1,7 +1,9 @@
-// The report view frame and the export dialog driven as a user would, on Qt's
-// offscreen platform (no display needed): navigation, zoom rules, export through the
-// dialog and its save dialog, grid mode, and a screenshot of a rendered page in the
-// frame. Modal dialogs are answered from timers, as a user would answer them.
+// The report view frame and the export dialog driven as a user would, on the xcb
+// platform under an X server (PrivatSkjerm.h): navigation, zoom rules, export through
+// the dialog and its save dialog, grid mode, and a screenshot of a rendered page in
+// the frame as the server shows it. Modal dialogs are answered from timers, as a user
+// would answer them.
+#include "PrivatSkjerm.h"
 #include "RapportData.h"
 #include "TestHjelp.h"
 
@@ -15,9 +17,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -30,10 +34,7 @@
 namespace sirko::testing {
 namespace {
 
-const bool kOffscreen = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return true;
-}();
+const bool kPaaSkjerm = VisesPaaSkjerm("Visning");
 
 // Runs `svar` on the next modal dialog of type T once it is showing.
 template <typename T>
@@ -55,8 +56,11 @@ class Visning : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)kOffscreen;
+        (void)kPaaSkjerm;
+        ASSERT_TRUE(SkjermFeil().empty()) << "no X display for the window tests: " << SkjermFeil();
         SikreQtApplikasjon();
+        ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
+            << "the Qt application was made before the X display was chosen";
         meldinger.clear();
         TfrmEksportDlg::Meldingsvisning() = [this](QMessageBox::Icon ikon, const QString& tekst) {
             meldinger.push_back((ikon == QMessageBox::Critical ? "FEIL: " : "INFO: ") + tekst.toStdString());
@@ -162,26 +166,43 @@ TEST_F(Visning, ZoomButtonsFormOneGroupAndPercentagesApply)
 TEST_F(Visning, ScreenshotShowsARenderedPageInTheFrame)
 {
     frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     VisRapport();
     QTest::mouseClick(frame->btnWholePage, Qt::LeftButton);
     QApplication::processEvents();
-    QImage bilde = frame->grab().toImage();
-    const std::string fil = std::string(SIRKO_BINARY_DIR) + "/rendering-frame-screenshot.png";
-    bilde.save(QString::fromStdString(fil));
+    frame->repaint(); // the grab below goes over the same connection, after this paint
+    const QRect visning(frame->ppViewer->mapTo(frame.get(), QPoint(0, 0)), frame->ppViewer->size());
 
-    // The viewer shows a white page with dark text on it, centred in the viewer area.
-    const QRect visning = frame->ppViewer->geometry();
+    // Taken from the X server, so it shows what reached the screen. The page is the
+    // white area in the viewer (the viewer's own background is grey); text is what is
+    // dark inside it.
+    QImage bilde;
+    QRect side;
     int hvite = 0, moerke = 0;
-    for (int y = visning.top(); y < visning.bottom(); y += 2)
-        for (int x = visning.left(); x < visning.right(); x += 2) {
-            QColor c = bilde.pixelColor(x, y);
-            if (c.lightness() > 250)
-                ++hvite;
-            else if (c.lightness() < 80)
-                ++moerke;
-        }
-    const int alle = (visning.width() / 2) * (visning.height() / 2);
-    EXPECT_GT(hvite, alle / 4) << "page visible, see " << fil;
+    auto Maal = [&] {
+        bilde = frame->screen()->grabWindow(frame->winId()).toImage();
+        side = QRect();
+        hvite = moerke = 0;
+        for (int y = visning.top(); y <= visning.bottom(); ++y)
+            for (int x = visning.left(); x <= visning.right(); ++x)
+                if (bilde.valid(x, y) && bilde.pixelColor(x, y).lightness() > 250) {
+                    side |= QRect(x, y, 1, 1);
+                    ++hvite;
+                }
+        for (int y = side.top(); y <= side.bottom(); ++y)
+            for (int x = side.left(); x <= side.right(); ++x)
+                if (bilde.pixelColor(x, y).lightness() < 80)
+                    ++moerke;
+        return moerke > 300 && side.height() < visning.height();
+    };
+    (void)QTest::qWaitFor(Maal, 5000); // the checks below say what was missing
+    const std::string fil = std::string(SIRKO_BINARY_DIR) + "/rendering-frame-screenshot.png";
+    EXPECT_TRUE(bilde.save(QString::fromStdString(fil))) << fil;
+
+    EXPECT_GT(side.width() * side.height(), visning.width() * visning.height() / 4) << "page visible, see " << fil;
+    EXPECT_LT(side.height(), visning.height()) << "the whole page fits, see " << fil;
+    EXPECT_NEAR(double(side.height()) / side.width(), 297.0 / 210.0, 0.03) << "an A4 page, see " << fil;
+    EXPECT_GT(hvite, side.width() * side.height() / 2) << "the page is mostly white paper, see " << fil;
     EXPECT_GT(moerke, 300) << "text on the page, see " << fil;
     EXPECT_TRUE(frame->btnExport->isHidden());
 }
