@@ -246,3 +246,17 @@ TEST_F(Entry, AStartFailureBeforeTheLogExistsEndsWithOneLineAndExitCodeOne) {
 }
 
 } // namespace
+
+TEST_F(Entry, DiagnosticLogGoesToAFileUnlessDebugSendsItToStandardError) {
+    RunResult r = Run({"-kontering"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    std::ifstream file(Dir() + "zuridirad.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("Connecting to SQLite database"), std::string::npos) << text.str();
+
+    r = Run({"-kontering", "/debug"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(r.Err.find("Connecting to SQLite database"), std::string::npos) << r.Err;
+}
