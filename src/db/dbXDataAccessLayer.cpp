@@ -463,27 +463,28 @@ void TDbSqlCommanddbX::CheckAllBound() const {
             throw EDatabaseError("No value for parameter '" + paramNames_[i] + "'");
 }
 
-void TDbSqlCommanddbX::Open() {
+void TDbSqlCommanddbX::CollectBoundValues(std::vector<Variant>& values,
+                                          std::vector<TBindKind>& kinds) const {
     CheckAllBound();
-    std::vector<Variant> values;
-    std::vector<TBindKind> kinds;
     for (const auto& p : params_) {
         values.push_back(p.Value);
         kinds.push_back(p.Kind);
     }
+}
+
+void TDbSqlCommanddbX::Open() {
+    std::vector<Variant> values;
+    std::vector<TBindKind> kinds;
+    CollectBoundValues(values, kinds);
     if (!dataSet_)
         dataSet_ = dbxLayer_.CreateDataSet();
     dbxLayer_.RunQuery(sql_, values, kinds, *dataSet_);
 }
 
 void TDbSqlCommanddbX::Execute() {
-    CheckAllBound();
     std::vector<Variant> values;
     std::vector<TBindKind> kinds;
-    for (const auto& p : params_) {
-        values.push_back(p.Value);
-        kinds.push_back(p.Kind);
-    }
+    CollectBoundValues(values, kinds);
     dbxLayer_.RunStatement(sql_, values, kinds);
 }
 

@@ -130,6 +130,8 @@ private:
     TParam& Param(int position);
     const TField& Field(int position);
     void CheckAllBound() const;
+    // The bound values and their kinds in position order; raises when one is unbound.
+    void CollectBoundValues(std::vector<Variant>& values, std::vector<TBindKind>& kinds) const;
 
     TdbXDataAccessLayer& dbxLayer_;
     std::string sql_;
