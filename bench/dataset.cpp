@@ -30,7 +30,8 @@ void DefineFields(TClientDataSet& ds) {
 
 void AppendRows(TClientDataSet& ds, int count) {
     TField* f[10];
-    for (int i = 0; i < 10; ++i) f[i] = &ds.Fields(i);
+    for (int i = 0; i < 10; ++i)
+        f[i] = &ds.Fields(i);
     const TDateTime day = EncodeDate(2024, 3, 1);
     std::string name = "Vare ", text = "Beskrivelse av varelinje nummer ";
     for (int i = 0; i < count; ++i) {
@@ -97,7 +98,8 @@ BENCHMARK(BM_LoadCds100kRows)->Unit(benchmark::kMillisecond);
 void BM_SaveAndLoad100kRows(benchmark::State& state) {
     TClientDataSet source;
     MakeDataSet(source, 100'000);
-    const auto format = state.range(0) == 0 ? TDataPacketFormat::dfBinary : TDataPacketFormat::dfXMLUTF8;
+    const auto format =
+        state.range(0) == 0 ? TDataPacketFormat::dfBinary : TDataPacketFormat::dfXMLUTF8;
     for (auto _ : state) {
         TClientDataSet ds;
         ds.LoadFromString(source.SaveToString(format));

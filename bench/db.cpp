@@ -30,10 +30,12 @@ constexpr int kRows = 100000;
 constexpr int kSingleRowQueries = 10000;
 constexpr int kInserts = 10000;
 
-constexpr const char* kQueryAll = "SELECT ID, NAVN, BELOP, VERDI, DATO, KASSENR, TEKST, ANTALL, PRIS, FLAGG "
-                                  "FROM T WHERE ID > :FRA";
-constexpr const char* kQueryOne = "SELECT ID, NAVN, BELOP, VERDI, DATO, KASSENR, TEKST, ANTALL, PRIS, FLAGG "
-                                  "FROM T WHERE ID = :ID";
+constexpr const char* kQueryAll =
+    "SELECT ID, NAVN, BELOP, VERDI, DATO, KASSENR, TEKST, ANTALL, PRIS, FLAGG "
+    "FROM T WHERE ID > :FRA";
+constexpr const char* kQueryOne =
+    "SELECT ID, NAVN, BELOP, VERDI, DATO, KASSENR, TEKST, ANTALL, PRIS, FLAGG "
+    "FROM T WHERE ID = :ID";
 constexpr const char* kInsert = "INSERT INTO U (A, B, C, D) VALUES (:A, :B, :C, :D)";
 
 struct TStore {
@@ -48,12 +50,15 @@ struct TStore {
         File = Folder + "/bench.db";
         sqlite3_open(File.c_str(), &Direct);
         Exec("PRAGMA journal_mode = WAL");
-        Exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAVN VARCHAR(30), BELOP NUMERIC(15,4), VERDI REAL, "
-             "DATO TIMESTAMP, KASSENR INTEGER, TEKST VARCHAR(40), ANTALL INTEGER, PRIS NUMERIC(15,4), FLAGG CHAR(1))");
+        Exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAVN VARCHAR(30), BELOP NUMERIC(15,4), VERDI "
+             "REAL, "
+             "DATO TIMESTAMP, KASSENR INTEGER, TEKST VARCHAR(40), ANTALL INTEGER, PRIS "
+             "NUMERIC(15,4), FLAGG CHAR(1))");
         Exec("CREATE TABLE U (A INTEGER, B VARCHAR(30), C NUMERIC(15,4), D TIMESTAMP)");
         Exec("BEGIN");
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(Direct, "INSERT INTO T VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
+        sqlite3_prepare_v2(Direct, "INSERT INTO T VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &insert,
+                           nullptr);
         for (int i = 1; i <= kRows; ++i) {
             const std::string name = "Vare " + std::to_string(i);
             const std::string when = DateTimeToIso(EncodeDate(2024, 1, 1) + i / 1000.0);
@@ -114,23 +119,25 @@ std::string Text(sqlite3_stmt* s, int c) {
 
 void ReadDirect(sqlite3_stmt* s, std::vector<TDirectRow>& rows) {
     while (sqlite3_step(s) == SQLITE_ROW)
-        rows.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 5), sqlite3_column_int64(s, 7),
-                        sqlite3_column_double(s, 2), sqlite3_column_double(s, 3), sqlite3_column_double(s, 8),
-                        Text(s, 1), Text(s, 4), Text(s, 6), Text(s, 9)});
+        rows.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 5),
+                        sqlite3_column_int64(s, 7), sqlite3_column_double(s, 2),
+                        sqlite3_column_double(s, 3), sqlite3_column_double(s, 8), Text(s, 1),
+                        Text(s, 4), Text(s, 6), Text(s, 9)});
     sqlite3_reset(s);
 }
 
 void BM_LargeResult_Direct(benchmark::State& state) {
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(Store().Direct, "SELECT ID, NAVN, BELOP, VERDI, DATO, KASSENR, TEKST, ANTALL, PRIS, FLAGG "
-                                       "FROM T WHERE ID > ?", -1, &s, nullptr);
+    sqlite3_prepare_v2(Store().Direct,
+                       "SELECT ID, NAVN, BELOP, VERDI, DATO, KASSENR, TEKST, ANTALL, PRIS, FLAGG "
+                       "FROM T WHERE ID > ?",
+                       -1, &s, nullptr);
     for (auto _ : state) {
         std::vector<TDirectRow> rows;
         sqlite3_bind_int(s, 1, 0);
         ReadDirect(s, rows);
         benchmark::DoNotOptimize(rows.data());
-        if (rows.size() != kRows)
-            state.SkipWithError("wrong row count");
+        if (rows.size() != kRows) state.SkipWithError("wrong row count");
     }
     sqlite3_finalize(s);
 }
@@ -140,15 +147,16 @@ void BM_LargeResult_Layer(benchmark::State& state) {
     for (auto _ : state) {
         auto ds = layer.OpenQueryParams(kQueryAll, std::vector<Variant>{0});
         benchmark::DoNotOptimize(ds.get());
-        if (ds->RecordCount() != kRows)
-            state.SkipWithError("wrong row count");
+        if (ds->RecordCount() != kRows) state.SkipWithError("wrong row count");
     }
 }
 
 void BM_SingleRows_Direct(benchmark::State& state) {
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(Store().Direct, "SELECT ID, NAVN, BELOP, VERDI, DATO, KASSENR, TEKST, ANTALL, PRIS, FLAGG "
-                                       "FROM T WHERE ID = ?", -1, &s, nullptr);
+    sqlite3_prepare_v2(Store().Direct,
+                       "SELECT ID, NAVN, BELOP, VERDI, DATO, KASSENR, TEKST, ANTALL, PRIS, FLAGG "
+                       "FROM T WHERE ID = ?",
+                       -1, &s, nullptr);
     for (auto _ : state) {
         for (int i = 1; i <= kSingleRowQueries; ++i) {
             std::vector<TDirectRow> rows;
@@ -180,7 +188,8 @@ void EmptyInsertTable(benchmark::State& state) {
 
 void BM_Inserts_Direct(benchmark::State& state) {
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(Store().Direct, "INSERT INTO U (A, B, C, D) VALUES (?, ?, ?, ?)", -1, &s, nullptr);
+    sqlite3_prepare_v2(Store().Direct, "INSERT INTO U (A, B, C, D) VALUES (?, ?, ?, ?)", -1, &s,
+                       nullptr);
     const TDateTime day = EncodeDateTime(2024, 5, 17, 12, 30);
     for (auto _ : state) {
         EmptyInsertTable(state);
@@ -226,12 +235,10 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
             const std::string name = run.run_name.function_name;
             const double time = run.GetAdjustedCPUTime();
-            if (!times_.count(name) || time < times_[name])
-                times_[name] = time;
+            if (!times_.count(name) || time < times_[name]) times_[name] = time;
         }
         ConsoleReporter::ReportRuns(runs);
     }

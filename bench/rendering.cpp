@@ -20,8 +20,7 @@ namespace {
 
 using namespace sirko;
 
-void BM_Innhold(benchmark::State& state)
-{
+void BM_Innhold(benchmark::State& state) {
     auto d = testing::LagDemoRapport(static_cast<int>(state.range(0)));
     const TRapportMal mal = d->Rapport->Mal();
     for (auto _ : state)
@@ -30,8 +29,7 @@ void BM_Innhold(benchmark::State& state)
 }
 BENCHMARK(BM_Innhold)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-void BM_SideInndeling(benchmark::State& state)
-{
+void BM_SideInndeling(benchmark::State& state) {
     auto d = testing::LagDemoRapport(static_cast<int>(state.range(0)));
     const TRapportInnhold innhold = d->Rapport->Innhold();
     for (auto _ : state)
@@ -39,10 +37,10 @@ void BM_SideInndeling(benchmark::State& state)
 }
 BENCHMARK(BM_SideInndeling)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-void BM_Pdf(benchmark::State& state)
-{
+void BM_Pdf(benchmark::State& state) {
     auto d = testing::LagDemoRapport(static_cast<int>(state.range(0)));
-    const std::string fil = (std::filesystem::temp_directory_path() / "bench_rendering.pdf").string();
+    const std::string fil =
+        (std::filesystem::temp_directory_path() / "bench_rendering.pdf").string();
     d->Rapport->DeviceType = kEnhetPdf;
     d->Rapport->OutputFileName = fil;
     for (auto _ : state)
@@ -53,8 +51,7 @@ BENCHMARK(BM_Pdf)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     setenv("QT_HASH_SEED", "0", 1);
     if (argc >= 3 && std::strcmp(argv[1], "--pdf") == 0) {
         // One whole report run, as the report request of the posting job makes it.

@@ -22,9 +22,11 @@ void CheckReloads(const TClientDataSet& ds, TDataPacketFormat format) {
     }
     TClientDataSet back;
     LoadDataPacket(back, saved, "resaved"); // must not throw
-    if (back.FieldCount() != ds.FieldCount() || back.PhysicalRowCount() != ds.PhysicalRowCount()) std::abort();
+    if (back.FieldCount() != ds.FieldCount() || back.PhysicalRowCount() != ds.PhysicalRowCount())
+        std::abort();
     for (int i = 0; i < ds.FieldCount(); ++i)
-        if (back.Fields(i).DataType() != ds.Fields(i).DataType() || back.Fields(i).FieldName() != ds.Fields(i).FieldName())
+        if (back.Fields(i).DataType() != ds.Fields(i).DataType() ||
+            back.Fields(i).FieldName() != ds.Fields(i).FieldName())
             std::abort();
 }
 

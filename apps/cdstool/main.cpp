@@ -21,9 +21,8 @@ using namespace sirko;
 using nlohmann::json;
 
 constexpr int kExitFailure = 2;
-constexpr const char* kUsage =
-    "usage: cdstool dump [--text] FILE\n"
-    "       cdstool build JSON_FILE CDS_FILE";
+constexpr const char* kUsage = "usage: cdstool dump [--text] FILE\n"
+                               "       cdstool build JSON_FILE CDS_FILE";
 
 class EUsage : public Exception {
 public:
@@ -42,15 +41,22 @@ TShownValue Show(const TField& field) {
     switch (field.DataType()) {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
-    case TFieldType::ftLargeint: return {std::to_string(field.AsLargeInt())};
-    case TFieldType::ftFloat: return {json(field.AsFloat()).dump()};
-    case TFieldType::ftCurrency: return {cds::CurrencyToPlainText(field.AsCurrency())};
-    case TFieldType::ftBoolean: return {field.AsBoolean() ? "true" : "false"};
+    case TFieldType::ftLargeint:
+        return {std::to_string(field.AsLargeInt())};
+    case TFieldType::ftFloat:
+        return {json(field.AsFloat()).dump()};
+    case TFieldType::ftCurrency:
+        return {cds::CurrencyToPlainText(field.AsCurrency())};
+    case TFieldType::ftBoolean:
+        return {field.AsBoolean() ? "true" : "false"};
     case TFieldType::ftDate:
     case TFieldType::ftTime:
-    case TFieldType::ftDateTime: return {DateTimeToIso(field.AsDateTime()), true};
-    case TFieldType::ftBlob: return {Base64Encode(field.Cell().GetText()), true};
-    default: return {std::string(field.Cell().GetText()), true};
+    case TFieldType::ftDateTime:
+        return {DateTimeToIso(field.AsDateTime()), true};
+    case TFieldType::ftBlob:
+        return {Base64Encode(field.Cell().GetText()), true};
+    default:
+        return {std::string(field.Cell().GetText()), true};
     }
 }
 
@@ -62,8 +68,9 @@ void DumpJson(TClientDataSet& ds, std::ostream& out) {
     out << "{\"fields\":[";
     for (int i = 0; i < ds.FieldCount(); ++i) {
         const TFieldDef& def = ds.Fields(i).Def();
-        out << (i ? "," : "") << "{\"name\":" << JsonString(def.Name) << ",\"type\":" << JsonString(FieldTypeName(def.DataType))
-            << ",\"size\":" << def.Size << (def.Required ? ",\"required\":true" : "") << "}";
+        out << (i ? "," : "") << "{\"name\":" << JsonString(def.Name)
+            << ",\"type\":" << JsonString(FieldTypeName(def.DataType)) << ",\"size\":" << def.Size
+            << (def.Required ? ",\"required\":true" : "") << "}";
     }
     out << "],\"rows\":[";
     bool firstRow = true;
@@ -85,11 +92,16 @@ std::string TableCell(const TShownValue& value) {
     if (value.Null) return "NULL";
     std::string out;
     for (char c : value.Text) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (static_cast<unsigned char>(c) < 0x20) out += '?';
-        else out += c;
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (static_cast<unsigned char>(c) < 0x20)
+            out += '?';
+        else
+            out += c;
     }
     return out;
 }
@@ -102,7 +114,8 @@ void DumpText(TClientDataSet& ds, std::ostream& out) {
     for (int i = 0; i < columns; ++i) {
         widths[i] = Utf8Length(ds.Fields(i).FieldName());
         TFieldType type = ds.Fields(i).DataType();
-        rightAligned[i] = IsIntegerType(type) || type == TFieldType::ftFloat || type == TFieldType::ftCurrency;
+        rightAligned[i] =
+            IsIntegerType(type) || type == TFieldType::ftFloat || type == TFieldType::ftCurrency;
     }
     for (ds.First(); !ds.Eof(); ds.Next()) {
         cells.emplace_back();
@@ -121,31 +134,40 @@ void DumpText(TClientDataSet& ds, std::ostream& out) {
         out << TrimRight(text) << "\n";
     };
     std::vector<std::string> header;
-    for (int i = 0; i < columns; ++i) header.push_back(ds.Fields(i).FieldName());
+    for (int i = 0; i < columns; ++i)
+        header.push_back(ds.Fields(i).FieldName());
     line(header);
     std::string rule;
-    for (int i = 0; i < columns; ++i) rule += (i ? "-+-" : "") + std::string(widths[i], '-');
+    for (int i = 0; i < columns; ++i)
+        rule += (i ? "-+-" : "") + std::string(widths[i], '-');
     out << rule << "\n";
-    for (const auto& row : cells) line(row);
+    for (const auto& row : cells)
+        line(row);
     out << "(" << cells.size() << (cells.size() == 1 ? " row)\n" : " rows)\n");
 }
 
 TFieldType FieldTypeFromName(const std::string& name) {
-    for (int t = static_cast<int>(TFieldType::ftString); t <= static_cast<int>(TFieldType::ftBlob); ++t)
-        if (SameText(FieldTypeName(static_cast<TFieldType>(t)), name)) return static_cast<TFieldType>(t);
+    for (int t = static_cast<int>(TFieldType::ftString); t <= static_cast<int>(TFieldType::ftBlob);
+         ++t)
+        if (SameText(FieldTypeName(static_cast<TFieldType>(t)), name))
+            return static_cast<TFieldType>(t);
     throw Exception("unknown field type \"" + name + "\"");
 }
 
 void SetFromJson(TField& field, const json& value) {
     const TFieldType type = field.DataType();
-    auto wrong = [&](const char* expected) { throw Exception(std::string("expected ") + expected + ", got " + value.dump()); };
+    auto wrong = [&](const char* expected) {
+        throw Exception(std::string("expected ") + expected + ", got " + value.dump());
+    };
     switch (type) {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
     case TFieldType::ftLargeint:
-        if (!value.is_number_integer() || (value.is_number_unsigned() && value.get<uint64_t>() > INT64_MAX))
+        if (!value.is_number_integer() ||
+            (value.is_number_unsigned() && value.get<uint64_t>() > INT64_MAX))
             wrong("a whole number");
-        if (!cds::FitsIntegerField(type, value.get<int64_t>())) wrong("a number in the field's range");
+        if (!cds::FitsIntegerField(type, value.get<int64_t>()))
+            wrong("a number in the field's range");
         field.SetAsLargeInt(value.get<int64_t>());
         break;
     case TFieldType::ftFloat:
@@ -156,7 +178,8 @@ void SetFromJson(TField& field, const json& value) {
         if (value.is_string()) {
             field.SetAsCurrency(Currency::Parse(value.get<std::string>()));
         } else {
-            auto amount = value.is_number() ? cds::CurrencyFromDouble(value.get<double>()) : std::nullopt;
+            auto amount =
+                value.is_number() ? cds::CurrencyFromDouble(value.get<double>()) : std::nullopt;
             if (!amount) wrong("an amount");
             field.SetAsCurrency(*amount);
         }
@@ -168,7 +191,8 @@ void SetFromJson(TField& field, const json& value) {
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime: {
-        auto dateTime = value.is_string() ? TryIsoToDateTime(value.get<std::string>()) : std::nullopt;
+        auto dateTime =
+            value.is_string() ? TryIsoToDateTime(value.get<std::string>()) : std::nullopt;
         if (!dateTime) wrong("a date-time \"YYYY-MM-DD HH:MM:SS.SSS\"");
         field.SetAsDateTime(*dateTime);
         break;
@@ -205,11 +229,12 @@ void Build(const std::string& jsonFile, const std::string& cdsFile) {
     TClientDataSet ds;
     try {
         for (const json& f : doc["fields"]) {
-            if (!f.is_object() || !f.contains("name") || !f["name"].is_string() || !f.contains("type") ||
-                !f["type"].is_string())
+            if (!f.is_object() || !f.contains("name") || !f["name"].is_string() ||
+                !f.contains("type") || !f["type"].is_string())
                 throw Exception("a field needs a \"name\" and a \"type\": " + f.dump());
-            ds.AddFieldDef(f["name"].get<std::string>(), FieldTypeFromName(f["type"].get<std::string>()),
-                           f.value("size", 0), f.value("required", false));
+            ds.AddFieldDef(f["name"].get<std::string>(),
+                           FieldTypeFromName(f["type"].get<std::string>()), f.value("size", 0),
+                           f.value("required", false));
         }
         ds.CreateDataSet();
     } catch (const json::exception& e) {

@@ -26,9 +26,24 @@ constexpr size_t kMaxNameBytes = 31;
 
 // Type codes (low 6 bits of the type word) and flags.
 enum : uint16_t {
-    kInt = 1, kUInt = 2, kBool = 3, kFloat = 4, kBcd = 5, kDate = 6, kTime = 7, kTimeStamp = 8,
-    kZString = 9, kUnicode = 10, kBytes = 11, kAdt = 12, kArray = 13, kEmbeddedTable = 14,
-    kReference = 15, kSqlDateTime = 17, kFmtBcd = 18, kSingle = 27,
+    kInt = 1,
+    kUInt = 2,
+    kBool = 3,
+    kFloat = 4,
+    kBcd = 5,
+    kDate = 6,
+    kTime = 7,
+    kTimeStamp = 8,
+    kZString = 9,
+    kUnicode = 10,
+    kBytes = 11,
+    kAdt = 12,
+    kArray = 13,
+    kEmbeddedTable = 14,
+    kReference = 15,
+    kSqlDateTime = 17,
+    kFmtBcd = 18,
+    kSingle = 27,
 };
 constexpr uint16_t kTypeMask = 0x3F, kFlagVarying = 0x40, kFlagArray = 0x80, kFlagComposite = 0x100,
                    kFlagNestedTable = 0x400;
@@ -39,7 +54,8 @@ constexpr uint16_t kAttrRequired = 0x04;
 
 class TByteReader {
 public:
-    TByteReader(std::string_view data, const std::string& sourceName) : data_(data), sourceName_(sourceName) {}
+    TByteReader(std::string_view data, const std::string& sourceName)
+        : data_(data), sourceName_(sourceName) {}
 
     size_t Pos() const { return pos_; }
     bool AtEnd() const { return pos_ >= data_.size(); }
@@ -51,8 +67,7 @@ public:
         pos_ += count;
         return part;
     }
-    template <typename T>
-    T Read(const char* what) {
+    template <typename T> T Read(const char* what) {
         if (sizeof(T) > Remaining()) Truncated(sizeof(T), what);
         T value;
         std::memcpy(&value, data_.data() + pos_, sizeof(T));
@@ -72,8 +87,8 @@ public:
 
     [[noreturn]] void Truncated(uint64_t needed, const char* what) const {
         Fail(sourceName_, "truncated at byte " + std::to_string(pos_) + ": " + what + " needs " +
-                              std::to_string(needed) + " bytes, only " + std::to_string(Remaining()) +
-                              " left");
+                              std::to_string(needed) + " bytes, only " +
+                              std::to_string(Remaining()) + " left");
     }
 
 private:
@@ -92,11 +107,13 @@ struct TProperty {
     // Strings are stored with a trailing NUL.
     std::string_view Text() const {
         std::string_view text = Value;
-        while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+        while (!text.empty() && text.back() == '\0')
+            text.remove_suffix(1);
         return text;
     }
     std::optional<uint64_t> Number() const {
-        if (Value.empty() || Value.size() > 8 || (Type & (kFlagArray | kFlagVarying))) return std::nullopt;
+        if (Value.empty() || Value.size() > 8 || (Type & (kFlagArray | kFlagVarying)))
+            return std::nullopt;
         uint64_t value = 0;
         std::memcpy(&value, Value.data(), Value.size());
         return value;
@@ -119,8 +136,9 @@ TProperty ReadProperty(TByteReader& in) {
         prop.Value = in.Take(uint64_t{prop.Count} * prop.Size, "property array");
     } else if (prop.Type & kFlagVarying) {
         if (prop.Size != 1 && prop.Size != 2 && prop.Size != 4)
-            Fail(in.Source(), "property " + prop.Name + " has a length prefix of " + std::to_string(prop.Size) +
-                                  " bytes at byte " + std::to_string(in.Pos()));
+            Fail(in.Source(), "property " + prop.Name + " has a length prefix of " +
+                                  std::to_string(prop.Size) + " bytes at byte " +
+                                  std::to_string(in.Pos()));
         prop.Value = in.Take(in.Unsigned(prop.Size, "property length"), "property value");
     } else {
         prop.Value = in.Take(prop.Size, "property value");
@@ -128,7 +146,20 @@ TProperty ReadProperty(TByteReader& in) {
     return prop;
 }
 
-enum class TValueKind { Signed, Unsigned, Boolean, Float, Bcd, Date, Time, TimeStamp, SqlDateTime, AnsiText, WideText, Bytes };
+enum class TValueKind {
+    Signed,
+    Unsigned,
+    Boolean,
+    Float,
+    Bcd,
+    Date,
+    Time,
+    TimeStamp,
+    SqlDateTime,
+    AnsiText,
+    WideText,
+    Bytes
+};
 
 struct TBinaryField {
     TValueKind Kind = TValueKind::Signed;
@@ -188,7 +219,8 @@ std::string Utf16ToUtf8(std::string_view bytes, bool stopAtNul) {
     for (size_t i = 0; i < units; ++i) {
         uint32_t cp = unit(i);
         if (cp == 0 && stopAtNul) break;
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 &&
+            unit(i + 1) <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -204,7 +236,8 @@ public:
     TBinaryPacketReader(std::string_view data, const std::string& sourceName)
         : in_(data, sourceName), sourceName_(sourceName) {
         ReadHeader();
-        for (int i = 0; i < fieldCount_; ++i) AddField(ReadDescriptor());
+        for (int i = 0; i < fieldCount_; ++i)
+            AddField(ReadDescriptor());
         uint16_t packetProperties = in_.Read<uint16_t>("packet property count");
         for (int i = 0; i < packetProperties; ++i) {
             TProperty prop = ReadProperty(in_);
@@ -212,7 +245,8 @@ public:
         }
         // The stored offset is only 16 bits wide: it can cross-check small metadata only.
         if (in_.Pos() <= 0xFFFF && in_.Pos() != recordStart_)
-            Fail(sourceName_, "the header says the records start at byte " + std::to_string(recordStart_) +
+            Fail(sourceName_, "the header says the records start at byte " +
+                                  std::to_string(recordStart_) +
                                   ", but the metadata ends at byte " + std::to_string(in_.Pos()));
     }
 
@@ -231,7 +265,8 @@ public:
                 std::string_view bitmap = in_.Take(bitmapBytes, "field status bits");
                 TCell* cells = builder.StartRecord(status);
                 for (field = 0; field < defs_.size(); ++field) {
-                    int bits = (static_cast<unsigned char>(bitmap[field / 4]) >> ((field % 4) * 2)) & 3;
+                    int bits =
+                        (static_cast<unsigned char>(bitmap[field / 4]) >> ((field % 4) * 2)) & 3;
                     if (bits == 0)
                         ReadValue(fields_[field], defs_[field], cells[field]);
                     else if (bits == 2)
@@ -266,12 +301,14 @@ private:
         TDescriptor d;
         uint8_t nameLength = in_.Read<uint8_t>("field name length");
         d.Name = NameText(in_.Take(nameLength, "field name"));
-        if (d.Name.empty()) Fail(sourceName_, "field " + std::to_string(defs_.size() + 1) + " has no name");
+        if (d.Name.empty())
+            Fail(sourceName_, "field " + std::to_string(defs_.size() + 1) + " has no name");
         d.Size = in_.Read<uint16_t>("field size");
         d.Type = in_.Read<uint16_t>("field type");
         d.Attributes = in_.Read<uint16_t>("field attributes");
         uint16_t propertyCount = in_.Read<uint16_t>("field property count");
-        for (int i = 0; i < propertyCount; ++i) d.Properties.push_back(ReadProperty(in_));
+        for (int i = 0; i < propertyCount; ++i)
+            d.Properties.push_back(ReadProperty(in_));
         if (const TProperty* fullName = d.Find("FIELDNAME"); fullName && !fullName->Text().empty())
             d.Name = NameText(fullName->Text());
         return d;
@@ -284,8 +321,8 @@ private:
     void AddField(const TDescriptor& d) {
         const uint16_t code = d.Type & kTypeMask;
         const bool varying = d.Type & kFlagVarying;
-        if ((d.Type & (kFlagComposite | kFlagNestedTable)) || code == kEmbeddedTable || code == kAdt ||
-            code == kArray || code == kReference)
+        if ((d.Type & (kFlagComposite | kFlagNestedTable)) || code == kEmbeddedTable ||
+            code == kAdt || code == kArray || code == kReference)
             Unsupported(d, "nested datasets and composite fields are not supported");
         if (varying && d.Size != 1 && d.Size != 2 && d.Size != 4)
             Unsupported(d, "length prefix of " + std::to_string(d.Size) + " bytes");
@@ -307,16 +344,16 @@ private:
         case kInt:
             sizeIn({1, 2, 4, 8});
             field.Kind = TValueKind::Signed;
-            def.DataType = d.Size <= 2 ? TFieldType::ftSmallint
-                         : d.Size == 4 ? TFieldType::ftInteger
-                                       : TFieldType::ftLargeint;
+            def.DataType = d.Size <= 2   ? TFieldType::ftSmallint
+                           : d.Size == 4 ? TFieldType::ftInteger
+                                         : TFieldType::ftLargeint;
             break;
         case kUInt:
             sizeIn({1, 2, 4, 8});
             field.Kind = TValueKind::Unsigned;
-            def.DataType = d.Size == 1 ? TFieldType::ftSmallint
-                         : d.Size == 2 ? TFieldType::ftInteger
-                                       : TFieldType::ftLargeint;
+            def.DataType = d.Size == 1   ? TFieldType::ftSmallint
+                           : d.Size == 2 ? TFieldType::ftInteger
+                                         : TFieldType::ftLargeint;
             break;
         case kBool:
             sizeIn({1, 2, 4});
@@ -377,21 +414,24 @@ private:
                 def.Size = d.Width();
             }
             break;
-        default: Unsupported(d, "unsupported field type " + std::to_string(code));
+        default:
+            Unsupported(d, "unsupported field type " + std::to_string(code));
         }
         defs_.push_back(std::move(def));
         fields_.push_back(field);
     }
 
     std::vector<uint32_t> ReadChangeLog(const TProperty& prop) const {
-        if (!(prop.Type & kFlagArray) || (prop.Size != 1 && prop.Size != 2 && prop.Size != 4 && prop.Size != 8))
+        if (!(prop.Type & kFlagArray) ||
+            (prop.Size != 1 && prop.Size != 2 && prop.Size != 4 && prop.Size != 8))
             Fail(sourceName_, "the change log is not an array of whole numbers");
         std::vector<uint32_t> numbers;
         numbers.reserve(prop.Count);
         for (uint32_t i = 0; i < prop.Count; ++i) {
             uint64_t n = 0;
             std::memcpy(&n, prop.Value.data() + size_t{i} * prop.Size, prop.Size);
-            if (n > std::numeric_limits<uint32_t>::max()) Fail(sourceName_, "change log number out of range");
+            if (n > std::numeric_limits<uint32_t>::max())
+                Fail(sourceName_, "change log number out of range");
             numbers.push_back(static_cast<uint32_t>(n));
         }
         return numbers;
@@ -400,7 +440,8 @@ private:
     std::string_view VaryingBytes(const TBinaryField& field) {
         uint64_t length = in_.Unsigned(field.Size, "value length");
         if (field.Size == 4 && (length & 0x80000000u))
-            Fail(sourceName_, "the value was not fetched into the packet (length marked 0x80000000)");
+            Fail(sourceName_,
+                 "the value was not fetched into the packet (length marked 0x80000000)");
         return in_.Take(length, "value");
     }
 
@@ -415,7 +456,8 @@ private:
         case TValueKind::Unsigned: {
             uint64_t raw = in_.Unsigned(field.Size, "integer value");
             if (raw > uint64_t{std::numeric_limits<int64_t>::max()})
-                Fail(sourceName_, "unsigned value " + std::to_string(raw) + " does not fit a 64-bit integer");
+                Fail(sourceName_,
+                     "unsigned value " + std::to_string(raw) + " does not fit a 64-bit integer");
             cell.SetInt(static_cast<int64_t>(raw));
             break;
         }
@@ -433,17 +475,21 @@ private:
             SetNumber(def, cell, value);
             break;
         }
-        case TValueKind::Bcd: ReadBcd(in_.Take(field.Size, "BCD value"), def, cell); break;
+        case TValueKind::Bcd:
+            ReadBcd(in_.Take(field.Size, "BCD value"), def, cell);
+            break;
         case TValueKind::Date: {
             int32_t day = in_.Read<int32_t>("date value");
             auto value = JoinDateTime(day, 0);
-            if (!value) Fail(sourceName_, "date day number " + std::to_string(day) + " out of range");
+            if (!value)
+                Fail(sourceName_, "date day number " + std::to_string(day) + " out of range");
             cell.SetFloat(*value);
             break;
         }
         case TValueKind::Time: {
             int32_t ms = in_.Read<int32_t>("time value");
-            if (ms < 0 || ms >= kMsPerDay) Fail(sourceName_, "time " + std::to_string(ms) + " ms out of range");
+            if (ms < 0 || ms >= kMsPerDay)
+                Fail(sourceName_, "time " + std::to_string(ms) + " ms out of range");
             cell.SetFloat(static_cast<double>(ms) / kMsPerDay);
             break;
         }
@@ -454,7 +500,9 @@ private:
             cell.SetFloat(*value);
             break;
         }
-        case TValueKind::SqlDateTime: ReadSqlDateTime(in_.Take(field.Size, "SQL date-time value"), cell); break;
+        case TValueKind::SqlDateTime:
+            ReadSqlDateTime(in_.Take(field.Size, "SQL date-time value"), cell);
+            break;
         case TValueKind::AnsiText: {
             if (field.Varying) {
                 SetAnsiText(cell, VaryingBytes(field));
@@ -465,7 +513,8 @@ private:
             break;
         }
         case TValueKind::WideText: {
-            std::string_view bytes = field.Varying ? VaryingBytes(field) : in_.Take(field.Size, "text value");
+            std::string_view bytes =
+                field.Varying ? VaryingBytes(field) : in_.Take(field.Size, "text value");
             if (field.Varying && bytes.size() % 2 != 0)
                 Fail(sourceName_, "UTF-16 text of odd length " + std::to_string(bytes.size()));
             cell.SetText(Utf16ToUtf8(bytes, !field.Varying));
@@ -495,7 +544,8 @@ private:
         const bool negative = flags & 0x80;
         if (flags & 0x40) return; // a "special" value carries no number: NULL
         if ((precision + 1) / 2 > static_cast<int>(bytes.size()) - 2)
-            Fail(sourceName_, "BCD precision " + std::to_string(precision) + " does not fit the field size");
+            Fail(sourceName_,
+                 "BCD precision " + std::to_string(precision) + " does not fit the field size");
         auto digit = [&](int i) {
             unsigned char b = static_cast<unsigned char>(bytes[2 + i / 2]);
             int d = (i % 2 == 0) ? (b >> 4) : (b & 15);
@@ -509,19 +559,24 @@ private:
             for (int i = 0; i < precision; ++i) {
                 int d = digit(i);
                 if (i < kept) {
-                    if (__builtin_mul_overflow(raw, 10, &raw) || __builtin_add_overflow(raw, d, &raw))
+                    if (__builtin_mul_overflow(raw, 10, &raw) ||
+                        __builtin_add_overflow(raw, d, &raw))
                         Fail(sourceName_, "BCD value too large for a currency");
                 } else if (i == kept && d >= 5) {
-                    if (__builtin_add_overflow(raw, 1, &raw)) Fail(sourceName_, "BCD value too large for a currency");
+                    if (__builtin_add_overflow(raw, 1, &raw))
+                        Fail(sourceName_, "BCD value too large for a currency");
                 }
             }
             for (int i = precision; i < kept; ++i)
-                if (__builtin_mul_overflow(raw, 10, &raw)) Fail(sourceName_, "BCD value too large for a currency");
-            if (!CurrencyStorable(Currency::FromRaw(raw))) Fail(sourceName_, "BCD value too large for a currency");
+                if (__builtin_mul_overflow(raw, 10, &raw))
+                    Fail(sourceName_, "BCD value too large for a currency");
+            if (!CurrencyStorable(Currency::FromRaw(raw)))
+                Fail(sourceName_, "BCD value too large for a currency");
             cell.SetInt(negative ? -raw : raw);
         } else {
             double value = 0;
-            for (int i = 0; i < precision; ++i) value = value * 10 + digit(i);
+            for (int i = 0; i < precision; ++i)
+                value = value * 10 + digit(i);
             value /= std::pow(10.0, places);
             cell.SetFloat(negative ? -value : value);
         }
@@ -534,9 +589,11 @@ private:
         std::memcpy(&year, bytes.data(), 2);
         std::memcpy(parts, bytes.data() + 2, 10);
         std::memcpy(&ms, bytes.data() + 12, 4);
-        if (!IsValidDate(year, parts[0], parts[1]) || parts[2] > 23 || parts[3] > 59 || parts[4] > 59 || ms > 999)
+        if (!IsValidDate(year, parts[0], parts[1]) || parts[2] > 23 || parts[3] > 59 ||
+            parts[4] > 59 || ms > 999)
             Fail(sourceName_, "invalid SQL date-time");
-        cell.SetFloat(EncodeDateTime(year, parts[0], parts[1], parts[2], parts[3], parts[4], static_cast<int>(ms)));
+        cell.SetFloat(EncodeDateTime(year, parts[0], parts[1], parts[2], parts[3], parts[4],
+                                     static_cast<int>(ms)));
     }
 
     TByteReader in_;
@@ -554,13 +611,11 @@ private:
 class TByteWriter {
 public:
     std::string& Out() { return out_; }
-    template <typename T>
-    void Write(T value) {
+    template <typename T> void Write(T value) {
         out_.append(reinterpret_cast<const char*>(&value), sizeof(T));
     }
     void Bytes(std::string_view bytes) { out_.append(bytes); }
-    template <typename T>
-    void Patch(size_t pos, T value) {
+    template <typename T> void Patch(size_t pos, T value) {
         std::memcpy(out_.data() + pos, &value, sizeof(T));
     }
 
@@ -571,7 +626,7 @@ private:
 // How one field of the dataset is written.
 struct TFieldLayout {
     TFieldType Type;
-    uint16_t Size;       // value bytes or length prefix width
+    uint16_t Size; // value bytes or length prefix width
     uint16_t TypeWord;
     std::string SubType; // "" for none
     int Width = 0;       // WIDTH property, 0 for none
@@ -585,27 +640,41 @@ TFieldLayout LayoutOf(const TClientDataSet& dataSet, int index) {
         uint16_t prefix = width < 255 ? 1 : width <= 0xFFFF ? 2 : 4;
         return {def.DataType, prefix, kZString | kFlagVarying, "", width};
     }
-    case TFieldType::ftSmallint: return {def.DataType, 2, kInt, "", 0};
-    case TFieldType::ftInteger: return {def.DataType, 4, kInt, "", 0};
-    case TFieldType::ftLargeint: return {def.DataType, 8, kInt, "", 0};
-    case TFieldType::ftFloat: return {def.DataType, 8, kFloat, "", 0};
-    case TFieldType::ftCurrency: return {def.DataType, 8, kFloat, "Money", 0};
-    case TFieldType::ftBoolean: return {def.DataType, 2, kBool, "", 0};
-    case TFieldType::ftDate: return {def.DataType, 4, kDate, "", 0};
-    case TFieldType::ftTime: return {def.DataType, 4, kTime, "", 0};
-    case TFieldType::ftDateTime: return {def.DataType, 8, kTimeStamp, "", 0};
-    case TFieldType::ftMemo: return {def.DataType, 4, kBytes | kFlagVarying, "Text", std::max(def.Size, 0)};
-    case TFieldType::ftBlob: return {def.DataType, 4, kBytes | kFlagVarying, "Binary", 0};
-    case TFieldType::ftUnknown: break;
+    case TFieldType::ftSmallint:
+        return {def.DataType, 2, kInt, "", 0};
+    case TFieldType::ftInteger:
+        return {def.DataType, 4, kInt, "", 0};
+    case TFieldType::ftLargeint:
+        return {def.DataType, 8, kInt, "", 0};
+    case TFieldType::ftFloat:
+        return {def.DataType, 8, kFloat, "", 0};
+    case TFieldType::ftCurrency:
+        return {def.DataType, 8, kFloat, "Money", 0};
+    case TFieldType::ftBoolean:
+        return {def.DataType, 2, kBool, "", 0};
+    case TFieldType::ftDate:
+        return {def.DataType, 4, kDate, "", 0};
+    case TFieldType::ftTime:
+        return {def.DataType, 4, kTime, "", 0};
+    case TFieldType::ftDateTime:
+        return {def.DataType, 8, kTimeStamp, "", 0};
+    case TFieldType::ftMemo:
+        return {def.DataType, 4, kBytes | kFlagVarying, "Text", std::max(def.Size, 0)};
+    case TFieldType::ftBlob:
+        return {def.DataType, 4, kBytes | kFlagVarying, "Binary", 0};
+    case TFieldType::ftUnknown:
+        break;
     }
-    throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": field " + def.Name + " has no storable type");
+    throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": field " + def.Name +
+                          " has no storable type");
 }
 
 // A name cut to 31 bytes without splitting a UTF-8 character.
 std::string_view ShortName(std::string_view name) {
     if (name.size() <= kMaxNameBytes) return name;
     size_t cut = kMaxNameBytes;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
     return name.substr(0, cut);
 }
 
@@ -643,8 +712,10 @@ void WriteDescriptor(TByteWriter& out, const TFieldDef& def, const TFieldLayout&
     if (cut) WriteStringProperty(out, "FIELDNAME", def.Name);
 }
 
-[[noreturn]] void FailValue(const TClientDataSet& dataSet, const TFieldDef& def, size_t row, const std::string& what) {
-    throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": " + ValueContext(def, row + 1) + what);
+[[noreturn]] void FailValue(const TClientDataSet& dataSet, const TFieldDef& def, size_t row,
+                            const std::string& what) {
+    throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": " +
+                          ValueContext(def, row + 1) + what);
 }
 
 void WriteVarying(TByteWriter& out, std::string_view bytes, uint16_t prefix) {
@@ -659,19 +730,22 @@ void WriteVarying(TByteWriter& out, std::string_view bytes, uint16_t prefix) {
 
 } // namespace
 
-std::unique_ptr<TPacketReader> OpenBinaryPacket(std::string_view data, const std::string& sourceName) {
+std::unique_ptr<TPacketReader> OpenBinaryPacket(std::string_view data,
+                                                const std::string& sourceName) {
     return std::make_unique<TBinaryPacketReader>(data, sourceName);
 }
 
 std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
     const int fieldCount = dataSet.FieldCount();
-    if (fieldCount > 0xFFFF) throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": too many fields");
+    if (fieldCount > 0xFFFF)
+        throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": too many fields");
     std::vector<TFieldLayout> layouts;
     for (int i = 0; i < fieldCount; ++i) {
         layouts.push_back(LayoutOf(dataSet, i));
         // The full name travels in a property with a 16-bit length.
         if (dataSet.Fields(i).FieldName().size() >= 0xFFFF)
-            throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": a field name is longer than 65534 bytes");
+            throw ECdsFormatError("Cannot save dataset " + dataSet.Name +
+                                  ": a field name is longer than 65534 bytes");
     }
 
     TByteWriter out;
@@ -683,7 +757,8 @@ std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
         const bool varying = layouts[f].TypeWord & kFlagVarying;
         packetBytes += rows * layouts[f].Size;
         if (varying)
-            for (size_t r = 0; r < rows; ++r) packetBytes += dataSet.PhysicalRow(r)[f].GetText().size();
+            for (size_t r = 0; r < rows; ++r)
+                packetBytes += dataSet.PhysicalRow(r)[f].GetText().size();
     }
     out.Out().reserve(packetBytes);
 
@@ -694,10 +769,12 @@ std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
     out.Write<uint32_t>(0); // record count, patched below
     out.Write<int32_t>(3);
     out.Write<uint16_t>(0); // record offset, patched below
-    for (int i = 0; i < fieldCount; ++i) WriteDescriptor(out, dataSet.Fields(i).Def(), layouts[i]);
+    for (int i = 0; i < fieldCount; ++i)
+        WriteDescriptor(out, dataSet.Fields(i).Def(), layouts[i]);
     out.Write<uint16_t>(0); // no packet properties: merged, no change log
     if (out.Out().size() > 0xFFFF)
-        throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": the field list exceeds 64 KiB");
+        throw ECdsFormatError("Cannot save dataset " + dataSet.Name +
+                              ": the field list exceeds 64 KiB");
     out.Patch<uint16_t>(22, static_cast<uint16_t>(out.Out().size()));
     out.Patch<uint32_t>(14, static_cast<uint32_t>(rows));
 
@@ -715,14 +792,25 @@ std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
             }
             const TFieldLayout& layout = layouts[f];
             switch (layout.Type) {
-            case TFieldType::ftSmallint: out.Write<int16_t>(static_cast<int16_t>(cell.GetInt())); break;
-            case TFieldType::ftInteger: out.Write<int32_t>(static_cast<int32_t>(cell.GetInt())); break;
-            case TFieldType::ftLargeint: out.Write<int64_t>(cell.GetInt()); break;
-            case TFieldType::ftBoolean: out.Write<uint16_t>(cell.GetInt() != 0 ? 1 : 0); break;
-            case TFieldType::ftFloat: out.Write<double>(cell.GetFloat()); break;
+            case TFieldType::ftSmallint:
+                out.Write<int16_t>(static_cast<int16_t>(cell.GetInt()));
+                break;
+            case TFieldType::ftInteger:
+                out.Write<int32_t>(static_cast<int32_t>(cell.GetInt()));
+                break;
+            case TFieldType::ftLargeint:
+                out.Write<int64_t>(cell.GetInt());
+                break;
+            case TFieldType::ftBoolean:
+                out.Write<uint16_t>(cell.GetInt() != 0 ? 1 : 0);
+                break;
+            case TFieldType::ftFloat:
+                out.Write<double>(cell.GetFloat());
+                break;
             case TFieldType::ftCurrency: {
                 const Currency amount = Currency::FromRaw(cell.GetInt());
-                if (!CurrencyStorable(amount)) FailValue(dataSet, dataSet.Fields(f).Def(), r, "currency value out of range");
+                if (!CurrencyStorable(amount))
+                    FailValue(dataSet, dataSet.Fields(f).Def(), r, "currency value out of range");
                 out.Write<double>(CurrencyToDouble(amount));
                 break;
             }
@@ -730,7 +818,8 @@ std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
             case TFieldType::ftTime:
             case TFieldType::ftDateTime: {
                 auto parts = SplitDateTime(cell.GetFloat());
-                if (!parts) FailValue(dataSet, dataSet.Fields(f).Def(), r, "date-time out of range");
+                if (!parts)
+                    FailValue(dataSet, dataSet.Fields(f).Def(), r, "date-time out of range");
                 if (layout.Type == TFieldType::ftDate)
                     out.Write<int32_t>(static_cast<int32_t>(parts->Day));
                 else if (layout.Type == TFieldType::ftTime)
@@ -742,10 +831,13 @@ std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
             case TFieldType::ftString:
             case TFieldType::ftMemo: {
                 std::string_view bytes = ToAnsi(cell.GetText(), ansi);
-                const uint64_t limit = layout.Size == 1 ? 0xFF : layout.Size == 2 ? 0xFFFF : 0xFFFFFFFFu >> 1;
+                const uint64_t limit = layout.Size == 1   ? 0xFF
+                                       : layout.Size == 2 ? 0xFFFF
+                                                          : 0xFFFFFFFFu >> 1;
                 if (bytes.size() > limit)
                     FailValue(dataSet, dataSet.Fields(f).Def(), r,
-                              "text of " + std::to_string(bytes.size()) + " bytes is too long for the file");
+                              "text of " + std::to_string(bytes.size()) +
+                                  " bytes is too long for the file");
                 WriteVarying(out, bytes, layout.Size);
                 break;
             }
@@ -756,7 +848,8 @@ std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
                 WriteVarying(out, bytes, 4);
                 break;
             }
-            case TFieldType::ftUnknown: break;
+            case TFieldType::ftUnknown:
+                break;
             }
         }
     }

@@ -57,9 +57,12 @@ std::optional<TDateTime> DateTimeFromTotalMs(double totalMs) {
 
 bool FitsIntegerField(TFieldType type, int64_t value) {
     switch (type) {
-    case TFieldType::ftSmallint: return value >= INT16_MIN && value <= INT16_MAX;
-    case TFieldType::ftInteger: return value >= INT32_MIN && value <= INT32_MAX;
-    default: return true;
+    case TFieldType::ftSmallint:
+        return value >= INT16_MIN && value <= INT16_MAX;
+    case TFieldType::ftInteger:
+        return value >= INT32_MIN && value <= INT32_MAX;
+    default:
+        return true;
     }
 }
 
@@ -83,7 +86,8 @@ double CurrencyToDouble(Currency value) {
 
 std::string CurrencyToPlainText(Currency value) {
     std::string text = value.ToString(4);
-    while (text.back() == '0') text.pop_back();
+    while (text.back() == '0')
+        text.pop_back();
     if (text.back() == '.') text.pop_back();
     return text;
 }
@@ -91,7 +95,12 @@ std::string CurrencyToPlainText(Currency value) {
 size_t Utf8SequenceAt(std::string_view text, size_t pos, uint32_t& codePoint) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    const size_t length = lead < 0x80   ? 1
+                          : lead < 0xC2 ? 0
+                          : lead < 0xE0 ? 2
+                          : lead < 0xF0 ? 3
+                          : lead < 0xF5 ? 4
+                                        : 0;
     if (length == 0 || pos + length > text.size()) return 0;
     uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
     for (size_t i = 1; i < length; ++i) {
@@ -120,7 +129,8 @@ bool IsWellFormedUtf8(std::string_view text) {
 
 std::string Printable(std::string_view text) {
     std::string out;
-    for (char c : text) out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    for (char c : text)
+        out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
     return out;
 }
 
@@ -130,7 +140,8 @@ std::string ValueContext(const TFieldDef& field, size_t row) {
 
 namespace {
 bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 } // namespace
 
@@ -162,11 +173,8 @@ int TextFieldWidth(const TClientDataSet& dataSet, int fieldIndex) {
 
 TCurrentRowBuilder::TCurrentRowBuilder(TClientDataSet& dataSet, std::vector<uint32_t> changeLog,
                                        const std::string& sourceName)
-    : dataSet_(dataSet),
-      changeLog_(std::move(changeLog)),
-      sourceName_(sourceName),
-      fieldCount_(dataSet.FieldCount()),
-      keepVersions_(!changeLog_.empty()),
+    : dataSet_(dataSet), changeLog_(std::move(changeLog)), sourceName_(sourceName),
+      fieldCount_(dataSet.FieldCount()), keepVersions_(!changeLog_.empty()),
       discarded_(std::make_unique<TCell[]>(static_cast<size_t>(dataSet.FieldCount()))) {
     if (changeLog_.size() % 3 != 0)
         Fail(sourceName_, "the change log holds " + std::to_string(changeLog_.size()) +
@@ -181,7 +189,8 @@ TCell* TCurrentRowBuilder::StartRecord(uint8_t status) {
         return record.Cells.get();
     }
     if (status & kStatusNotCurrent) {
-        for (int i = 0; i < fieldCount_; ++i) discarded_[i].SetNull();
+        for (int i = 0; i < fieldCount_; ++i)
+            discarded_[i].SetNull();
         return discarded_.get();
     }
     return dataSet_.AppendPhysicalRow();
@@ -218,7 +227,8 @@ void TCurrentRowBuilder::Finish() {
         };
         std::vector<std::pair<size_t, size_t>> current; // (first version, record), 1-based
         for (size_t r = 1; r <= count; ++r)
-            if (!(records_[r - 1].Status & kStatusNotCurrent)) current.emplace_back(firstVersion(r), r);
+            if (!(records_[r - 1].Status & kStatusNotCurrent))
+                current.emplace_back(firstVersion(r), r);
         std::stable_sort(current.begin(), current.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [first, r] : current) {
@@ -253,7 +263,8 @@ bool IsBinaryPacket(std::string_view data) {
 }
 
 bool LooksLikeXml(std::string_view data) {
-    if (data.substr(0, 3) == "\xEF\xBB\xBF") data.remove_prefix(3);
+    if (data.substr(0, 3) == "\xEF\xBB\xBF")
+        data.remove_prefix(3);
     else if (data.substr(0, 2) == "\xFF\xFE" || data.substr(0, 2) == "\xFE\xFF")
         return true; // UTF-16 with a byte order mark: the XML parser decides
     size_t first = data.find_first_not_of(" \t\r\n");
@@ -274,7 +285,8 @@ std::string DescribeStart(std::string_view data) {
 } // namespace
 } // namespace cds
 
-void LoadDataPacket(TClientDataSet& dataSet, const std::string& data, const std::string& sourceName) {
+void LoadDataPacket(TClientDataSet& dataSet, const std::string& data,
+                    const std::string& sourceName) {
     std::unique_ptr<cds::TPacketReader> reader;
     if (data.empty())
         cds::Fail(sourceName, "the file is empty, not a datapacket");
@@ -286,8 +298,10 @@ void LoadDataPacket(TClientDataSet& dataSet, const std::string& data, const std:
         cds::Fail(sourceName, "not a datapacket: it starts with " + cds::DescribeStart(data) +
                                   ", neither the binary signature 96 19 E0 BD nor XML");
     for (const TFieldDef& def : reader->Fields())
-        if (std::any_of(def.Name.begin(), def.Name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-            cds::Fail(sourceName, "the field name \"" + cds::Printable(def.Name) + "\" holds control characters");
+        if (std::any_of(def.Name.begin(), def.Name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+            cds::Fail(sourceName, "the field name \"" + cds::Printable(def.Name) +
+                                      "\" holds control characters");
     try {
         dataSet.Close();
         dataSet.FieldDefs() = reader->Fields();
@@ -306,11 +320,15 @@ void LoadDataPacket(TClientDataSet& dataSet, const std::string& data, const std:
 }
 
 std::string SaveDataPacket(const TClientDataSet& dataSet, TDataPacketFormat format) {
-    if (!dataSet.Active()) throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": it is not open");
+    if (!dataSet.Active())
+        throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": it is not open");
     switch (format) {
-    case TDataPacketFormat::dfBinary: return cds::WriteBinaryPacket(dataSet);
-    case TDataPacketFormat::dfXML: return cds::WriteXmlPacket(dataSet, false);
-    case TDataPacketFormat::dfXMLUTF8: return cds::WriteXmlPacket(dataSet, true);
+    case TDataPacketFormat::dfBinary:
+        return cds::WriteBinaryPacket(dataSet);
+    case TDataPacketFormat::dfXML:
+        return cds::WriteXmlPacket(dataSet, false);
+    case TDataPacketFormat::dfXMLUTF8:
+        return cds::WriteXmlPacket(dataSet, true);
     }
     throw ECdsFormatError("Unknown datapacket format");
 }
@@ -318,7 +336,8 @@ std::string SaveDataPacket(const TClientDataSet& dataSet, TDataPacketFormat form
 void TClientDataSet::SaveToFile(const std::string& fileName, TDataPacketFormat format) const {
     std::string data = SaveDataPacket(*this, format);
     std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (!file) throw ECdsFormatError("Cannot create file " + fileName + ": " + std::strerror(errno));
+    if (!file)
+        throw ECdsFormatError("Cannot create file " + fileName + ": " + std::strerror(errno));
     file.write(data.data(), static_cast<std::streamsize>(data.size()));
     file.close();
     if (!file) throw ECdsFormatError("Cannot write file " + fileName + ": " + std::strerror(errno));
@@ -329,7 +348,8 @@ void TClientDataSet::LoadFromFile(const std::string& fileName) {
     if (!file) throw ECdsFormatError("Cannot open file " + fileName + ": " + std::strerror(errno));
     std::ostringstream content;
     content << file.rdbuf();
-    if (file.bad()) throw ECdsFormatError("Cannot read file " + fileName + ": " + std::strerror(errno));
+    if (file.bad())
+        throw ECdsFormatError("Cannot read file " + fileName + ": " + std::strerror(errno));
     LoadDataPacket(*this, std::move(content).str(), fileName);
 }
 

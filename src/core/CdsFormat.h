@@ -18,7 +18,8 @@ public:
 
 // Replaces the dataset's structure and rows with the packet's current rows; the form
 // (binary or XML) is detected from the content. sourceName names the file in errors.
-void LoadDataPacket(TClientDataSet& dataSet, const std::string& data, const std::string& sourceName);
+void LoadDataPacket(TClientDataSet& dataSet, const std::string& data,
+                    const std::string& sourceName);
 // Writes all rows, merged (status 0, no change log).
 std::string SaveDataPacket(const TClientDataSet& dataSet, TDataPacketFormat format);
 

@@ -96,7 +96,8 @@ public:
     virtual void ReadRecords(TCurrentRowBuilder& builder) = 0;
 };
 
-std::unique_ptr<TPacketReader> OpenBinaryPacket(std::string_view data, const std::string& sourceName);
+std::unique_ptr<TPacketReader> OpenBinaryPacket(std::string_view data,
+                                                const std::string& sourceName);
 std::unique_ptr<TPacketReader> OpenXmlPacket(std::string_view data, const std::string& sourceName);
 
 std::string WriteBinaryPacket(const TClientDataSet& dataSet);

@@ -50,8 +50,8 @@ bool ParseDigits(std::string_view text, size_t pos, size_t count, int& value) {
 // "HH:MM:SS" with optional millisecond digits ("10:00:00000").
 std::optional<int64_t> ParseTimeOfDay(std::string_view text) {
     int h, n, s, ms = 0;
-    if (!ParseDigits(text, 0, 2, h) || text.size() < 8 || text[2] != ':' || !ParseDigits(text, 3, 2, n) ||
-        text[5] != ':' || !ParseDigits(text, 6, 2, s))
+    if (!ParseDigits(text, 0, 2, h) || text.size() < 8 || text[2] != ':' ||
+        !ParseDigits(text, 3, 2, n) || text[5] != ':' || !ParseDigits(text, 6, 2, s))
         return std::nullopt;
     std::string_view rest = text.substr(8);
     if (!rest.empty() && rest[0] == '.') rest.remove_prefix(1);
@@ -68,8 +68,8 @@ std::optional<TDateTime> ParseDateTimeText(std::string_view text, TFieldType typ
         return static_cast<double>(*ms) / kMsPerDay;
     }
     int year, month, day;
-    if (!ParseDigits(text, 0, 4, year) || !ParseDigits(text, 4, 2, month) || !ParseDigits(text, 6, 2, day) ||
-        !IsValidDate(year, month, day))
+    if (!ParseDigits(text, 0, 4, year) || !ParseDigits(text, 4, 2, month) ||
+        !ParseDigits(text, 6, 2, day) || !IsValidDate(year, month, day))
         return std::nullopt;
     int64_t ms = 0;
     if (text.size() > 8) {
@@ -91,7 +91,8 @@ void AppendNumber(std::string& out, int64_t value) {
 void AppendDigits(std::string& out, int64_t value, int width) {
     char buffer[24];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    for (auto n = result.ptr - buffer; n < width; ++n) out += '0';
+    for (auto n = result.ptr - buffer; n < width; ++n)
+        out += '0';
     out.append(buffer, result.ptr);
 }
 
@@ -103,7 +104,8 @@ void AppendFloat(std::string& out, double value) {
         out += value < 0 ? "-INF" : "INF";
     } else {
         char buffer[400];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
         out.append(buffer, result.ptr);
     }
 }
@@ -159,12 +161,23 @@ void AppendEscaped(std::string& out, std::string_view text, bool utf8) {
         }
         ++pos;
         switch (c) {
-        case '"': out += "&quot;"; break;
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&apos;"; break;
-        case '\0': break; // XML has no way to carry NUL
+        case '"':
+            out += "&quot;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '\0':
+            break; // XML has no way to carry NUL
         default:
             if (static_cast<unsigned char>(c) < 0x20)
                 AppendReference(out, static_cast<unsigned char>(c));
@@ -182,40 +195,59 @@ struct TXmlType {
     TFieldType Type;
 };
 constexpr TXmlType kReadTypes[] = {
-    {"i1", TFieldType::ftSmallint},   {"i2", TFieldType::ftSmallint}, {"i4", TFieldType::ftInteger},
-    {"i8", TFieldType::ftLargeint},   {"ui1", TFieldType::ftSmallint}, {"ui2", TFieldType::ftInteger},
-    {"ui4", TFieldType::ftLargeint},  {"ui8", TFieldType::ftLargeint}, {"r4", TFieldType::ftFloat},
-    {"r8", TFieldType::ftFloat},      {"r10", TFieldType::ftFloat},    {"boolean", TFieldType::ftBoolean},
-    {"fixed", TFieldType::ftCurrency}, {"fixedFMT", TFieldType::ftCurrency}, {"date", TFieldType::ftDate},
-    {"time", TFieldType::ftTime},     {"dateTime", TFieldType::ftDateTime}, {"SQLdateTime", TFieldType::ftDateTime},
-    {"string", TFieldType::ftString}, {"string.uni", TFieldType::ftString}, {"bin.hex", TFieldType::ftBlob},
+    {"i1", TFieldType::ftSmallint},       {"i2", TFieldType::ftSmallint},
+    {"i4", TFieldType::ftInteger},        {"i8", TFieldType::ftLargeint},
+    {"ui1", TFieldType::ftSmallint},      {"ui2", TFieldType::ftInteger},
+    {"ui4", TFieldType::ftLargeint},      {"ui8", TFieldType::ftLargeint},
+    {"r4", TFieldType::ftFloat},          {"r8", TFieldType::ftFloat},
+    {"r10", TFieldType::ftFloat},         {"boolean", TFieldType::ftBoolean},
+    {"fixed", TFieldType::ftCurrency},    {"fixedFMT", TFieldType::ftCurrency},
+    {"date", TFieldType::ftDate},         {"time", TFieldType::ftTime},
+    {"dateTime", TFieldType::ftDateTime}, {"SQLdateTime", TFieldType::ftDateTime},
+    {"string", TFieldType::ftString},     {"string.uni", TFieldType::ftString},
+    {"bin.hex", TFieldType::ftBlob},
 };
 
 const char* XmlTypeName(TFieldType type) {
     switch (type) {
-    case TFieldType::ftString: return "string";
-    case TFieldType::ftSmallint: return "i2";
-    case TFieldType::ftInteger: return "i4";
-    case TFieldType::ftLargeint: return "i8";
+    case TFieldType::ftString:
+        return "string";
+    case TFieldType::ftSmallint:
+        return "i2";
+    case TFieldType::ftInteger:
+        return "i4";
+    case TFieldType::ftLargeint:
+        return "i8";
     case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: return "r8";
-    case TFieldType::ftBoolean: return "boolean";
-    case TFieldType::ftDate: return "date";
-    case TFieldType::ftTime: return "time";
-    case TFieldType::ftDateTime: return "dateTime";
+    case TFieldType::ftCurrency:
+        return "r8";
+    case TFieldType::ftBoolean:
+        return "boolean";
+    case TFieldType::ftDate:
+        return "date";
+    case TFieldType::ftTime:
+        return "time";
+    case TFieldType::ftDateTime:
+        return "dateTime";
     case TFieldType::ftMemo:
-    case TFieldType::ftBlob: return "bin.hex";
-    case TFieldType::ftUnknown: break;
+    case TFieldType::ftBlob:
+        return "bin.hex";
+    case TFieldType::ftUnknown:
+        break;
     }
     return nullptr;
 }
 
 const char* XmlSubType(TFieldType type) {
     switch (type) {
-    case TFieldType::ftCurrency: return "Money";
-    case TFieldType::ftMemo: return "Text";
-    case TFieldType::ftBlob: return "Binary";
-    default: return nullptr;
+    case TFieldType::ftCurrency:
+        return "Money";
+    case TFieldType::ftMemo:
+        return "Text";
+    case TFieldType::ftBlob:
+        return "Binary";
+    default:
+        return nullptr;
     }
 }
 
@@ -224,26 +256,32 @@ const char* XmlSubType(TFieldType type) {
 
 class TXmlPacketReader final : public TPacketReader {
 public:
-    TXmlPacketReader(std::string_view data, const std::string& sourceName) : sourceName_(sourceName) {
+    TXmlPacketReader(std::string_view data, const std::string& sourceName)
+        : sourceName_(sourceName) {
         pugi::xml_parse_result result;
         const bool utf16 = data.substr(0, 2) == "\xFF\xFE" || data.substr(0, 2) == "\xFE\xFF";
         if (utf16 || IsWellFormedUtf8(data)) {
-            result = doc_.load_buffer(data.data(), data.size(), pugi::parse_default, pugi::encoding_auto);
+            result = doc_.load_buffer(data.data(), data.size(), pugi::parse_default,
+                                      pugi::encoding_auto);
         } else {
             converted_ = Cp1252ToUtf8(data);
-            result = doc_.load_buffer(converted_.data(), converted_.size(), pugi::parse_default, pugi::encoding_utf8);
+            result = doc_.load_buffer(converted_.data(), converted_.size(), pugi::parse_default,
+                                      pugi::encoding_utf8);
         }
         if (!result)
-            Fail(sourceName_, std::string("not well-formed XML: ") + result.description() + " at byte " +
-                                  std::to_string(result.offset));
+            Fail(sourceName_, std::string("not well-formed XML: ") + result.description() +
+                                  " at byte " + std::to_string(result.offset));
         pugi::xml_node root = doc_.document_element();
         if (std::strcmp(root.name(), "DATAPACKET") != 0)
-            Fail(sourceName_, std::string("the XML root element is <") + root.name() + ">, not <DATAPACKET>");
+            Fail(sourceName_,
+                 std::string("the XML root element is <") + root.name() + ">, not <DATAPACKET>");
         pugi::xml_node fields = root.child("METADATA").child("FIELDS");
         if (!fields) Fail(sourceName_, "the datapacket has no METADATA/FIELDS element");
-        for (pugi::xml_node field : fields.children("FIELD")) AddField(field);
+        for (pugi::xml_node field : fields.children("FIELD"))
+            AddField(field);
         if (defs_.empty()) Fail(sourceName_, "the packet has no fields");
-        for (size_t i = 0; i < attrNames_.size(); ++i) fieldByAttr_.emplace(attrNames_[i], static_cast<int>(i));
+        for (size_t i = 0; i < attrNames_.size(); ++i)
+            fieldByAttr_.emplace(attrNames_[i], static_cast<int>(i));
         ReadChangeLog(root.child("METADATA").child("PARAMS").attribute("CHANGE_LOG").value());
         rowData_ = root.child("ROWDATA");
     }
@@ -260,8 +298,8 @@ public:
             if (pugi::xml_attribute state = row.attribute("RowState")) {
                 auto n = ParseInteger(state.value());
                 if (!n || *n < 0 || *n > 255)
-                    Fail(sourceName_, "row " + std::to_string(rowNumber) + ": RowState \"" + state.value() +
-                                          "\" is not a record status");
+                    Fail(sourceName_, "row " + std::to_string(rowNumber) + ": RowState \"" +
+                                          state.value() + "\" is not a record status");
                 status = static_cast<uint8_t>(*n);
             }
             TCell* cells = builder.StartRecord(status);
@@ -289,13 +327,16 @@ private:
         const std::string subType = field.attribute("SUBTYPE").value();
         TFieldDef def;
         def.Name = fieldName.empty() ? attrName : fieldName;
-        if (attrName.empty()) Fail(sourceName_, "field " + std::to_string(defs_.size() + 1) + " has no attrname");
+        if (attrName.empty())
+            Fail(sourceName_, "field " + std::to_string(defs_.size() + 1) + " has no attrname");
         if (xmlType == "nested")
-            Fail(sourceName_, "field " + def.Name + ": nested datasets and composite fields are not supported");
+            Fail(sourceName_,
+                 "field " + def.Name + ": nested datasets and composite fields are not supported");
         const TXmlType* known = nullptr;
         for (const TXmlType& t : kReadTypes)
             if (xmlType == t.Name) known = &t;
-        if (!known) Fail(sourceName_, "field " + def.Name + ": unsupported fieldtype \"" + xmlType + "\"");
+        if (!known)
+            Fail(sourceName_, "field " + def.Name + ": unsupported fieldtype \"" + xmlType + "\"");
         def.DataType = known->Type;
         const int width = field.attribute("WIDTH").as_int();
         const int decimals = field.attribute("DECIMALS").as_int();
@@ -321,7 +362,8 @@ private:
         while ((pos = text.find_first_not_of(' ', pos)) != std::string_view::npos) {
             size_t end = std::min(text.find(' ', pos), text.size());
             auto n = ParseInteger(text.substr(pos, end - pos));
-            if (!n || *n < 0 || *n > UINT32_MAX) Fail(sourceName_, "CHANGE_LOG holds something that is not a number");
+            if (!n || *n < 0 || *n > UINT32_MAX)
+                Fail(sourceName_, "CHANGE_LOG holds something that is not a number");
             changeLog_.push_back(static_cast<uint32_t>(*n));
             pos = end;
         }
@@ -344,15 +386,14 @@ private:
         }
         if (def.DataType == TFieldType::ftBlob) {
             auto bytes = Base64Decode(text);
-            if (!bytes)
-                Fail(sourceName_, ValueContext(def, row) + "the value is not base64");
+            if (!bytes) Fail(sourceName_, ValueContext(def, row) + "the value is not base64");
             cell.SetText(*bytes);
             return;
         }
         if (text.empty()) return; // an empty number or date is NULL
         auto bad = [&]() {
-            Fail(sourceName_, ValueContext(def, row) + "\"" + std::string(text.substr(0, 40)) + "\" is not a valid " +
-                                  FieldTypeName(def.DataType) + " value");
+            Fail(sourceName_, ValueContext(def, row) + "\"" + std::string(text.substr(0, 40)) +
+                                  "\" is not a valid " + FieldTypeName(def.DataType) + " value");
         };
         switch (def.DataType) {
         case TFieldType::ftSmallint:
@@ -395,7 +436,8 @@ private:
             cell.SetFloat(*value);
             break;
         }
-        default: bad();
+        default:
+            bad();
         }
     }
 
@@ -438,33 +480,40 @@ std::string AttributeName(const std::string& name, bool utf8, std::set<std::stri
     }
     if (out.empty()) out += '_';
     std::string unique = out;
-    for (int n = 2; !used.insert(unique).second; ++n) unique = out + "_" + std::to_string(n);
+    for (int n = 2; !used.insert(unique).second; ++n)
+        unique = out + "_" + std::to_string(n);
     return unique;
 }
 
-void AppendValue(std::string& out, const TFieldDef& def, const TCell& cell, bool utf8, const TClientDataSet& dataSet,
-                 size_t row) {
+void AppendValue(std::string& out, const TFieldDef& def, const TCell& cell, bool utf8,
+                 const TClientDataSet& dataSet, size_t row) {
     switch (def.DataType) {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
-    case TFieldType::ftLargeint: AppendNumber(out, cell.GetInt()); break;
-    case TFieldType::ftFloat: AppendFloat(out, cell.GetFloat()); break;
+    case TFieldType::ftLargeint:
+        AppendNumber(out, cell.GetInt());
+        break;
+    case TFieldType::ftFloat:
+        AppendFloat(out, cell.GetFloat());
+        break;
     case TFieldType::ftCurrency: {
         const Currency amount = Currency::FromRaw(cell.GetInt());
         if (!CurrencyStorable(amount))
-            throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": " + ValueContext(def, row + 1) +
-                                  "currency value out of range");
+            throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": " +
+                                  ValueContext(def, row + 1) + "currency value out of range");
         out += CurrencyToPlainText(amount);
         break;
     }
-    case TFieldType::ftBoolean: out += cell.GetInt() != 0 ? "TRUE" : "FALSE"; break;
+    case TFieldType::ftBoolean:
+        out += cell.GetInt() != 0 ? "TRUE" : "FALSE";
+        break;
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime: {
         auto parts = SplitDateTime(cell.GetFloat());
         if (!parts)
-            throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": " + ValueContext(def, row + 1) +
-                                  "date-time out of range");
+            throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": " +
+                                  ValueContext(def, row + 1) + "date-time out of range");
         if (def.DataType != TFieldType::ftTime) AppendDate(out, parts->Day);
         if (def.DataType == TFieldType::ftTime) AppendTimeOfDay(out, parts->Ms);
         if (def.DataType == TFieldType::ftDateTime && parts->Ms != 0) {
@@ -474,9 +523,14 @@ void AppendValue(std::string& out, const TFieldDef& def, const TCell& cell, bool
         break;
     }
     case TFieldType::ftString:
-    case TFieldType::ftMemo: AppendEscaped(out, cell.GetText(), utf8); break;
-    case TFieldType::ftBlob: out += Base64Encode(cell.GetText()); break;
-    case TFieldType::ftUnknown: break;
+    case TFieldType::ftMemo:
+        AppendEscaped(out, cell.GetText(), utf8);
+        break;
+    case TFieldType::ftBlob:
+        out += Base64Encode(cell.GetText());
+        break;
+    case TFieldType::ftUnknown:
+        break;
     }
 }
 
@@ -511,9 +565,10 @@ std::string WriteXmlPacket(const TClientDataSet& dataSet, bool utf8) {
         }
         out += "attrname=\"" + attrNames.back() + "\" fieldtype=\"" + type + "\"";
         if (def.Required) out += " required=\"true\"";
-        if (const char* subType = XmlSubType(def.DataType)) out += std::string(" SUBTYPE=\"") + subType + "\"";
+        if (const char* subType = XmlSubType(def.DataType))
+            out += std::string(" SUBTYPE=\"") + subType + "\"";
         int width = def.DataType == TFieldType::ftString ? TextFieldWidth(dataSet, i)
-                  : def.DataType == TFieldType::ftMemo   ? def.Size
+                    : def.DataType == TFieldType::ftMemo ? def.Size
                                                          : 0;
         if (width > 0) out += " WIDTH=\"" + std::to_string(width) + "\"";
         out += "/>";

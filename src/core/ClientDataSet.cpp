@@ -119,24 +119,39 @@ void TCell::SetText(std::string_view v) {
 
 std::string FieldTypeName(TFieldType type) {
     switch (type) {
-    case TFieldType::ftUnknown: return "Unknown";
-    case TFieldType::ftString: return "String";
-    case TFieldType::ftSmallint: return "Smallint";
-    case TFieldType::ftInteger: return "Integer";
-    case TFieldType::ftLargeint: return "Largeint";
-    case TFieldType::ftFloat: return "Float";
-    case TFieldType::ftCurrency: return "Currency";
-    case TFieldType::ftBoolean: return "Boolean";
-    case TFieldType::ftDate: return "Date";
-    case TFieldType::ftTime: return "Time";
-    case TFieldType::ftDateTime: return "DateTime";
-    case TFieldType::ftMemo: return "Memo";
-    case TFieldType::ftBlob: return "Blob";
+    case TFieldType::ftUnknown:
+        return "Unknown";
+    case TFieldType::ftString:
+        return "String";
+    case TFieldType::ftSmallint:
+        return "Smallint";
+    case TFieldType::ftInteger:
+        return "Integer";
+    case TFieldType::ftLargeint:
+        return "Largeint";
+    case TFieldType::ftFloat:
+        return "Float";
+    case TFieldType::ftCurrency:
+        return "Currency";
+    case TFieldType::ftBoolean:
+        return "Boolean";
+    case TFieldType::ftDate:
+        return "Date";
+    case TFieldType::ftTime:
+        return "Time";
+    case TFieldType::ftDateTime:
+        return "DateTime";
+    case TFieldType::ftMemo:
+        return "Memo";
+    case TFieldType::ftBlob:
+        return "Blob";
     }
     return "Unknown";
 }
 
-bool IsTextType(TFieldType t) { return t == TFieldType::ftString || t == TFieldType::ftMemo; }
+bool IsTextType(TFieldType t) {
+    return t == TFieldType::ftString || t == TFieldType::ftMemo;
+}
 
 bool IsIntegerType(TFieldType t) {
     return t == TFieldType::ftSmallint || t == TFieldType::ftInteger || t == TFieldType::ftLargeint;
@@ -152,12 +167,15 @@ TStorage StorageOf(TFieldType t) {
     case TFieldType::ftInteger:
     case TFieldType::ftLargeint:
     case TFieldType::ftCurrency:
-    case TFieldType::ftBoolean: return TStorage::Int;
+    case TFieldType::ftBoolean:
+        return TStorage::Int;
     case TFieldType::ftFloat:
     case TFieldType::ftDate:
     case TFieldType::ftTime:
-    case TFieldType::ftDateTime: return TStorage::Float;
-    default: return TStorage::Text;
+    case TFieldType::ftDateTime:
+        return TStorage::Float;
+    default:
+        return TStorage::Text;
     }
 }
 
@@ -170,19 +188,28 @@ Variant CellToVariant(const TCell& cell, TFieldType type) {
     switch (type) {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
-    case TFieldType::ftLargeint: return Variant(cell.GetInt());
-    case TFieldType::ftCurrency: return Variant(Currency::FromRaw(cell.GetInt()));
-    case TFieldType::ftBoolean: return Variant(cell.GetInt() != 0);
-    case TFieldType::ftFloat: return Variant(cell.GetFloat());
+    case TFieldType::ftLargeint:
+        return Variant(cell.GetInt());
+    case TFieldType::ftCurrency:
+        return Variant(Currency::FromRaw(cell.GetInt()));
+    case TFieldType::ftBoolean:
+        return Variant(cell.GetInt() != 0);
+    case TFieldType::ftFloat:
+        return Variant(cell.GetFloat());
     case TFieldType::ftDate:
     case TFieldType::ftTime:
-    case TFieldType::ftDateTime: return Variant::FromDateTime(cell.GetFloat());
-    case TFieldType::ftBlob: return Variant(TBytes{std::string(cell.GetText())});
-    default: return Variant(std::string(cell.GetText()));
+    case TFieldType::ftDateTime:
+        return Variant::FromDateTime(cell.GetFloat());
+    case TFieldType::ftBlob:
+        return Variant(TBytes{std::string(cell.GetText())});
+    default:
+        return Variant(std::string(cell.GetText()));
     }
 }
 
-int Sign(double d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
+int Sign(double d) {
+    return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
 
 int CompareCells(const TCell& a, const TCell& b, TFieldType type) {
     if (a.IsNull() || b.IsNull()) return (a.IsNull() ? 0 : 1) - (b.IsNull() ? 0 : 1);
@@ -191,7 +218,8 @@ int CompareCells(const TCell& a, const TCell& b, TFieldType type) {
         const int64_t x = a.GetInt(), y = b.GetInt();
         return x < y ? -1 : x > y ? 1 : 0;
     }
-    case TStorage::Float: return Sign(a.GetFloat() - b.GetFloat());
+    case TStorage::Float:
+        return Sign(a.GetFloat() - b.GetFloat());
     default: {
         const int c = a.GetText().compare(b.GetText());
         return c < 0 ? -1 : c > 0 ? 1 : 0;
@@ -217,16 +245,27 @@ TSearchKey MakeSearchKey(const Variant& v, TFieldType type, bool caseInsensitive
         return key;
     }
     switch (type) {
-    case TFieldType::ftCurrency: key.i = v.AsCurrency().Raw(); break;
-    case TFieldType::ftBoolean: key.i = v.AsBoolean() ? 1 : 0; break;
+    case TFieldType::ftCurrency:
+        key.i = v.AsCurrency().Raw();
+        break;
+    case TFieldType::ftBoolean:
+        key.i = v.AsBoolean() ? 1 : 0;
+        break;
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
-    case TFieldType::ftLargeint: key.i = v.AsInteger(); break;
-    case TFieldType::ftFloat: key.f = v.AsFloat(); break;
+    case TFieldType::ftLargeint:
+        key.i = v.AsInteger();
+        break;
+    case TFieldType::ftFloat:
+        key.f = v.AsFloat();
+        break;
     case TFieldType::ftDate:
     case TFieldType::ftTime:
-    case TFieldType::ftDateTime: key.f = v.AsDateTime(); break;
-    default: key.text = caseInsensitive ? UpperCase(v.AsString()) : v.AsString();
+    case TFieldType::ftDateTime:
+        key.f = v.AsDateTime();
+        break;
+    default:
+        key.text = caseInsensitive ? UpperCase(v.AsString()) : v.AsString();
     }
     return key;
 }
@@ -234,8 +273,10 @@ TSearchKey MakeSearchKey(const Variant& v, TFieldType type, bool caseInsensitive
 bool CellMatches(const TCell& cell, const TSearchKey& key, TLocateOptions options) {
     if (key.isNull || cell.IsNull()) return key.isNull && cell.IsNull();
     switch (StorageOf(key.type)) {
-    case TStorage::Int: return cell.GetInt() == key.i;
-    case TStorage::Float: return cell.GetFloat() == key.f;
+    case TStorage::Int:
+        return cell.GetInt() == key.i;
+    case TStorage::Float:
+        return cell.GetFloat() == key.f;
     default: {
         std::string_view text = cell.GetText();
         std::string upper;
@@ -250,7 +291,8 @@ bool CellMatches(const TCell& cell, const TSearchKey& key, TLocateOptions option
 }
 
 [[noreturn]] void NotEditing(const TField& f) {
-    throw EDatabaseError(Format("Dataset not in edit or insert mode (field '%s')", {f.FieldName()}));
+    throw EDatabaseError(
+        Format("Dataset not in edit or insert mode (field '%s')", {f.FieldName()}));
 }
 
 } // namespace
@@ -288,10 +330,16 @@ int CompareVariants(const Variant& a, const Variant& b, bool caseInsensitive) {
 TField::TField(TClientDataSet& owner, int index, TFieldDef def)
     : owner_(owner), index_(index), def_(std::move(def)) {}
 
-const TCell& TField::Cell() const { return owner_.CurrentCell(index_); }
-TCell& TField::WritableCell() { return owner_.EditCell(index_); }
+const TCell& TField::Cell() const {
+    return owner_.CurrentCell(index_);
+}
+TCell& TField::WritableCell() {
+    return owner_.EditCell(index_);
+}
 
-bool TField::IsNull() const { return Cell().IsNull(); }
+bool TField::IsNull() const {
+    return Cell().IsNull();
+}
 
 std::string TField::AsString() const {
     const TCell& c = Cell();
@@ -300,25 +348,37 @@ std::string TField::AsString() const {
     switch (def_.DataType) {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
-    case TFieldType::ftLargeint: return std::to_string(c.GetInt());
+    case TFieldType::ftLargeint:
+        return std::to_string(c.GetInt());
     case TFieldType::ftCurrency: {
         std::string s = Currency::FromRaw(c.GetInt()).ToString(4, fs.DecimalSeparator);
-        while (s.back() == '0') s.pop_back();
+        while (s.back() == '0')
+            s.pop_back();
         if (s.back() == fs.DecimalSeparator) s.pop_back();
         return s;
     }
-    case TFieldType::ftBoolean: return c.GetInt() ? "True" : "False";
-    case TFieldType::ftFloat: return FloatToStr(c.GetFloat(), fs);
-    case TFieldType::ftDate: return DateToStr(c.GetFloat(), fs);
-    case TFieldType::ftTime: return FormatDateTime(fs.LongTimeFormat, c.GetFloat());
-    case TFieldType::ftDateTime: return DateTimeToStr(c.GetFloat(), fs);
-    default: return std::string(c.GetText());
+    case TFieldType::ftBoolean:
+        return c.GetInt() ? "True" : "False";
+    case TFieldType::ftFloat:
+        return FloatToStr(c.GetFloat(), fs);
+    case TFieldType::ftDate:
+        return DateToStr(c.GetFloat(), fs);
+    case TFieldType::ftTime:
+        return FormatDateTime(fs.LongTimeFormat, c.GetFloat());
+    case TFieldType::ftDateTime:
+        return DateTimeToStr(c.GetFloat(), fs);
+    default:
+        return std::string(c.GetText());
     }
 }
 
-Variant TField::AsVariant() const { return CellToVariant(Cell(), def_.DataType); }
+Variant TField::AsVariant() const {
+    return CellToVariant(Cell(), def_.DataType);
+}
 
-int TField::AsInteger() const { return static_cast<int>(AsLargeInt()); }
+int TField::AsInteger() const {
+    return static_cast<int>(AsLargeInt());
+}
 
 int64_t TField::AsLargeInt() const {
     const TCell& c = Cell();
@@ -368,10 +428,18 @@ void TField::SetAsString(std::string_view v) {
     switch (def_.DataType) {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
-    case TFieldType::ftLargeint: SetAsInteger(StrToInt(text)); break;
-    case TFieldType::ftCurrency: SetAsCurrency(Currency::Parse(text)); break;
-    case TFieldType::ftBoolean: SetAsBoolean(Variant(text).AsBoolean()); break;
-    case TFieldType::ftFloat: SetAsFloat(StrToFloat(text)); break;
+    case TFieldType::ftLargeint:
+        SetAsInteger(StrToInt(text));
+        break;
+    case TFieldType::ftCurrency:
+        SetAsCurrency(Currency::Parse(text));
+        break;
+    case TFieldType::ftBoolean:
+        SetAsBoolean(Variant(text).AsBoolean());
+        break;
+    case TFieldType::ftFloat:
+        SetAsFloat(StrToFloat(text));
+        break;
     default: {
         auto d = TryIsoToDateTime(text);
         if (!d) d = TryStrToDateTime(text);
@@ -384,38 +452,58 @@ void TField::SetAsString(std::string_view v) {
 void TField::SetAsInteger(int64_t v) {
     switch (StorageOf(def_.DataType)) {
     case TStorage::Int:
-        if (def_.DataType == TFieldType::ftCurrency) WritableCell().SetInt(Currency::FromInt(v).Raw());
-        else if (def_.DataType == TFieldType::ftBoolean) WritableCell().SetInt(v != 0);
-        else WritableCell().SetInt(v);
+        if (def_.DataType == TFieldType::ftCurrency)
+            WritableCell().SetInt(Currency::FromInt(v).Raw());
+        else if (def_.DataType == TFieldType::ftBoolean)
+            WritableCell().SetInt(v != 0);
+        else
+            WritableCell().SetInt(v);
         break;
-    case TStorage::Float: WritableCell().SetFloat(static_cast<double>(v)); break;
-    default: WritableCell().SetText(std::to_string(v));
+    case TStorage::Float:
+        WritableCell().SetFloat(static_cast<double>(v));
+        break;
+    default:
+        WritableCell().SetText(std::to_string(v));
     }
 }
 
 void TField::SetAsFloat(double v) {
     switch (def_.DataType) {
-    case TFieldType::ftCurrency: WritableCell().SetInt(Currency::FromDouble(v).Raw()); break;
-    case TFieldType::ftBoolean: WritableCell().SetInt(v != 0); break;
+    case TFieldType::ftCurrency:
+        WritableCell().SetInt(Currency::FromDouble(v).Raw());
+        break;
+    case TFieldType::ftBoolean:
+        WritableCell().SetInt(v != 0);
+        break;
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
-    case TFieldType::ftLargeint: WritableCell().SetInt(std::llround(v)); break;
+    case TFieldType::ftLargeint:
+        WritableCell().SetInt(std::llround(v));
+        break;
     default:
-        if (StorageOf(def_.DataType) == TStorage::Float) WritableCell().SetFloat(v);
-        else WritableCell().SetText(FloatToStr(v));
+        if (StorageOf(def_.DataType) == TStorage::Float)
+            WritableCell().SetFloat(v);
+        else
+            WritableCell().SetText(FloatToStr(v));
     }
 }
 
 void TField::SetAsCurrency(Currency v) {
-    if (def_.DataType == TFieldType::ftCurrency) WritableCell().SetInt(v.Raw());
-    else if (IsTextType(def_.DataType)) WritableCell().SetText(Variant(v).AsString());
-    else if (IsIntegerType(def_.DataType)) WritableCell().SetInt(v.RoundToOere().Raw() / Currency::kScale);
-    else SetAsFloat(v.ToDouble());
+    if (def_.DataType == TFieldType::ftCurrency)
+        WritableCell().SetInt(v.Raw());
+    else if (IsTextType(def_.DataType))
+        WritableCell().SetText(Variant(v).AsString());
+    else if (IsIntegerType(def_.DataType))
+        WritableCell().SetInt(v.RoundToOere().Raw() / Currency::kScale);
+    else
+        SetAsFloat(v.ToDouble());
 }
 
 void TField::SetAsBoolean(bool v) {
-    if (IsTextType(def_.DataType)) WritableCell().SetText(v ? "True" : "False");
-    else SetAsInteger(v ? 1 : 0);
+    if (IsTextType(def_.DataType))
+        WritableCell().SetText(v ? "True" : "False");
+    else
+        SetAsInteger(v ? 1 : 0);
 }
 
 void TField::SetAsDateTime(TDateTime v) {
@@ -439,21 +527,37 @@ void TField::SetAsVariant(const Variant& v) {
     switch (def_.DataType) {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
-    case TFieldType::ftLargeint: SetAsInteger(v.AsInteger()); break;
-    case TFieldType::ftCurrency: SetAsCurrency(v.AsCurrency()); break;
-    case TFieldType::ftBoolean: SetAsBoolean(v.AsBoolean()); break;
-    case TFieldType::ftFloat: SetAsFloat(v.AsFloat()); break;
+    case TFieldType::ftLargeint:
+        SetAsInteger(v.AsInteger());
+        break;
+    case TFieldType::ftCurrency:
+        SetAsCurrency(v.AsCurrency());
+        break;
+    case TFieldType::ftBoolean:
+        SetAsBoolean(v.AsBoolean());
+        break;
+    case TFieldType::ftFloat:
+        SetAsFloat(v.AsFloat());
+        break;
     case TFieldType::ftDate:
     case TFieldType::ftTime:
-    case TFieldType::ftDateTime: SetAsDateTime(v.AsDateTime()); break;
-    case TFieldType::ftBlob: WritableCell().SetText(v.AsBytes()); break;
+    case TFieldType::ftDateTime:
+        SetAsDateTime(v.AsDateTime());
+        break;
+    case TFieldType::ftBlob:
+        WritableCell().SetText(v.AsBytes());
+        break;
     default:
-        if (v.Type() == TVarType::DateTime) WritableCell().SetText(DateTimeToStr(v.AsDateTime()));
-        else WritableCell().SetText(v.AsString());
+        if (v.Type() == TVarType::DateTime)
+            WritableCell().SetText(DateTimeToStr(v.AsDateTime()));
+        else
+            WritableCell().SetText(v.AsString());
     }
 }
 
-void TField::Clear() { WritableCell().SetNull(); }
+void TField::Clear() {
+    WritableCell().SetNull();
+}
 
 // --------------------------------------------------------------------------- TRowView
 
@@ -489,7 +593,9 @@ void TClientDataSet::AddFieldDef(std::string name, TFieldType type, int size, bo
 }
 
 void TClientDataSet::CreateDataSet() {
-    if (fieldDefs_.empty()) throw EDatabaseError(Format("%s: Missing data provider or data packet", {Name.empty() ? std::string("Dataset") : Name}));
+    if (fieldDefs_.empty())
+        throw EDatabaseError(Format("%s: Missing data provider or data packet",
+                                    {Name.empty() ? std::string("Dataset") : Name}));
     fields_.clear();
     fieldIndexByUpperName_.clear();
     rows_.clear();
@@ -535,11 +641,14 @@ void TClientDataSet::EmptyDataSet() {
 }
 
 void TClientDataSet::CheckActive() const {
-    if (!Active()) throw EDatabaseError(Format("%s: Cannot perform this operation on a closed dataset", {Name.empty() ? std::string("Dataset") : Name}));
+    if (!Active())
+        throw EDatabaseError(Format("%s: Cannot perform this operation on a closed dataset",
+                                    {Name.empty() ? std::string("Dataset") : Name}));
 }
 
 TField& TClientDataSet::Fields(int index) {
-    if (index < 0 || index >= FieldCount()) throw EListError(Format("List index out of bounds (%d)", {index}));
+    if (index < 0 || index >= FieldCount())
+        throw EListError(Format("List index out of bounds (%d)", {index}));
     return *fields_[static_cast<size_t>(index)];
 }
 
@@ -559,7 +668,8 @@ TField* TClientDataSet::FindField(std::string_view name) {
 
 TField& TClientDataSet::FieldByName(std::string_view name) {
     if (TField* f = FindField(name)) return *f;
-    throw EDatabaseError(Format("%s: Field '%s' not found", {Name.empty() ? std::string("Dataset") : Name, std::string(name)}));
+    throw EDatabaseError(Format("%s: Field '%s' not found",
+                                {Name.empty() ? std::string("Dataset") : Name, std::string(name)}));
 }
 
 const TField& TClientDataSet::FieldByName(std::string_view name) const {
@@ -572,7 +682,9 @@ std::vector<int> TClientDataSet::ResolveFields(std::string_view fieldList) const
         const std::string name = Trim(raw);
         if (name.empty()) continue;
         const int i = FieldIndex(name);
-        if (i < 0) throw EDatabaseError(Format("%s: Field '%s' not found", {Name.empty() ? std::string("Dataset") : Name, name}));
+        if (i < 0)
+            throw EDatabaseError(Format("%s: Field '%s' not found",
+                                        {Name.empty() ? std::string("Dataset") : Name, name}));
         result.push_back(i);
     }
     return result;
@@ -586,7 +698,9 @@ void TClientDataSet::SetCursor(size_t viewPos) {
     AfterScroll();
 }
 
-void TClientDataSet::CheckBrowse(const char*) const { CheckActive(); }
+void TClientDataSet::CheckBrowse(const char*) const {
+    CheckActive();
+}
 
 void TClientDataSet::First() {
     CheckActive();
@@ -661,7 +775,9 @@ void TClientDataSet::SetRecNo(int recNo) {
     SetCursor(pos);
 }
 
-int TClientDataSet::RecordCount() const { return Active() ? static_cast<int>(ViewSize()) : 0; }
+int TClientDataSet::RecordCount() const {
+    return Active() ? static_cast<int>(ViewSize()) : 0;
+}
 
 // ----------------------------------------------------------------------------- editing
 
@@ -674,7 +790,8 @@ TClientDataSet::TRow TClientDataSet::NewRow() {
 
 TClientDataSet::TRow TClientDataSet::CopyRow(const TCell* cells) {
     TRow row = NewRow();
-    for (size_t i = 0; i < fields_.size(); ++i) row.cells[i] = cells[i];
+    for (size_t i = 0; i < fields_.size(); ++i)
+        row.cells[i] = cells[i];
     return row;
 }
 
@@ -714,7 +831,8 @@ void TClientDataSet::Edit() {
     }
     const TCell* current = rows_[RowAt(cursor_)].cells.get();
     editBuffer_.reset(new TCell[fields_.size()]);
-    for (size_t i = 0; i < fields_.size(); ++i) editBuffer_[i] = current[i];
+    for (size_t i = 0; i < fields_.size(); ++i)
+        editBuffer_[i] = current[i];
     state_ = TDataSetState::dsEdit;
 }
 
@@ -777,14 +895,16 @@ void TClientDataSet::Post() {
     if (RowVisible(cells)) {
         size_t pos;
         if (!indexFields_.empty()) {
-            pos = static_cast<size_t>(
-                std::upper_bound(view_.begin(), view_.end(), rowIndex,
-                                 [&](size_t a, size_t b) {
-                                     return CompareRows(rows_[a].cells.get(), rows_[b].cells.get()) < 0;
-                                 }) -
-                view_.begin());
+            pos = static_cast<size_t>(std::upper_bound(view_.begin(), view_.end(), rowIndex,
+                                                       [&](size_t a, size_t b) {
+                                                           return CompareRows(
+                                                                      rows_[a].cells.get(),
+                                                                      rows_[b].cells.get()) < 0;
+                                                       }) -
+                                      view_.begin());
         } else {
-            pos = inserting ? std::min(insertViewPos_, view_.size()) : std::min(cursor_, view_.size());
+            pos = inserting ? std::min(insertViewPos_, view_.size())
+                            : std::min(cursor_, view_.size());
         }
         view_.insert(view_.begin() + static_cast<std::ptrdiff_t>(pos), rowIndex);
         cursor_ = pos;
@@ -803,7 +923,8 @@ void TClientDataSet::Delete() {
     }
     if (state_ == TDataSetState::dsEdit) Cancel();
     if (ViewSize() == 0)
-        throw EDatabaseError(Format("%s: Cannot perform this operation on an empty dataset", {Name.empty() ? std::string("Dataset") : Name}));
+        throw EDatabaseError(Format("%s: Cannot perform this operation on an empty dataset",
+                                    {Name.empty() ? std::string("Dataset") : Name}));
     const size_t rowIndex = RowAt(cursor_);
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(rowIndex));
     if (!ViewIsIdentity()) {
@@ -837,8 +958,9 @@ bool TClientDataSet::Locate(std::string_view keyFields, const std::vector<Varian
     if (state_ != TDataSetState::dsBrowse) Post();
     const std::vector<int> fields = ResolveFields(keyFields);
     if (fields.size() != values.size())
-        throw EDatabaseError(Format("Locate: %d fields but %d values",
-                                    {static_cast<int>(fields.size()), static_cast<int>(values.size())}));
+        throw EDatabaseError(
+            Format("Locate: %d fields but %d values",
+                   {static_cast<int>(fields.size()), static_cast<int>(values.size())}));
     std::vector<TSearchKey> keys;
     for (size_t k = 0; k < fields.size(); ++k)
         keys.push_back(MakeSearchKey(values[k], fieldDefs_[static_cast<size_t>(fields[k])].DataType,
@@ -880,8 +1002,10 @@ bool TClientDataSet::RowVisible(const TCell* row) const {
         for (size_t k = 0; k < masterFields_.size(); ++k) {
             const int detailField = k < indexFields_.size() ? indexFields_[k] : -1;
             if (detailField < 0) return false;
-            const Variant mine = CellToVariant(row[detailField], fieldDefs_[static_cast<size_t>(detailField)].DataType);
-            if (CompareVariants(mine, master_->Fields(masterFields_[k]).AsVariant()) != 0) return false;
+            const Variant mine = CellToVariant(
+                row[detailField], fieldDefs_[static_cast<size_t>(detailField)].DataType);
+            if (CompareVariants(mine, master_->Fields(masterFields_[k]).AsVariant()) != 0)
+                return false;
         }
     }
     return !filter_ || filter_(TRowView(*this, row));
@@ -932,9 +1056,10 @@ void TClientDataSet::SetMasterSource(TClientDataSet* master, std::string_view ma
     masterFields_ = master_->ResolveFields(masterFields);
     if (Active()) {
         if (indexFields_.size() < masterFields_.size())
-            throw EDatabaseError(Format("%s: the detail index (%s) must begin with the %d link fields",
-                                        {Name.empty() ? std::string("Dataset") : Name, indexFieldNames_,
-                                         static_cast<int>(masterFields_.size())}));
+            throw EDatabaseError(
+                Format("%s: the detail index (%s) must begin with the %d link fields",
+                       {Name.empty() ? std::string("Dataset") : Name, indexFieldNames_,
+                        static_cast<int>(masterFields_.size())}));
         MasterChanged();
     }
 }
@@ -951,7 +1076,8 @@ void TClientDataSet::MasterChanged() {
 }
 
 void TClientDataSet::AfterScroll() {
-    for (TClientDataSet* detail : details_) detail->MasterChanged();
+    for (TClientDataSet* detail : details_)
+        detail->MasterChanged();
 }
 
 // --------------------------------------------------------------- copy and bookmarks
@@ -962,7 +1088,8 @@ void TClientDataSet::CopyFrom(const TClientDataSet& source) {
     fieldDefs_ = source.fieldDefs_;
     CreateDataSet();
     rows_.reserve(source.rows_.size());
-    for (const TRow& row : source.rows_) rows_.push_back(CopyRow(row.cells.get()));
+    for (const TRow& row : source.rows_)
+        rows_.push_back(CopyRow(row.cells.get()));
     EndBulkLoad();
 }
 

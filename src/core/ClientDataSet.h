@@ -63,7 +63,10 @@ public:
     ~TCell() { Release(); }
 
     bool IsNull() const { return bytes_[kKind] == kNull; }
-    void SetNull() { Release(); bytes_[kKind] = kNull; }
+    void SetNull() {
+        Release();
+        bytes_[kKind] = kNull;
+    }
 
     int64_t GetInt() const;
     double GetFloat() const;
@@ -181,9 +184,9 @@ public:
     int MoveBy(int distance);
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
-    int RecNo() const;              // 1-based; 0 when the view is empty
+    int RecNo() const; // 1-based; 0 when the view is empty
     void SetRecNo(int recNo);
-    int RecordCount() const;        // rows in the view
+    int RecordCount() const; // rows in the view
     bool IsEmpty() const { return RecordCount() == 0; }
 
     // Editing. Post of an inserted row in a detail dataset fills its link fields from
@@ -226,7 +229,8 @@ public:
     bool GotoBookmark(TBookmark bookmark);
 
     // Persistence (CdsFormat.h): the form is detected from the content on load.
-    void SaveToFile(const std::string& fileName, TDataPacketFormat format = TDataPacketFormat::dfBinary) const;
+    void SaveToFile(const std::string& fileName,
+                    TDataPacketFormat format = TDataPacketFormat::dfBinary) const;
     void LoadFromFile(const std::string& fileName);
     std::string SaveToString(TDataPacketFormat format = TDataPacketFormat::dfBinary) const;
     void LoadFromString(const std::string& data, const std::string& sourceName = "<memory>");

@@ -103,23 +103,29 @@ Currency Currency::Parse(const std::string& text) {
     throw EConvertError(Format("'%s' is not a valid currency value", {text}));
 }
 
-Currency Currency::RoundToOere() const { return FromRaw(RoundDiv(raw_, 100) * 100); }
+Currency Currency::RoundToOere() const {
+    return FromRaw(RoundDiv(raw_, 100) * 100);
+}
 
 std::string Currency::ToString(int decimals, char decimalSeparator) const {
     if (decimals < 0) decimals = 0;
     if (decimals > 4) decimals = 4;
     int64_t divisor = 1;
-    for (int i = decimals; i < 4; ++i) divisor *= 10;
+    for (int i = decimals; i < 4; ++i)
+        divisor *= 10;
     const int64_t scaled = RoundDiv(raw_, divisor); // amount * 10^decimals
     const bool negative = scaled < 0;
-    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+    const uint64_t magnitude =
+        negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
     uint64_t unit = 1;
-    for (int i = 0; i < decimals; ++i) unit *= 10;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
     std::string out = negative ? "-" : "";
     out += std::to_string(magnitude / unit);
     if (decimals > 0) {
         std::string frac = std::to_string(magnitude % unit);
-        while (static_cast<int>(frac.size()) < decimals) frac.insert(frac.begin(), '0');
+        while (static_cast<int>(frac.size()) < decimals)
+            frac.insert(frac.begin(), '0');
         out += decimalSeparator;
         out += frac;
     }

@@ -15,7 +15,11 @@ public:
     static constexpr int64_t kScale = 10000;
 
     constexpr Currency() = default;
-    static constexpr Currency FromRaw(int64_t raw) { Currency c; c.raw_ = raw; return c; }
+    static constexpr Currency FromRaw(int64_t raw) {
+        Currency c;
+        c.raw_ = raw;
+        return c;
+    }
     static constexpr Currency FromInt(int64_t whole) { return FromRaw(whole * kScale); }
     // Rounds to the nearest 1/10000 (half away from zero).
     static Currency FromDouble(double value);

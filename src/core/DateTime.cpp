@@ -46,15 +46,18 @@ int twoDigitWindow = 50;
 
 const char* const kShortMonths[] = {"jan", "feb", "mar", "apr", "mai", "jun",
                                     "jul", "aug", "sep", "okt", "nov", "des"};
-const char* const kLongMonths[] = {"januar", "februar", "mars",      "april",   "mai",      "juni",
-                                   "juli",   "august",  "september", "oktober", "november", "desember"};
+const char* const kLongMonths[] = {"januar",    "februar", "mars",     "april",
+                                   "mai",       "juni",    "juli",     "august",
+                                   "september", "oktober", "november", "desember"};
 const char* const kShortDays[] = {"sø", "ma", "ti", "on", "to", "fr", "lø"};
-const char* const kLongDays[] = {"søndag", "mandag", "tirsdag", "onsdag",
+const char* const kLongDays[] = {"søndag",  "mandag", "tirsdag", "onsdag",
                                  "torsdag", "fredag", "lørdag"};
 
 } // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -69,7 +72,8 @@ bool IsValidDate(int year, int month, int day) {
 
 TDateTime EncodeDate(int year, int month, int day) {
     if (!IsValidDate(year, month, day))
-        throw EConvertError(Format("Invalid argument to date encode: %d-%d-%d", {year, month, day}));
+        throw EConvertError(
+            Format("Invalid argument to date encode: %d-%d-%d", {year, month, day}));
     return static_cast<double>(DaysFromCivil(year, month, day) + kUnixEpochDay);
 }
 
@@ -124,7 +128,9 @@ TDateTime TimeOf(TDateTime value) {
     return EncodeTime(p.Hour, p.Minute, p.Second, p.MilliSecond);
 }
 
-int DayOfTheMonth(TDateTime value) { return DecodeDateTime(value).Day; }
+int DayOfTheMonth(TDateTime value) {
+    return DecodeDateTime(value).Day;
+}
 
 void SetProgramClock(std::optional<TDateTime> pinned) {
     std::lock_guard lock(clockMutex);
@@ -140,8 +146,8 @@ TDateTime Now() {
             if (const char* env = std::getenv("ZURIDIRAD_NOW"); env && *env) {
                 envClock = TryIsoToDateTime(env);
                 if (!envClock)
-                    throw EConvertError(Format(
-                        "ZURIDIRAD_NOW must be \"YYYY-MM-DD HH:MM:SS\", not \"%s\"", {env}));
+                    throw EConvertError(
+                        Format("ZURIDIRAD_NOW must be \"YYYY-MM-DD HH:MM:SS\", not \"%s\"", {env}));
             }
         }
         if (envClock) return *envClock;
@@ -154,10 +160,16 @@ TDateTime Now() {
                           local.tm_min, local.tm_sec, static_cast<int>(tv.tv_usec / 1000));
 }
 
-TDateTime Date() { return DateOf(Now()); }
+TDateTime Date() {
+    return DateOf(Now());
+}
 
-void SetTwoDigitYearCenturyWindow(int window) { twoDigitWindow = window; }
-int TwoDigitYearCenturyWindow() { return twoDigitWindow; }
+void SetTwoDigitYearCenturyWindow(int window) {
+    twoDigitWindow = window;
+}
+int TwoDigitYearCenturyWindow() {
+    return twoDigitWindow;
+}
 
 int ExpandTwoDigitYear(int yy) {
     if (twoDigitWindow <= 0) return 2000 + yy;
@@ -175,19 +187,23 @@ std::string FormatDateTime(const std::string& pattern, TDateTime value) {
     size_t i = 0;
     auto count = [&](char c) {
         size_t n = 0;
-        while (i + n < pattern.size() && std::tolower(static_cast<unsigned char>(pattern[i + n])) == c) ++n;
+        while (i + n < pattern.size() &&
+               std::tolower(static_cast<unsigned char>(pattern[i + n])) == c)
+            ++n;
         return n;
     };
     auto pad = [](int v, int width) {
         std::string s = std::to_string(v);
-        while (static_cast<int>(s.size()) < width) s.insert(s.begin(), '0');
+        while (static_cast<int>(s.size()) < width)
+            s.insert(s.begin(), '0');
         return s;
     };
     while (i < pattern.size()) {
         const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[i])));
         if (pattern[i] == '"' || pattern[i] == '\'') {
             const char quote = pattern[i++];
-            while (i < pattern.size() && pattern[i] != quote) out += pattern[i++];
+            while (i < pattern.size() && pattern[i] != quote)
+                out += pattern[i++];
             if (i < pattern.size()) ++i;
             continue;
         }
@@ -211,9 +227,12 @@ std::string FormatDateTime(const std::string& pattern, TDateTime value) {
             break;
         case 'd':
             n = count('d');
-            if (n >= 4) out += kLongDays[dow];
-            else if (n == 3) out += kShortDays[dow];
-            else out += pad(p.Day, static_cast<int>(n));
+            if (n >= 4)
+                out += kLongDays[dow];
+            else if (n == 3)
+                out += kShortDays[dow];
+            else
+                out += pad(p.Day, static_cast<int>(n));
             break;
         case 'h':
             n = count('h');
@@ -235,7 +254,8 @@ std::string FormatDateTime(const std::string& pattern, TDateTime value) {
             out += pattern[i];
             n = 1;
         }
-        if (c == 'h') lastWasHour = true;
+        if (c == 'h')
+            lastWasHour = true;
         else if (c != ' ' && c != ':' && n > 0 && std::isalpha(static_cast<unsigned char>(c)))
             lastWasHour = false;
         i += n;
@@ -255,7 +275,8 @@ std::optional<TDateTime> TryParseDateTime(const std::string& pattern, const std:
     auto readNumber = [&](size_t minDigits, size_t maxDigits, int& target) {
         size_t n = 0;
         int v = 0;
-        while (n < maxDigits && t + n < text.size() && std::isdigit(static_cast<unsigned char>(text[t + n]))) {
+        while (n < maxDigits && t + n < text.size() &&
+               std::isdigit(static_cast<unsigned char>(text[t + n]))) {
             v = v * 10 + (text[t + n] - '0');
             ++n;
         }
@@ -268,7 +289,8 @@ std::optional<TDateTime> TryParseDateTime(const std::string& pattern, const std:
         const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[i])));
         size_t n = 1;
         while (i + n < pattern.size() &&
-               std::tolower(static_cast<unsigned char>(pattern[i + n])) == c && std::isalpha(static_cast<unsigned char>(c)))
+               std::tolower(static_cast<unsigned char>(pattern[i + n])) == c &&
+               std::isalpha(static_cast<unsigned char>(c)))
             ++n;
         bool ok = true;
         switch (c) {
@@ -283,15 +305,28 @@ std::optional<TDateTime> TryParseDateTime(const std::string& pattern, const std:
             haveDate = true;
             break;
         case 'm':
-            if (lastWasHour) ok = readNumber(n, 2, minute);
-            else ok = readNumber(n, 2, month);
+            if (lastWasHour)
+                ok = readNumber(n, 2, minute);
+            else
+                ok = readNumber(n, 2, month);
             haveDate = haveDate || !lastWasHour;
             break;
-        case 'd': ok = readNumber(n, 2, day); haveDate = true; break;
-        case 'h': ok = readNumber(n, 2, hour); break;
-        case 'n': ok = readNumber(n, 2, minute); break;
-        case 's': ok = readNumber(n, 2, second); break;
-        case 'z': ok = readNumber(n, 3, ms); break;
+        case 'd':
+            ok = readNumber(n, 2, day);
+            haveDate = true;
+            break;
+        case 'h':
+            ok = readNumber(n, 2, hour);
+            break;
+        case 'n':
+            ok = readNumber(n, 2, minute);
+            break;
+        case 's':
+            ok = readNumber(n, 2, second);
+            break;
+        case 'z':
+            ok = readNumber(n, 3, ms);
+            break;
         default:
             for (size_t k = 0; k < n; ++k) {
                 if (t >= text.size() || text[t] != pattern[i + k]) return std::nullopt;
@@ -299,13 +334,16 @@ std::optional<TDateTime> TryParseDateTime(const std::string& pattern, const std:
             }
         }
         if (!ok) return std::nullopt;
-        if (c == 'h') lastWasHour = true;
-        else if (std::isalpha(static_cast<unsigned char>(c))) lastWasHour = false;
+        if (c == 'h')
+            lastWasHour = true;
+        else if (std::isalpha(static_cast<unsigned char>(c)))
+            lastWasHour = false;
         i += n;
     }
     if (t != text.size()) return std::nullopt;
     (void)haveDate;
-    if (!IsValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    if (!IsValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
     return EncodeDateTime(year, month, day, hour, minute, second, ms);
 }
 

@@ -31,7 +31,9 @@ namespace {
 // The node number buffer holds 10 characters and a terminator.
 constexpr size_t kMaxNodeNrLength = 10;
 
-int DayNumber(TDateTime date) { return static_cast<int>(DateOf(date)); }
+int DayNumber(TDateTime date) {
+    return static_cast<int>(DateOf(date));
+}
 
 int DayOfYear(TDateTime date) {
     return DayNumber(date) - static_cast<int>(EncodeDate(YearOf(date), 1, 1)) + 1;
@@ -55,26 +57,21 @@ std::string GetVersionString() {
 
 std::string GetComputerNameText() {
     std::array<char, 256> name{};
-    if (gethostname(name.data(), name.size() - 1) != 0 || name[0] == '\0')
-        return "Unknown";
+    if (gethostname(name.data(), name.size() - 1) != 0 || name[0] == '\0') return "Unknown";
     return name.data();
 }
 
 int GetNodeNr() {
     const char* value = std::getenv("NODENR");
-    if (!value)
-        return 0;
+    if (!value) return 0;
     const size_t length = std::strlen(value);
-    if (length == 0 || length > kMaxNodeNrLength)
-        return 0;
+    if (length == 0 || length > kMaxNodeNrLength) return 0;
     const char* begin = value;
     // from_chars takes no plus sign; a leading "+" is still a decimal number.
-    if (*begin == '+' && length > 1 && begin[1] != '-')
-        ++begin;
+    if (*begin == '+' && length > 1 && begin[1] != '-') ++begin;
     int result = 0;
     const auto [end, ec] = std::from_chars(begin, value + length, result, 10);
-    if (ec != std::errc() || end != value + length)
-        return 0;
+    if (ec != std::errc() || end != value + length) return 0;
     return result;
 }
 
@@ -82,13 +79,11 @@ std::string GetDeviceId() {
     const char* configured = std::getenv("ZURIDIRAD_DEVICE_ID_FILE");
     const std::string path = configured && *configured ? configured : kDefaultDeviceIdFile;
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return "";
+    if (!file) return "";
     std::string line;
     std::getline(file, line);
     // The file may come from a Windows machine.
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
 
@@ -97,8 +92,7 @@ std::string GetTempFileNameText() {
     const std::string folder = IncludeBackslash(configured && *configured ? configured : "/tmp");
     std::string name = folder + "~zrdXXXXXX.tmp";
     const int fd = mkstemps(name.data(), 4);
-    if (fd < 0)
-        return "";
+    if (fd < 0) return "";
     close(fd);
     return name;
 }
@@ -108,8 +102,7 @@ std::string GetSpecialFolder(int folderId) {
 }
 
 std::string IncludeBackslash(const std::string& path) {
-    if (path.empty() || path.back() == '/')
-        return path;
+    if (path.empty() || path.back() == '/') return path;
     return path + "/";
 }
 
@@ -135,12 +128,13 @@ std::string MonthName(int month) {
     static constexpr std::array<const char*, 12> kNames = {
         "januar", "februar", "mars",      "april",   "mai",      "juni",
         "juli",   "august",  "september", "oktober", "november", "desember"};
-    if (month < 1 || month > 12)
-        return "";
+    if (month < 1 || month > 12) return "";
     return kNames[static_cast<size_t>(month - 1)];
 }
 
-std::string MonthNameOf(TDateTime date) { return MonthName(MonthOf(date)); }
+std::string MonthNameOf(TDateTime date) {
+    return MonthName(MonthOf(date));
+}
 
 TDateTime FirstDayOfMonth(TDateTime date) {
     return EncodeDate(YearOf(date), MonthOf(date), 1);
@@ -153,15 +147,13 @@ TDateTime LastDayOfMonth(TDateTime date) {
 
 TDateTime StartOfIsoWeek(TDateTime date) {
     const TDateTime monday = DayNumber(date) - (IsoDayOfWeek(date) - 1);
-    if (YearOf(monday) < YearOf(date))
-        return EncodeDate(YearOf(date), 1, 1);
+    if (YearOf(monday) < YearOf(date)) return EncodeDate(YearOf(date), 1, 1);
     return monday;
 }
 
 TDateTime EndOfIsoWeek(TDateTime date) {
     const TDateTime sunday = DayNumber(date) + (7 - IsoDayOfWeek(date));
-    if (YearOf(sunday) > YearOf(date))
-        return EncodeDate(YearOf(date), 12, 31) + kEndOfDayFraction;
+    if (YearOf(sunday) > YearOf(date)) return EncodeDate(YearOf(date), 12, 31) + kEndOfDayFraction;
     return sunday + kEndOfDayFraction;
 }
 
@@ -170,10 +162,8 @@ int WeekNumber(TDateTime date) {
     const TDateTime thursday = DayNumber(date) - IsoDayOfWeek(date) + 4;
     const int week = (DayOfYear(thursday) - 1) / 7 + 1;
     const int month = MonthOf(date);
-    if (week > 51 && month == 1)
-        return 0;
-    if (week == 1 && month == 12)
-        return 53;
+    if (week > 51 && month == 1) return 0;
+    if (week == 1 && month == 12) return 53;
     return week;
 }
 

@@ -39,11 +39,9 @@ TModalResult UnattendedAnswer(TMsgDlgButtons buttons) {
         {mbAbort, TModalResult::mrAbort},   {mbRetry, TModalResult::mrRetry},
         {mbIgnore, TModalResult::mrIgnore}, {mbClose, TModalResult::mrClose}};
     for (const auto& [button, result] : kDeclining)
-        if (buttons & button)
-            return result;
+        if (buttons & button) return result;
     for (const auto& [button, result] : kInOrder)
-        if (buttons & button)
-            return result;
+        if (buttons & button) return result;
     return TModalResult::mrNone;
 }
 
@@ -64,8 +62,7 @@ void TSirkoApplication::ShowInfo(const std::string& text) {
 
 TModalResult TSirkoApplication::ShowDialog(const std::string& text, TMsgDlgType kind,
                                            TMsgDlgButtons buttons) {
-    if (dialogHandler_)
-        return dialogHandler_(text, kind, buttons);
+    if (dialogHandler_) return dialogHandler_(text, kind, buttons);
     return ShowOnStandardError(text, kind, buttons);
 }
 

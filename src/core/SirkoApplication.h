@@ -27,12 +27,22 @@ enum TMsgDlgBtn : unsigned {
 using TMsgDlgButtons = unsigned;
 
 // The answer of a dialog: which button closed it.
-enum class TModalResult { mrNone, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrYes, mrNo, mrClose };
+enum class TModalResult {
+    mrNone,
+    mrOk,
+    mrCancel,
+    mrAbort,
+    mrRetry,
+    mrIgnore,
+    mrYes,
+    mrNo,
+    mrClose
+};
 
 class TSirkoApplication {
 public:
-    using TDialogHandler =
-        std::function<TModalResult(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons)>;
+    using TDialogHandler = std::function<TModalResult(const std::string& text, TMsgDlgType kind,
+                                                      TMsgDlgButtons buttons)>;
 
     // Reads /proc/self/exe and SIRKO_PROGRAMDIR, and decides ConfigIniFile once.
     TSirkoApplication();

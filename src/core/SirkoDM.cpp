@@ -14,8 +14,7 @@ constexpr int kTwoDigitYearWindow = 50;
 std::vector<std::string> ArgumentsAfterProgram(int argc, const char* const* argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
-        if (argv[i])
-            arguments.emplace_back(argv[i]);
+        if (argv[i]) arguments.emplace_back(argv[i]);
     return arguments;
 }
 

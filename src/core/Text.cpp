@@ -11,10 +11,10 @@ namespace sirko {
 namespace {
 
 // Windows-1252 0x80..0x9F to Unicode; 0 where the code page has no character.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 } // namespace
 
@@ -57,15 +57,17 @@ size_t SequenceLength(std::string_view text, size_t i) {
 char32_t DecodeAt(std::string_view text, size_t i, size_t n) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    for (size_t k = 1; k < n; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     return cp;
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' ' && c != '\0'; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ' && c != '\0';
+}
 
 // Latin-1 letters change case by 0x20 in the C3 xx range (except the signs × and ÷).
-template <bool Upper>
-std::string ChangeCase(std::string_view text) {
+template <bool Upper> std::string ChangeCase(std::string_view text) {
     std::string out(text);
     for (size_t i = 0; i < out.size(); ++i) {
         unsigned char& c = reinterpret_cast<unsigned char&>(out[i]);
@@ -74,8 +76,10 @@ std::string ChangeCase(std::string_view text) {
             if (!Upper && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
         } else if (c == 0xC3 && i + 1 < out.size()) {
             unsigned char& n = reinterpret_cast<unsigned char&>(out[i + 1]);
-            if (Upper && n >= 0xA0 && n <= 0xBE && n != 0xB7) n = static_cast<unsigned char>(n - 0x20);
-            if (!Upper && n >= 0x80 && n <= 0x9E && n != 0x97) n = static_cast<unsigned char>(n + 0x20);
+            if (Upper && n >= 0xA0 && n <= 0xBE && n != 0xB7)
+                n = static_cast<unsigned char>(n - 0x20);
+            if (!Upper && n >= 0x80 && n <= 0x9E && n != 0x97)
+                n = static_cast<unsigned char>(n + 0x20);
             ++i;
         }
     }
@@ -89,9 +93,12 @@ std::string Cp1252ToUtf8(std::string_view text) {
     out.reserve(text.size() + text.size() / 8);
     for (char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80) out += ch;
-        else if (c < 0xA0) AppendUtf8(out, kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : U'?');
-        else AppendUtf8(out, c);
+        if (c < 0x80)
+            out += ch;
+        else if (c < 0xA0)
+            AppendUtf8(out, kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : U'?');
+        else
+            AppendUtf8(out, c);
     }
     return out;
 }
@@ -111,7 +118,8 @@ std::string Utf8ToCp1252(std::string_view text) {
             out += static_cast<char>(cp);
             continue;
         }
-        const auto* hit = std::find(std::begin(kCp1252High), std::end(kCp1252High), static_cast<char16_t>(cp));
+        const auto* hit =
+            std::find(std::begin(kCp1252High), std::end(kCp1252High), static_cast<char16_t>(cp));
         out += (cp <= 0xFFFF && hit != std::end(kCp1252High))
                    ? static_cast<char>(0x80 + (hit - std::begin(kCp1252High)))
                    : '?';
@@ -128,34 +136,44 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string UpperCase(std::string_view text) { return ChangeCase<true>(text); }
-std::string LowerCase(std::string_view text) { return ChangeCase<false>(text); }
+std::string UpperCase(std::string_view text) {
+    return ChangeCase<true>(text);
+}
+std::string LowerCase(std::string_view text) {
+    return ChangeCase<false>(text);
+}
 bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && UpperCase(a) == UpperCase(b);
 }
 
 std::string TrimLeft(std::string_view text) {
     size_t b = 0;
-    while (b < text.size() && IsBlank(text[b])) ++b;
+    while (b < text.size() && IsBlank(text[b]))
+        ++b;
     return std::string(text.substr(b));
 }
 std::string TrimRight(std::string_view text) {
     size_t e = text.size();
-    while (e > 0 && IsBlank(text[e - 1])) --e;
+    while (e > 0 && IsBlank(text[e - 1]))
+        --e;
     return std::string(text.substr(0, e));
 }
-std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+std::string Trim(std::string_view text) {
+    return TrimLeft(TrimRight(text));
+}
 
 bool StartsText(std::string_view prefix, std::string_view text) {
     return text.size() >= prefix.size() && SameText(prefix, text.substr(0, prefix.size()));
 }
 bool EndsText(std::string_view suffix, std::string_view text) {
-    return text.size() >= suffix.size() && SameText(suffix, text.substr(text.size() - suffix.size()));
+    return text.size() >= suffix.size() &&
+           SameText(suffix, text.substr(text.size() - suffix.size()));
 }
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
     if (from.empty()) return text;
-    for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+    for (size_t pos = text.find(from); pos != std::string::npos;
+         pos = text.find(from, pos + to.size()))
         text.replace(pos, from.size(), to);
     return text;
 }
@@ -197,7 +215,8 @@ std::vector<std::string> ParseDelimited(std::string_view text, char delimiter, c
     size_t p = 0;
     const size_t n = text.size();
     auto skipBlanks = [&] {
-        while (p < n && IsBlank(text[p])) ++p;
+        while (p < n && IsBlank(text[p]))
+            ++p;
     };
     auto extractQuoted = [&] {
         std::string s;
@@ -223,9 +242,11 @@ std::vector<std::string> ParseDelimited(std::string_view text, char delimiter, c
         } else {
             const size_t start = p;
             if (strictDelimiter)
-                while (p < n && text[p] != delimiter) ++p;
+                while (p < n && text[p] != delimiter)
+                    ++p;
             else
-                while (p < n && !IsBlank(text[p]) && text[p] != delimiter) ++p;
+                while (p < n && !IsBlank(text[p]) && text[p] != delimiter)
+                    ++p;
             items.emplace_back(text.substr(start, p - start));
         }
         if (!strictDelimiter) skipBlanks();
@@ -235,7 +256,8 @@ std::vector<std::string> ParseDelimited(std::string_view text, char delimiter, c
             if (!strictDelimiter) skipBlanks();
         } else if (strictDelimiter && p < n) {
             // text after a closing quote up to the delimiter belongs to nothing; skip it
-            while (p < n && text[p] != delimiter) ++p;
+            while (p < n && text[p] != delimiter)
+                ++p;
             if (p < n) {
                 if (p + 1 == n) items.emplace_back();
                 ++p;
@@ -318,7 +340,9 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
         // %[-][width][.precision]type
         size_t j = i + 1;
         std::string conversion = "%";
-        while (j < pattern.size() && (pattern[j] == '-' || std::isdigit(static_cast<unsigned char>(pattern[j])) || pattern[j] == '.'))
+        while (j < pattern.size() &&
+               (pattern[j] == '-' || std::isdigit(static_cast<unsigned char>(pattern[j])) ||
+                pattern[j] == '.'))
             conversion += pattern[j++];
         if (j >= pattern.size()) {
             out += pattern.substr(i);
@@ -326,13 +350,15 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
         }
         const char type = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[j])));
         if (arg == args.end())
-            throw EConvertError(Format("Format '%s' invalid or incompatible with argument", {std::string(pattern)}));
+            throw EConvertError(Format("Format '%s' invalid or incompatible with argument",
+                                       {std::string(pattern)}));
         char buf[128];
         switch (type) {
         case 's':
             conversion += 's';
             if (arg->isText_) {
-                if (conversion == "%s") out += arg->text_;
+                if (conversion == "%s")
+                    out += arg->text_;
                 else {
                     std::snprintf(buf, sizeof buf, conversion.c_str(), arg->text_.c_str());
                     out += buf;
@@ -348,7 +374,8 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
         case 'u':
         case 'x':
             if (arg->isText_ || arg->isFloat_)
-                throw EConvertError(Format("Format '%s' invalid or incompatible with argument", {std::string(pattern)}));
+                throw EConvertError(Format("Format '%s' invalid or incompatible with argument",
+                                           {std::string(pattern)}));
             conversion += "ll";
             conversion += type == 'u' ? 'd' : type;
             std::snprintf(buf, sizeof buf, conversion.c_str(), static_cast<long long>(arg->int_));
@@ -358,7 +385,8 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
         case 'g':
         case 'e': {
             if (arg->isText_)
-                throw EConvertError(Format("Format '%s' invalid or incompatible with argument", {std::string(pattern)}));
+                throw EConvertError(Format("Format '%s' invalid or incompatible with argument",
+                                           {std::string(pattern)}));
             conversion += type;
             const double v = arg->isFloat_ ? arg->float_ : static_cast<double>(arg->int_);
             std::snprintf(buf, sizeof buf, conversion.c_str(), v);

@@ -29,7 +29,8 @@ std::string TrimRight(std::string_view text);
 bool StartsText(std::string_view prefix, std::string_view text); // without regard to case
 bool EndsText(std::string_view suffix, std::string_view text);
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
-std::string ReplaceText(std::string text, std::string_view from, std::string_view to); // ignoring case
+std::string ReplaceText(std::string text, std::string_view from,
+                        std::string_view to); // ignoring case
 
 // Length and cutting in characters, not bytes.
 size_t Utf8Length(std::string_view text);

@@ -17,33 +17,36 @@ namespace {
                                {VarTypeName(v.Type()), to}));
 }
 
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
+template <class... F> struct Overload : F... { using F::operator()...; };
+template <class... F> Overload(F...) -> Overload<F...>;
 
 } // namespace
 
 std::string VarTypeName(TVarType type) {
     switch (type) {
-    case TVarType::Null: return "Null";
-    case TVarType::Integer: return "Int64";
-    case TVarType::Float: return "Double";
-    case TVarType::Currency: return "Currency";
-    case TVarType::Boolean: return "Boolean";
-    case TVarType::Text: return "String";
-    case TVarType::DateTime: return "Date";
-    case TVarType::Bytes: return "Bytes";
+    case TVarType::Null:
+        return "Null";
+    case TVarType::Integer:
+        return "Int64";
+    case TVarType::Float:
+        return "Double";
+    case TVarType::Currency:
+        return "Currency";
+    case TVarType::Boolean:
+        return "Boolean";
+    case TVarType::Text:
+        return "String";
+    case TVarType::DateTime:
+        return "Date";
+    case TVarType::Bytes:
+        return "Bytes";
     }
     return "Unknown";
 }
 
 int64_t Variant::AsInteger() const {
     return std::visit(
-        Overload{[](std::monostate) -> int64_t { return 0; },
-                 [](int64_t v) { return v; },
+        Overload{[](std::monostate) -> int64_t { return 0; }, [](int64_t v) { return v; },
                  [](double v) { return static_cast<int64_t>(std::llround(v)); },
                  [](sirko::Currency v) { return v.RoundToOere().Raw() / sirko::Currency::kScale; },
                  [](bool v) -> int64_t { return v ? 1 : 0; },
@@ -57,19 +60,18 @@ int64_t Variant::AsInteger() const {
 }
 
 double Variant::AsFloat() const {
-    return std::visit(
-        Overload{[](std::monostate) { return 0.0; },
-                 [](int64_t v) { return static_cast<double>(v); },
-                 [](double v) { return v; },
-                 [](sirko::Currency v) { return v.ToDouble(); },
-                 [](bool v) { return v ? 1.0 : 0.0; },
-                 [this](const std::string& v) -> double {
-                     if (auto f = TryStrToFloat(v)) return *f;
-                     CannotConvert(*this, "Double");
-                 },
-                 [](TDateTimeValue v) { return v.Value; },
-                 [this](const TBytes&) -> double { CannotConvert(*this, "Double"); }},
-        v_);
+    return std::visit(Overload{[](std::monostate) { return 0.0; },
+                               [](int64_t v) { return static_cast<double>(v); },
+                               [](double v) { return v; },
+                               [](sirko::Currency v) { return v.ToDouble(); },
+                               [](bool v) { return v ? 1.0 : 0.0; },
+                               [this](const std::string& v) -> double {
+                                   if (auto f = TryStrToFloat(v)) return *f;
+                                   CannotConvert(*this, "Double");
+                               },
+                               [](TDateTimeValue v) { return v.Value; },
+                               [this](const TBytes&) -> double { CannotConvert(*this, "Double"); }},
+                      v_);
 }
 
 sirko::Currency Variant::AsCurrency() const {
@@ -77,8 +79,7 @@ sirko::Currency Variant::AsCurrency() const {
     return std::visit(
         Overload{[](std::monostate) { return Currency(); },
                  [](int64_t v) { return Currency::FromInt(v); },
-                 [](double v) { return Currency::FromDouble(v); },
-                 [](Currency v) { return v; },
+                 [](double v) { return Currency::FromDouble(v); }, [](Currency v) { return v; },
                  [](bool v) { return Currency::FromInt(v ? 1 : 0); },
                  [this](const std::string& v) -> Currency {
                      if (auto c = Currency::TryParse(v)) return *c;
@@ -90,55 +91,52 @@ sirko::Currency Variant::AsCurrency() const {
 }
 
 bool Variant::AsBoolean() const {
-    return std::visit(
-        Overload{[](std::monostate) { return false; },
-                 [](int64_t v) { return v != 0; },
-                 [](double v) { return v != 0; },
-                 [](sirko::Currency v) { return v.Raw() != 0; },
-                 [](bool v) { return v; },
-                 [](const std::string& v) {
-                     const std::string u = UpperCase(Trim(v));
-                     return u == "T" || u == "TRUE" || u == "1";
-                 },
-                 [](TDateTimeValue v) { return v.Value != 0; },
-                 [this](const TBytes&) -> bool { CannotConvert(*this, "Boolean"); }},
-        v_);
+    return std::visit(Overload{[](std::monostate) { return false; },
+                               [](int64_t v) { return v != 0; }, [](double v) { return v != 0; },
+                               [](sirko::Currency v) { return v.Raw() != 0; },
+                               [](bool v) { return v; },
+                               [](const std::string& v) {
+                                   const std::string u = UpperCase(Trim(v));
+                                   return u == "T" || u == "TRUE" || u == "1";
+                               },
+                               [](TDateTimeValue v) { return v.Value != 0; },
+                               [this](const TBytes&) -> bool { CannotConvert(*this, "Boolean"); }},
+                      v_);
 }
 
 TDateTime Variant::AsDateTime() const {
-    return std::visit(
-        Overload{[](std::monostate) { return 0.0; },
-                 [](int64_t v) { return static_cast<double>(v); },
-                 [](double v) { return v; },
-                 [](sirko::Currency v) { return v.ToDouble(); },
-                 [this](bool) -> double { CannotConvert(*this, "Date"); },
-                 [this](const std::string& v) -> double {
-                     if (auto d = TryIsoToDateTime(v)) return *d;
-                     if (auto d = TryStrToDateTime(v)) return *d;
-                     CannotConvert(*this, "Date");
-                 },
-                 [](TDateTimeValue v) { return v.Value; },
-                 [this](const TBytes&) -> double { CannotConvert(*this, "Date"); }},
-        v_);
+    return std::visit(Overload{[](std::monostate) { return 0.0; },
+                               [](int64_t v) { return static_cast<double>(v); },
+                               [](double v) { return v; },
+                               [](sirko::Currency v) { return v.ToDouble(); },
+                               [this](bool) -> double { CannotConvert(*this, "Date"); },
+                               [this](const std::string& v) -> double {
+                                   if (auto d = TryIsoToDateTime(v)) return *d;
+                                   if (auto d = TryStrToDateTime(v)) return *d;
+                                   CannotConvert(*this, "Date");
+                               },
+                               [](TDateTimeValue v) { return v.Value; },
+                               [this](const TBytes&) -> double { CannotConvert(*this, "Date"); }},
+                      v_);
 }
 
 std::string Variant::AsString() const {
-    return std::visit(
-        Overload{[](std::monostate) { return std::string(); },
-                 [](int64_t v) { return std::to_string(v); },
-                 [](double v) { return FloatToStr(v, TFormatSettings::Invariant()); },
-                 [](sirko::Currency v) {
-                     std::string s = v.ToString(4);
-                     // trim trailing zeros of the fraction: 12.5000 -> 12.5
-                     while (s.back() == '0') s.pop_back();
-                     if (s.back() == '.') s.pop_back();
-                     return s;
-                 },
-                 [](bool v) { return std::string(v ? "True" : "False"); },
-                 [](const std::string& v) { return v; },
-                 [](TDateTimeValue v) { return DateTimeToIso(v.Value); },
-                 [](const TBytes& v) { return v.Data; }},
-        v_);
+    return std::visit(Overload{[](std::monostate) { return std::string(); },
+                               [](int64_t v) { return std::to_string(v); },
+                               [](double v) { return FloatToStr(v, TFormatSettings::Invariant()); },
+                               [](sirko::Currency v) {
+                                   std::string s = v.ToString(4);
+                                   // trim trailing zeros of the fraction: 12.5000 -> 12.5
+                                   while (s.back() == '0')
+                                       s.pop_back();
+                                   if (s.back() == '.') s.pop_back();
+                                   return s;
+                               },
+                               [](bool v) { return std::string(v ? "True" : "False"); },
+                               [](const std::string& v) { return v; },
+                               [](TDateTimeValue v) { return DateTimeToIso(v.Value); },
+                               [](const TBytes& v) { return v.Data; }},
+                      v_);
 }
 
 const std::string& Variant::AsBytes() const {

@@ -38,7 +38,11 @@ public:
     Variant(const char* v) : v_(std::string(v)) {}
     Variant(std::string v) : v_(std::move(v)) {}
     Variant(TBytes v) : v_(std::move(v)) {}
-    static Variant FromDateTime(TDateTime v) { Variant r; r.v_ = TDateTimeValue{v}; return r; }
+    static Variant FromDateTime(TDateTime v) {
+        Variant r;
+        r.v_ = TDateTimeValue{v};
+        return r;
+    }
     static Variant Null() { return Variant(); }
 
     TVarType Type() const { return static_cast<TVarType>(v_.index()); }

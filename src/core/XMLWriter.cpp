@@ -19,7 +19,9 @@ namespace sirko {
 
 namespace {
 
-std::string SystemErrorText(int error) { return std::generic_category().message(error); }
+std::string SystemErrorText(int error) {
+    return std::generic_category().message(error);
+}
 
 // Adds one unit in the last place of a string of decimal digits; true when the carry
 // runs out of the front (999 -> 000).
@@ -60,14 +62,13 @@ TXMLWriter::TXMLWriter(const std::string& fileName, bool useTempFile)
     if (useTempFile_) {
         tempFileName_ = GetTempFileNameText();
         if (tempFileName_.empty())
-            throw EXMLWriterError(
-                Format("Cannot create a temporary file for %s", {fileName_}));
+            throw EXMLWriterError(Format("Cannot create a temporary file for %s", {fileName_}));
         stream_ = std::fopen(tempFileName_.c_str(), "wb");
         if (!stream_) {
             const int error = errno;
             std::remove(tempFileName_.c_str());
-            throw EXMLWriterError(Format("Cannot create file \"%s\". %s",
-                                         {tempFileName_, SystemErrorText(error)}));
+            throw EXMLWriterError(
+                Format("Cannot create file \"%s\". %s", {tempFileName_, SystemErrorText(error)}));
         }
         return;
     }
@@ -75,8 +76,7 @@ TXMLWriter::TXMLWriter(const std::string& fileName, bool useTempFile)
     stream_ = std::fopen(fileName_.c_str(), "wbx");
     if (!stream_) {
         const int error = errno;
-        if (error == EEXIST)
-            throw EXMLWriterError(Format("File already exists %s", {fileName_}));
+        if (error == EEXIST) throw EXMLWriterError(Format("File already exists %s", {fileName_}));
         throw EXMLWriterError(
             Format("Cannot create file \"%s\". %s", {fileName_, SystemErrorText(error)}));
     }
@@ -87,8 +87,7 @@ TXMLWriter::~TXMLWriter() {
         std::fclose(stream_);
         stream_ = nullptr;
     }
-    if (!useTempFile_ || tempFileName_.empty())
-        return;
+    if (!useTempFile_ || tempFileName_.empty()) return;
     // A destructor cannot raise: a failed copy is logged and the temporary file kept,
     // so the document is not lost.
     std::error_code ec;
@@ -104,27 +103,24 @@ TXMLWriter::~TXMLWriter() {
 
 void TXMLWriter::CheckState(std::initializer_list<TNodeType> allowed, TNodeType target) const {
     for (TNodeType s : allowed)
-        if (s == state_)
-            return;
+        if (s == state_) return;
     std::string pattern = "Can't go from state %s to state %s. ";
     if (target < state_) {
         pattern += "Maybe you need to exit %s state first?";
-        throw EXMLWriterError(Format(
-            pattern, {NodeTypeName(state_), NodeTypeName(target), NodeTypeName(state_)}));
+        throw EXMLWriterError(
+            Format(pattern, {NodeTypeName(state_), NodeTypeName(target), NodeTypeName(state_)}));
     }
     throw EXMLWriterError(Format(pattern, {NodeTypeName(state_), NodeTypeName(target)}));
 }
 
 void TXMLWriter::Put(std::string_view text) {
-    if (text.empty())
-        return;
-    if (!stream_)
-        throw EXMLWriterError(Format("The file %s is already closed", {fileName_}));
+    if (text.empty()) return;
+    if (!stream_) throw EXMLWriterError(Format("The file %s is already closed", {fileName_}));
     if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) {
         const int error = errno;
-        throw EXMLWriterError(Format("Stream write error on %s. %s",
-                                     {useTempFile_ ? tempFileName_ : fileName_,
-                                      SystemErrorText(error)}));
+        throw EXMLWriterError(
+            Format("Stream write error on %s. %s",
+                   {useTempFile_ ? tempFileName_ : fileName_, SystemErrorText(error)}));
     }
 }
 
@@ -134,36 +130,32 @@ std::string TXMLWriter::IndentString() const {
 }
 
 void TXMLWriter::CloseStream() {
-    if (!stream_)
-        return;
+    if (!stream_) return;
     std::FILE* stream = stream_;
     stream_ = nullptr;
     // fclose flushes; a full disk shows up here at the latest.
     if (std::fclose(stream) != 0) {
         const int error = errno;
-        throw EXMLWriterError(Format("Stream write error on %s. %s",
-                                     {useTempFile_ ? tempFileName_ : fileName_,
-                                      SystemErrorText(error)}));
+        throw EXMLWriterError(
+            Format("Stream write error on %s. %s",
+                   {useTempFile_ ? tempFileName_ : fileName_, SystemErrorText(error)}));
     }
 }
 
 void TXMLWriter::StartDocument() {
     CheckState({TNodeType::ntNone}, TNodeType::ntDocument);
-    if (UseBOM)
-        Put("\xEF\xBB\xBF");
+    if (UseBOM) Put("\xEF\xBB\xBF");
     Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     state_ = TNodeType::ntDocument;
 }
 
 void TXMLWriter::StartElement(std::string_view name) {
     CheckState({TNodeType::ntDocument, TNodeType::ntElement}, TNodeType::ntElement);
-    if (state_ == TNodeType::ntElement && !hasChildren_ && !hasText_)
-        Put(">");
+    if (state_ == TNodeType::ntElement && !hasChildren_ && !hasText_) Put(">");
     elementStack_.emplace_back(name);
     hasChildren_ = false;
     hasText_ = false;
-    if (Indent)
-        Put(IndentString());
+    if (Indent) Put(IndentString());
     Put("<");
     Put(name);
     state_ = TNodeType::ntElement;
@@ -205,14 +197,15 @@ void TXMLWriter::WriteText(std::string_view text) {
     WriteRaw(Escape(text, state_ == TNodeType::ntAttribute));
 }
 
-void TXMLWriter::WriteFloat(double value) { WriteRaw(FormatFloat(value, Decimals)); }
+void TXMLWriter::WriteFloat(double value) {
+    WriteRaw(FormatFloat(value, Decimals));
+}
 
 void TXMLWriter::EndElement() {
     CheckState({TNodeType::ntElement}, TNodeType::ntElement);
     const std::string& name = elementStack_.back();
     if (hasChildren_) {
-        if (Indent)
-            Put(IndentString());
+        if (Indent) Put(IndentString());
         Put("</" + name + ">");
     } else if (hasText_) {
         Put("</" + name + ">");
@@ -222,8 +215,7 @@ void TXMLWriter::EndElement() {
     elementStack_.pop_back();
     hasChildren_ = true;
     hasText_ = false;
-    if (elementStack_.empty())
-        state_ = TNodeType::ntEndRootElement;
+    if (elementStack_.empty()) state_ = TNodeType::ntEndRootElement;
 }
 
 void TXMLWriter::WriteElement(std::string_view name, std::string_view text) {
@@ -242,8 +234,7 @@ void TXMLWriter::EndDocument() {
     CheckState({TNodeType::ntDocument, TNodeType::ntElement, TNodeType::ntAttribute,
                 TNodeType::ntEndRootElement},
                TNodeType::ntEndRootElement);
-    if (state_ == TNodeType::ntAttribute)
-        EndAttribute();
+    if (state_ == TNodeType::ntAttribute) EndAttribute();
     while (!elementStack_.empty())
         EndElement();
     state_ = TNodeType::ntEndRootElement;
@@ -281,17 +272,14 @@ std::string TXMLWriter::Escape(std::string_view text, bool withQuotes) {
 // that an amount such as 0.285 (held as 0.28499999...) rounds half up to 0.29 as its
 // decimal form says.
 std::string TXMLWriter::FormatFloat(double value, int decimals) {
-    if (decimals < 0)
-        decimals = 0;
-    if (!std::isfinite(value))
-        return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+    if (decimals < 0) decimals = 0;
+    if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
     const double magnitude = std::fabs(value);
     // The longest fixed text of a finite double (a subnormal) is under 350 characters.
     char buffer[512];
-    const auto res = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                   std::chars_format::fixed);
-    if (res.ec != std::errc())
-        throw EConvertError("Cannot format a number for the XML file");
+    const auto res =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed);
+    if (res.ec != std::errc()) throw EConvertError("Cannot format a number for the XML file");
     const std::string text(buffer, res.ptr);
     const size_t point = text.find('.');
     std::string whole = point == std::string::npos ? text : text.substr(0, point);
@@ -302,8 +290,7 @@ std::string TXMLWriter::FormatFloat(double value, int decimals) {
     fraction.resize(static_cast<size_t>(decimals), '0');
     if (roundUp) {
         std::string digits = whole + fraction;
-        if (IncrementDigits(digits))
-            digits.insert(digits.begin(), '1');
+        if (IncrementDigits(digits)) digits.insert(digits.begin(), '1');
         whole = digits.substr(0, digits.size() - fraction.size());
         fraction = digits.substr(digits.size() - fraction.size());
     }
@@ -311,8 +298,7 @@ std::string TXMLWriter::FormatFloat(double value, int decimals) {
                         fraction.find_first_not_of('0') == std::string::npos;
     std::string result = (value > 0 || isZero) ? "" : "-";
     result += whole;
-    if (decimals > 0)
-        result += "." + fraction;
+    if (decimals > 0) result += "." + fraction;
     return result;
 }
 

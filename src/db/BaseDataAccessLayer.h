@@ -28,8 +28,8 @@ namespace sirko {
 inline constexpr std::array<const char*, 6> DatabaseNames = {
     "Sirko", "SirkoStoreVaresalg", "ZRBTransactions", "Faktura", "Rapporter", "Etikett"};
 inline constexpr std::array<const char*, 6> DatabaseIniFiles = {
-    "Sirko.ini", "Varesalg.ini", "ZRBTransactions.ini", "Faktura.ini", "Rapporter.ini",
-    "RSPosters.ini"};
+    "Sirko.ini",   "Varesalg.ini",  "ZRBTransactions.ini",
+    "Faktura.ini", "Rapporter.ini", "RSPosters.ini"};
 
 class TDataAccessLayer;
 class TDbSqlCommand;

@@ -24,8 +24,7 @@ public:
 
     // Result columns may repeat a name (two tables' NAVN); later ones get "_1", "_2".
     void AddField(std::string name, TFieldType type, int size) {
-        if (name.empty())
-            name = "COLUMN" + std::to_string(target_.FieldDefs().size() + 1);
+        if (name.empty()) name = "COLUMN" + std::to_string(target_.FieldDefs().size() + 1);
         std::string unique = name;
         for (int n = 1; Taken(unique); ++n)
             unique = name + "_" + std::to_string(n);
@@ -37,13 +36,11 @@ public:
 
     // A statement without result columns leaves the dataset closed.
     void Start() {
-        if (!types_.empty())
-            target_.CreateDataSet();
+        if (!types_.empty()) target_.CreateDataSet();
     }
     TCell* NewRow() { return target_.AppendPhysicalRow(); }
     void Finish() {
-        if (!types_.empty())
-            target_.EndBulkLoad();
+        if (!types_.empty()) target_.EndBulkLoad();
     }
 
 private:
@@ -53,7 +50,8 @@ private:
         for (const auto& def : target_.FieldDefs())
             if (def.Name.size() == name.size() &&
                 std::equal(name.begin(), name.end(), def.Name.begin(), [](char a, char b) {
-                    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+                    return std::toupper(static_cast<unsigned char>(a)) ==
+                           std::toupper(static_cast<unsigned char>(b));
                 }))
                 return true;
         return false;

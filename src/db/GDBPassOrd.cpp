@@ -34,16 +34,19 @@ std::string PasswordScrambleKey() {
     return setting && *setting ? std::string(setting) : std::string(kDefaultPasswordKey);
 }
 
-std::string DescramblePassword(std::string_view stored) { return Shift(stored, -1); }
+std::string DescramblePassword(std::string_view stored) {
+    return Shift(stored, -1);
+}
 
-std::string ScramblePassword(std::string_view plain) { return Shift(plain, +1); }
+std::string ScramblePassword(std::string_view plain) {
+    return Shift(plain, +1);
+}
 
 std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& fileName) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path exact = fs::path(folder) / fileName;
-    if (fs::is_regular_file(exact, ec))
-        return exact.string();
+    if (fs::is_regular_file(exact, ec)) return exact.string();
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (SameText(it->path().filename().string(), fileName) && it->is_regular_file(ec))
             return it->path().string();
@@ -55,30 +58,26 @@ std::string ReadIniValue(const std::string& path, std::string_view key) {
     std::string line;
     bool first = true;
     while (std::getline(in, line)) {
-        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0)
-            line.erase(0, 3);
+        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         first = false;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        if (SameText(Trim(std::string_view(line).substr(0, eq)), key))
-            return line.substr(eq + 1);
+        if (eq == std::string::npos) continue;
+        if (SameText(Trim(std::string_view(line).substr(0, eq)), key)) return line.substr(eq + 1);
     }
     return "";
 }
 
 std::string ReadDatabasePassword(const std::string& fileName) {
     const auto path = FindFileNoCase(SirkoApplication().ExePath, fileName);
-    if (!path)
-        return "";
+    if (!path) return "";
     const std::string stored = ReadIniValue(*path, "PASSWORD");
-    if (stored == "plovbrunq")
-        return stored;
+    if (stored == "plovbrunq") return stored;
     return DescramblePassword(stored);
 }
 
-std::string SirkoIniPassword() { return ReadDatabasePassword("SIRKO.INI"); }
+std::string SirkoIniPassword() {
+    return ReadDatabasePassword("SIRKO.INI");
+}
 
 } // namespace sirko

@@ -32,11 +32,10 @@ std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     SQLCHAR text[1024];
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    for (SQLSMALLINT i = 1; SQLGetDiagRec(handleType, handle, i, state, &native, text, sizeof text, &length) ==
-                            SQL_SUCCESS;
+    for (SQLSMALLINT i = 1; SQLGetDiagRec(handleType, handle, i, state, &native, text, sizeof text,
+                                          &length) == SQL_SUCCESS;
          ++i) {
-        if (!message.empty())
-            message += "\n";
+        if (!message.empty()) message += "\n";
         message += reinterpret_cast<char*>(text);
     }
     return message.empty() ? std::string("ODBC call failed") : message;
@@ -56,30 +55,38 @@ std::string Braced(const std::string& value) {
 
 TFieldType FieldTypeOf(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT scale) {
     switch (sqlType) {
-    case SQL_BIT: return TFieldType::ftBoolean;
+    case SQL_BIT:
+        return TFieldType::ftBoolean;
     case SQL_TINYINT:
-    case SQL_SMALLINT: return TFieldType::ftSmallint;
-    case SQL_INTEGER: return TFieldType::ftInteger;
-    case SQL_BIGINT: return TFieldType::ftLargeint;
+    case SQL_SMALLINT:
+        return TFieldType::ftSmallint;
+    case SQL_INTEGER:
+        return TFieldType::ftInteger;
+    case SQL_BIGINT:
+        return TFieldType::ftLargeint;
     case SQL_DECIMAL:
     case SQL_NUMERIC:
-        if (scale == 0 && size > 0 && size <= 18)
-            return TFieldType::ftLargeint;
+        if (scale == 0 && size > 0 && size <= 18) return TFieldType::ftLargeint;
         return scale <= 4 ? TFieldType::ftCurrency : TFieldType::ftFloat;
     case SQL_REAL:
     case SQL_FLOAT:
-    case SQL_DOUBLE: return TFieldType::ftFloat;
+    case SQL_DOUBLE:
+        return TFieldType::ftFloat;
     case SQL_TYPE_DATE:
     case SQL_TYPE_TIME:
     case SQL_TYPE_TIMESTAMP:
     case SQL_DATE:
-    case SQL_TIMESTAMP: return TFieldType::ftDateTime;
+    case SQL_TIMESTAMP:
+        return TFieldType::ftDateTime;
     case SQL_BINARY:
     case SQL_VARBINARY:
-    case SQL_LONGVARBINARY: return TFieldType::ftBlob;
+    case SQL_LONGVARBINARY:
+        return TFieldType::ftBlob;
     case SQL_LONGVARCHAR:
-    case SQL_WLONGVARCHAR: return TFieldType::ftMemo;
-    default: return TFieldType::ftString;
+    case SQL_WLONGVARCHAR:
+        return TFieldType::ftMemo;
+    default:
+        return TFieldType::ftString;
     }
 }
 
@@ -97,15 +104,15 @@ class TOdbcStatement final : public TSQLStatement {
 public:
     TOdbcStatement(SQLHDBC dbc, const std::string& sql) {
         Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_), SQL_HANDLE_DBC, dbc);
-        const SQLRETURN rc = SQLPrepare(stmt_, (SQLCHAR*)sql.c_str(), static_cast<SQLINTEGER>(sql.size()));
+        const SQLRETURN rc =
+            SQLPrepare(stmt_, (SQLCHAR*)sql.c_str(), static_cast<SQLINTEGER>(sql.size()));
         if (!SQL_SUCCEEDED(rc)) {
             std::string message = Diagnostics(SQL_HANDLE_STMT, stmt_);
             SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
             throw ESQLDriverError(message);
         }
         SQLSMALLINT count = 0;
-        if (SQL_SUCCEEDED(SQLNumParams(stmt_, &count)))
-            buffers_.resize(static_cast<size_t>(count));
+        if (SQL_SUCCEEDED(SQLNumParams(stmt_, &count))) buffers_.resize(static_cast<size_t>(count));
     }
     ~TOdbcStatement() override { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
 
@@ -146,9 +153,12 @@ public:
         case TVarType::DateTime: {
             cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP, columnSize = 23, digits = 3;
             const TDateParts p = DecodeDateTime(value.AsDateTime());
-            b.Timestamp = {static_cast<SQLSMALLINT>(p.Year), static_cast<SQLUSMALLINT>(p.Month),
-                           static_cast<SQLUSMALLINT>(p.Day), static_cast<SQLUSMALLINT>(p.Hour),
-                           static_cast<SQLUSMALLINT>(p.Minute), static_cast<SQLUSMALLINT>(p.Second),
+            b.Timestamp = {static_cast<SQLSMALLINT>(p.Year),
+                           static_cast<SQLUSMALLINT>(p.Month),
+                           static_cast<SQLUSMALLINT>(p.Day),
+                           static_cast<SQLUSMALLINT>(p.Hour),
+                           static_cast<SQLUSMALLINT>(p.Minute),
+                           static_cast<SQLUSMALLINT>(p.Second),
                            static_cast<SQLUINTEGER>(p.MilliSecond) * 1000000u};
             data = &b.Timestamp;
             bufferLength = sizeof b.Timestamp;
@@ -171,8 +181,8 @@ public:
             if (value.Type() != TVarType::Currency)
                 columnSize = std::max<SQLULEN>(b.Text.size(), 1);
         }
-        Check(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(index + 1), SQL_PARAM_INPUT, cType, sqlType,
-                               columnSize, digits, data, bufferLength, &b.Indicator),
+        Check(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(index + 1), SQL_PARAM_INPUT, cType,
+                               sqlType, columnSize, digits, data, bufferLength, &b.Indicator),
               SQL_HANDLE_STMT, stmt_);
     }
 
@@ -185,7 +195,8 @@ public:
             SQLCHAR name[256];
             SQLSMALLINT nameLength = 0, sqlType = 0, scale = 0, nullable = 0;
             SQLULEN size = 0;
-            Check(SQLDescribeCol(stmt_, c, name, sizeof name, &nameLength, &sqlType, &size, &scale, &nullable),
+            Check(SQLDescribeCol(stmt_, c, name, sizeof name, &nameLength, &sqlType, &size, &scale,
+                                 &nullable),
                   SQL_HANDLE_STMT, stmt_);
             const TFieldType type = FieldTypeOf(sqlType, size, scale);
             const int width = type == TFieldType::ftString
@@ -196,8 +207,7 @@ public:
         writer.Start();
         while (columns > 0) {
             const SQLRETURN rc = SQLFetch(stmt_);
-            if (rc == SQL_NO_DATA)
-                break;
+            if (rc == SQL_NO_DATA) break;
             Check(rc, SQL_HANDLE_STMT, stmt_);
             TCell* row = writer.NewRow();
             for (int c = 0; c < columns; ++c)
@@ -241,15 +251,12 @@ private:
     // addressed by the column's own name, as SQL Server reports it.
     static std::string ColumnName(const std::string& reported) {
         const size_t dot = reported.rfind('.');
-        if (dot == std::string::npos || dot == 0 || dot + 1 == reported.size())
-            return reported;
+        if (dot == std::string::npos || dot == 0 || dot + 1 == reported.size()) return reported;
         const auto first = static_cast<unsigned char>(reported[0]);
-        if (!std::isalpha(first) && first != '_')
-            return reported;
+        if (!std::isalpha(first) && first != '_') return reported;
         for (size_t i = 0; i < dot; ++i) {
             const auto c = static_cast<unsigned char>(reported[i]);
-            if (!std::isalnum(c) && c != '_' && c != '.')
-                return reported;
+            if (!std::isalnum(c) && c != '_' && c != '.') return reported;
         }
         return reported.substr(dot + 1);
     }
@@ -260,19 +267,17 @@ private:
         char buffer[4096];
         for (;;) {
             SQLLEN indicator = 0;
-            const SQLRETURN rc = SQLGetData(stmt_, column, cType, buffer, sizeof buffer, &indicator);
-            if (rc == SQL_NO_DATA)
-                return true;
+            const SQLRETURN rc =
+                SQLGetData(stmt_, column, cType, buffer, sizeof buffer, &indicator);
+            if (rc == SQL_NO_DATA) return true;
             Check(rc, SQL_HANDLE_STMT, stmt_);
-            if (indicator == SQL_NULL_DATA)
-                return false;
+            if (indicator == SQL_NULL_DATA) return false;
             const size_t room = cType == SQL_C_CHAR ? sizeof buffer - 1 : sizeof buffer;
             const size_t got = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room
                                    ? room
                                    : static_cast<size_t>(indicator);
             out.append(buffer, got);
-            if (rc == SQL_SUCCESS)
-                return true;
+            if (rc == SQL_SUCCESS) return true;
         }
     }
 
@@ -285,37 +290,35 @@ private:
         case TFieldType::ftLargeint:
         case TFieldType::ftBoolean: {
             int64_t v = 0;
-            Check(SQLGetData(stmt_, column, SQL_C_SBIGINT, &v, 0, &indicator), SQL_HANDLE_STMT, stmt_);
-            if (indicator != SQL_NULL_DATA)
-                cell.SetInt(v);
+            Check(SQLGetData(stmt_, column, SQL_C_SBIGINT, &v, 0, &indicator), SQL_HANDLE_STMT,
+                  stmt_);
+            if (indicator != SQL_NULL_DATA) cell.SetInt(v);
             return;
         }
         case TFieldType::ftFloat: {
             double v = 0;
-            Check(SQLGetData(stmt_, column, SQL_C_DOUBLE, &v, 0, &indicator), SQL_HANDLE_STMT, stmt_);
-            if (indicator != SQL_NULL_DATA)
-                cell.SetFloat(v);
+            Check(SQLGetData(stmt_, column, SQL_C_DOUBLE, &v, 0, &indicator), SQL_HANDLE_STMT,
+                  stmt_);
+            if (indicator != SQL_NULL_DATA) cell.SetFloat(v);
             return;
         }
         case TFieldType::ftDateTime: {
             SQL_TIMESTAMP_STRUCT ts{};
-            Check(SQLGetData(stmt_, column, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator), SQL_HANDLE_STMT,
-                  stmt_);
+            Check(SQLGetData(stmt_, column, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator),
+                  SQL_HANDLE_STMT, stmt_);
             if (indicator != SQL_NULL_DATA)
-                cell.SetFloat(EncodeDateTime(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second,
-                                             static_cast<int>(ts.fraction / 1000000u)));
+                cell.SetFloat(EncodeDateTime(ts.year, ts.month, ts.day, ts.hour, ts.minute,
+                                             ts.second, static_cast<int>(ts.fraction / 1000000u)));
             return;
         }
         case TFieldType::ftCurrency: {
             std::string text;
-            if (!GetLong(column, SQL_C_CHAR, text))
-                return;
+            if (!GetLong(column, SQL_C_CHAR, text)) return;
             auto value = Currency::TryParse(Trim(text));
             if (!value) {
                 char* end = nullptr;
                 const double d = std::strtod(text.c_str(), &end);
-                if (end != text.c_str() && std::isfinite(d))
-                    value = Currency::FromDouble(d);
+                if (end != text.c_str() && std::isfinite(d)) value = Currency::FromDouble(d);
             }
             if (!value)
                 throw EConvertError("'" + text + "' is not a valid amount in column " +
@@ -347,8 +350,8 @@ public:
         SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, (SQLPOINTER)seconds, 0);
         SQLSetConnectAttr(dbc_, SQL_ATTR_CONNECTION_TIMEOUT, (SQLPOINTER)seconds, 0);
         const std::string connect = ConnectionString(params);
-        const SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, (SQLCHAR*)connect.c_str(), SQL_NTS, nullptr, 0,
-                                              nullptr, SQL_DRIVER_NOPROMPT);
+        const SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, (SQLCHAR*)connect.c_str(), SQL_NTS,
+                                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         if (!SQL_SUCCEEDED(rc)) {
             std::string message = Diagnostics(SQL_HANDLE_DBC, dbc_);
             Free();
@@ -388,13 +391,14 @@ public:
     // procedures in PROSEDYRE like the native embedded store.
     bool HasStoredProcedures() override { return !SameText(DbmsName(), "SQLite"); }
 
-    std::vector<TProcParam> ProcedureParams(const std::string& schema, const std::string& name) override {
+    std::vector<TProcParam> ProcedureParams(const std::string& schema,
+                                            const std::string& name) override {
         std::vector<TProcParam> result;
         SQLHSTMT stmt = SQL_NULL_HSTMT;
         Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt), SQL_HANDLE_DBC, dbc_);
-        SQLRETURN rc = SQLProcedureColumns(stmt, nullptr, 0, schema.empty() ? nullptr : (SQLCHAR*)schema.c_str(),
-                                           schema.empty() ? 0 : SQL_NTS, (SQLCHAR*)name.c_str(), SQL_NTS,
-                                           nullptr, 0);
+        SQLRETURN rc = SQLProcedureColumns(
+            stmt, nullptr, 0, schema.empty() ? nullptr : (SQLCHAR*)schema.c_str(),
+            schema.empty() ? 0 : SQL_NTS, (SQLCHAR*)name.c_str(), SQL_NTS, nullptr, 0);
         if (!SQL_SUCCEEDED(rc)) {
             std::string message = Diagnostics(SQL_HANDLE_STMT, stmt);
             SQLFreeHandle(SQL_HANDLE_STMT, stmt);
@@ -406,21 +410,19 @@ public:
             SQLLEN indicator = 0;
             SQLGetData(stmt, 4, SQL_C_CHAR, column, sizeof column, &indicator);
             SQLGetData(stmt, 5, SQL_C_SSHORT, &columnType, 0, &indicator);
-            if (columnType == SQL_RESULT_COL)
-                continue;
+            if (columnType == SQL_RESULT_COL) continue;
             result.push_back({reinterpret_cast<char*>(column), columnType == SQL_RETURN_VALUE});
         }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         return result;
     }
 
-    int ExecProcedure(const std::string& schema, const std::string& name, const std::vector<Variant>& values,
-                      int firstIndex) override {
+    int ExecProcedure(const std::string& schema, const std::string& name,
+                      const std::vector<Variant>& values, int firstIndex) override {
         const std::vector<TProcParam> params = ProcedureParams(schema, name);
         const bool hasReturn = !params.empty() && params[0].IsReturnValue;
         std::string quoted = "[" + ReplaceAll(name, "]", "]]") + "]";
-        if (!schema.empty())
-            quoted = "[" + ReplaceAll(schema, "]", "]]") + "]." + quoted;
+        if (!schema.empty()) quoted = "[" + ReplaceAll(schema, "]", "]]") + "]." + quoted;
         const size_t inputs = params.size() - (hasReturn ? 1 : 0);
         std::string call = hasReturn ? "{? = call " : "{call ";
         call += quoted;
@@ -433,20 +435,19 @@ public:
         call += "}";
         if (firstIndex + values.size() > params.size() && !values.empty())
             throw EListError("Procedure " + name + " has " + std::to_string(params.size()) +
-                             " parameters; " + std::to_string(values.size()) + " values given from position " +
-                             std::to_string(firstIndex));
+                             " parameters; " + std::to_string(values.size()) +
+                             " values given from position " + std::to_string(firstIndex));
         TOdbcStatement stmt(dbc_, call);
         SQLINTEGER returnValue = 0;
         SQLLEN returnIndicator = 0;
         if (hasReturn)
-            Check(SQLBindParameter(stmt.Handle(), 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0,
-                                   &returnValue, 0, &returnIndicator),
+            Check(SQLBindParameter(stmt.Handle(), 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 10,
+                                   0, &returnValue, 0, &returnIndicator),
                   SQL_HANDLE_STMT, stmt.Handle());
         for (size_t i = 0; i < values.size(); ++i)
             stmt.Bind(firstIndex + static_cast<int>(i), values[i], TBindKind::Default);
         stmt.Execute();
-        if (params.empty() || returnIndicator == SQL_NULL_DATA)
-            return 0;
+        if (params.empty() || returnIndicator == SQL_NULL_DATA) return 0;
         return hasReturn ? returnValue : 0;
     }
 
@@ -454,8 +455,7 @@ private:
     static std::string ConnectionString(const TConnectionParams& params) {
         std::string s;
         auto add = [&s](const char* key, const std::string& value) {
-            if (!value.empty())
-                s += std::string(key) + "=" + Braced(value) + ";";
+            if (!value.empty()) s += std::string(key) + "=" + Braced(value) + ";";
         };
         const std::string dsn = params.Value("DSN");
         if (!dsn.empty())
@@ -477,13 +477,10 @@ private:
     }
 
     void Free() {
-        if (connected_)
-            SQLDisconnect(dbc_);
+        if (connected_) SQLDisconnect(dbc_);
         connected_ = false;
-        if (dbc_ != SQL_NULL_HDBC)
-            SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-        if (env_ != SQL_NULL_HENV)
-            SQLFreeHandle(SQL_HANDLE_ENV, env_);
+        if (dbc_ != SQL_NULL_HDBC) SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+        if (env_ != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, env_);
         dbc_ = SQL_NULL_HDBC;
         env_ = SQL_NULL_HENV;
     }

@@ -24,8 +24,7 @@ std::string TConnectionParams::Value(std::string_view name) const {
 void TConnectionParams::SetValue(std::string_view name, const std::string& value) {
     const int index = IndexOf(name);
     if (value.empty()) {
-        if (index >= 0)
-            lines_.erase(lines_.begin() + index);
+        if (index >= 0) lines_.erase(lines_.begin() + index);
         return;
     }
     std::string line = std::string(name) + "=" + value;
@@ -38,8 +37,7 @@ void TConnectionParams::SetValue(std::string_view name, const std::string& value
 std::string TConnectionParams::Text() const {
     std::string text;
     for (const auto& line : lines_) {
-        if (!text.empty())
-            text += '\n';
+        if (!text.empty()) text += '\n';
         text += line;
     }
     return text;
@@ -118,11 +116,12 @@ TParsedSQL ParseSQLParams(std::string_view sql) {
 
 TSQLConnection::TSQLConnection(std::string name) : Name(std::move(name)) {}
 
-TSQLConnection::~TSQLConnection() { Close(); }
+TSQLConnection::~TSQLConnection() {
+    Close();
+}
 
 void TSQLConnection::Open() {
-    if (driver_)
-        return;
+    if (driver_) return;
     std::unique_ptr<TSQLDriverConnection> driver;
     if (SameText(DriverName, "SQLite"))
         driver = OpenSQLiteDriver(Params);
@@ -150,8 +149,7 @@ void TSQLConnection::Close() {
 }
 
 TSQLDriverConnection& TSQLConnection::Driver() {
-    if (!driver_)
-        throw EDatabaseError("Connection '" + Name + "' is not open");
+    if (!driver_) throw EDatabaseError("Connection '" + Name + "' is not open");
     return *driver_;
 }
 
@@ -160,9 +158,10 @@ TSQLConnection::TPrepared TSQLConnection::PrepareCached(const std::string& sql) 
     auto it = cache_.find(sql);
     if (it == cache_.end()) {
         if (cache_.size() >= kCacheSize) {
-            auto oldest = std::min_element(cache_.begin(), cache_.end(), [](const auto& a, const auto& b) {
-                return a.second.LastUse < b.second.LastUse;
-            });
+            auto oldest =
+                std::min_element(cache_.begin(), cache_.end(), [](const auto& a, const auto& b) {
+                    return a.second.LastUse < b.second.LastUse;
+                });
             cache_.erase(oldest);
         }
         TParsedSQL parsed = ParseSQLParams(sql);

@@ -25,17 +25,14 @@ namespace {
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& context = {}) {
     std::string message = db ? sqlite3_errmsg(db) : "out of memory";
-    if (!context.empty())
-        message += ": " + context;
+    if (!context.empty()) message += ": " + context;
     throw ESQLDriverError(message);
 }
 
 bool IsIdentifier(const std::string& name) {
-    if (name.empty())
-        return false;
+    if (name.empty()) return false;
     for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-            return false;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
     return true;
 }
 
@@ -49,41 +46,34 @@ TFieldType FieldTypeOfDeclared(const std::string& declared, int& size) {
     const std::string t = UpperCase(declared);
     size = 0;
     auto has = [&](const char* part) { return t.find(part) != std::string::npos; };
-    if (t.empty())
-        return TFieldType::ftUnknown;
-    if (has("BIGINT") || has("INT64") || has("LARGEINT"))
-        return TFieldType::ftLargeint;
-    if (has("SMALLINT") || has("TINYINT"))
-        return TFieldType::ftSmallint;
-    if (has("INT"))
-        return TFieldType::ftInteger;
-    if (has("BOOL"))
-        return TFieldType::ftBoolean;
-    if (has("NUMERIC") || has("DECIMAL") || has("MONEY"))
-        return TFieldType::ftCurrency;
-    if (has("REAL") || has("FLOA") || has("DOUB"))
-        return TFieldType::ftFloat;
-    if (has("DATE") || has("TIME"))
-        return TFieldType::ftDateTime;
+    if (t.empty()) return TFieldType::ftUnknown;
+    if (has("BIGINT") || has("INT64") || has("LARGEINT")) return TFieldType::ftLargeint;
+    if (has("SMALLINT") || has("TINYINT")) return TFieldType::ftSmallint;
+    if (has("INT")) return TFieldType::ftInteger;
+    if (has("BOOL")) return TFieldType::ftBoolean;
+    if (has("NUMERIC") || has("DECIMAL") || has("MONEY")) return TFieldType::ftCurrency;
+    if (has("REAL") || has("FLOA") || has("DOUB")) return TFieldType::ftFloat;
+    if (has("DATE") || has("TIME")) return TFieldType::ftDateTime;
     if (has("CHAR") || has("TEXT") || has("CLOB")) {
         const size_t open = t.find('(');
-        if (open != std::string::npos)
-            size = std::atoi(t.c_str() + open + 1);
-        if (size <= 0)
-            size = has("CHAR") && !has("VARCHAR") && open == std::string::npos ? 1 : 255;
+        if (open != std::string::npos) size = std::atoi(t.c_str() + open + 1);
+        if (size <= 0) size = has("CHAR") && !has("VARCHAR") && open == std::string::npos ? 1 : 255;
         return TFieldType::ftString;
     }
-    if (has("BLOB") || has("BINARY"))
-        return TFieldType::ftBlob;
+    if (has("BLOB") || has("BINARY")) return TFieldType::ftBlob;
     return TFieldType::ftUnknown;
 }
 
 TFieldType FieldTypeOfValue(int storage) {
     switch (storage) {
-    case SQLITE_INTEGER: return TFieldType::ftLargeint;
-    case SQLITE_FLOAT: return TFieldType::ftFloat;
-    case SQLITE_BLOB: return TFieldType::ftBlob;
-    default: return TFieldType::ftString;
+    case SQLITE_INTEGER:
+        return TFieldType::ftLargeint;
+    case SQLITE_FLOAT:
+        return TFieldType::ftFloat;
+    case SQLITE_BLOB:
+        return TFieldType::ftBlob;
+    default:
+        return TFieldType::ftString;
     }
 }
 
@@ -103,10 +93,18 @@ public:
         const int pos = index + 1;
         int rc = SQLITE_OK;
         switch (value.Type()) {
-        case TVarType::Null: rc = sqlite3_bind_null(stmt_, pos); break;
-        case TVarType::Integer: rc = sqlite3_bind_int64(stmt_, pos, value.AsInteger()); break;
-        case TVarType::Float: rc = sqlite3_bind_double(stmt_, pos, value.AsFloat()); break;
-        case TVarType::Boolean: rc = sqlite3_bind_int(stmt_, pos, value.AsBoolean() ? 1 : 0); break;
+        case TVarType::Null:
+            rc = sqlite3_bind_null(stmt_, pos);
+            break;
+        case TVarType::Integer:
+            rc = sqlite3_bind_int64(stmt_, pos, value.AsInteger());
+            break;
+        case TVarType::Float:
+            rc = sqlite3_bind_double(stmt_, pos, value.AsFloat());
+            break;
+        case TVarType::Boolean:
+            rc = sqlite3_bind_int(stmt_, pos, value.AsBoolean() ? 1 : 0);
+            break;
         case TVarType::Currency: {
             // Whole amounts stay integers so NUMERIC columns compare them exactly.
             const Currency c = value.AsCurrency();
@@ -117,7 +115,8 @@ public:
         }
         case TVarType::DateTime: {
             const std::string iso = DateTimeToIso(value.AsDateTime());
-            rc = sqlite3_bind_text(stmt_, pos, iso.data(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt_, pos, iso.data(), static_cast<int>(iso.size()),
+                                   SQLITE_TRANSIENT);
             break;
         }
         case TVarType::Text:
@@ -126,12 +125,12 @@ public:
             if (kind == TBindKind::Blob || value.Type() == TVarType::Bytes)
                 rc = sqlite3_bind_blob64(stmt_, pos, data.data(), data.size(), SQLITE_TRANSIENT);
             else
-                rc = sqlite3_bind_text64(stmt_, pos, data.data(), data.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                rc = sqlite3_bind_text64(stmt_, pos, data.data(), data.size(), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
             break;
         }
         }
-        if (rc != SQLITE_OK)
-            Fail(db_);
+        if (rc != SQLITE_OK) Fail(db_);
     }
 
     void Open(TClientDataSet& target) override {
@@ -189,8 +188,7 @@ private:
 
     void ReadCell(int c, TFieldType type, TCell& cell, const TClientDataSet& target) {
         const int storage = sqlite3_column_type(stmt_, c);
-        if (storage == SQLITE_NULL)
-            return; // cells start NULL
+        if (storage == SQLITE_NULL) return; // cells start NULL
         switch (type) {
         case TFieldType::ftSmallint:
         case TFieldType::ftInteger:
@@ -242,12 +240,14 @@ private:
         case TFieldType::ftBlob: {
             const void* data = sqlite3_column_blob(stmt_, c);
             const int bytes = sqlite3_column_bytes(stmt_, c);
-            cell.SetText(std::string_view(static_cast<const char*>(data), static_cast<size_t>(bytes)));
+            cell.SetText(
+                std::string_view(static_cast<const char*>(data), static_cast<size_t>(bytes)));
             break;
         }
         default: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
-            cell.SetText(std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, c))));
+            cell.SetText(
+                std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, c))));
             break;
         }
         }
@@ -267,11 +267,9 @@ class TSQLiteConnection final : public TSQLDriverConnection {
 public:
     explicit TSQLiteConnection(const TConnectionParams& params) {
         const std::string file = params.Value("Database");
-        if (file.empty())
-            throw ESQLDriverError("No database file given (parameter Database)");
+        if (file.empty()) throw ESQLDriverError("No database file given (parameter Database)");
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-        if (IsTrue(params.Value("Create")))
-            flags |= SQLITE_OPEN_CREATE;
+        if (IsTrue(params.Value("Create"))) flags |= SQLITE_OPEN_CREATE;
         if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
@@ -283,12 +281,10 @@ public:
             sqlite3_busy_timeout(db_, timeout.empty() ? 5000 : std::atoi(timeout.c_str()));
             // Reading the schema refuses a file that is not a database right here.
             Run("PRAGMA schema_version", file);
-            if (IsTrue(params.Value("ForeignKeys")))
-                Run("PRAGMA foreign_keys = ON", file);
+            if (IsTrue(params.Value("ForeignKeys"))) Run("PRAGMA foreign_keys = ON", file);
             for (const auto& line : params.Lines()) {
                 const std::string name = NameOf(line);
-                if (!StartsText("Attach.", name))
-                    continue;
+                if (!StartsText("Attach.", name)) continue;
                 Attach(name.substr(7), ValueOf(line));
             }
             const std::string journal = params.Value("JournalMode");
@@ -308,15 +304,15 @@ public:
     std::unique_ptr<TSQLStatement> Prepare(const std::string& sql) override {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                               &stmt, &tail) != SQLITE_OK)
+        if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                               SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK)
             Fail(db_);
-        if (!stmt)
-            throw ESQLDriverError("The SQL text holds no statement");
+        if (!stmt) throw ESQLDriverError("The SQL text holds no statement");
         auto result = std::make_unique<TSQLiteStatement>(db_, stmt);
         // A second statement would be ignored silently; refuse it instead.
         sqlite3_stmt* next = nullptr;
-        if (tail && *tail && sqlite3_prepare_v2(db_, tail, -1, &next, nullptr) == SQLITE_OK && next) {
+        if (tail && *tail && sqlite3_prepare_v2(db_, tail, -1, &next, nullptr) == SQLITE_OK &&
+            next) {
             sqlite3_finalize(next);
             throw ESQLDriverError("Only one statement can run per call");
         }
@@ -326,8 +322,11 @@ public:
     bool InTransaction() override { return sqlite3_get_autocommit(db_) == 0; }
     std::string DbmsName() override { return "SQLite"; }
     bool HasStoredProcedures() override { return false; }
-    std::vector<TProcParam> ProcedureParams(const std::string&, const std::string&) override { return {}; }
-    int ExecProcedure(const std::string&, const std::string& name, const std::vector<Variant>&, int) override {
+    std::vector<TProcParam> ProcedureParams(const std::string&, const std::string&) override {
+        return {};
+    }
+    int ExecProcedure(const std::string&, const std::string& name, const std::vector<Variant>&,
+                      int) override {
         throw ESQLDriverError("SQLite has no stored procedure " + name);
     }
 
@@ -346,13 +345,11 @@ private:
             throw ESQLDriverError("Invalid database name '" + name + "' to attach");
         sqlite3_stmt* stmt = nullptr;
         const std::string sql = "ATTACH DATABASE ?1 AS \"" + name + "\"";
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-            Fail(db_);
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) Fail(db_);
         sqlite3_bind_text(stmt, 1, file.c_str(), -1, SQLITE_TRANSIENT);
         const int rc = sqlite3_step(stmt);
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE)
-            Fail(db_, file);
+        if (rc != SQLITE_DONE) Fail(db_, file);
     }
 
     sqlite3* db_ = nullptr;

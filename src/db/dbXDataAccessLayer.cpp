@@ -42,8 +42,8 @@ std::string ThreadIdText() {
 
 // Binds values[i] to statement parameter i; checks the count first so a short list
 // fails here with the missing marker's name instead of running with NULLs.
-void BindValues(TSQLStatement& stmt, const std::vector<std::string>& names, const std::vector<Variant>& values,
-                const std::vector<TBindKind>& kinds) {
+void BindValues(TSQLStatement& stmt, const std::vector<std::string>& names,
+                const std::vector<Variant>& values, const std::vector<TBindKind>& kinds) {
     if (values.size() > names.size())
         throw EListError("List index out of bounds (" + std::to_string(names.size()) + "): " +
                          std::to_string(values.size()) + " parameter values for a statement with " +
@@ -79,14 +79,13 @@ std::string Translated(const std::string& sql) {
         helper = current;
         helperClass = current->ClassName();
     }
-    if (const auto it = cache.find(sql); it != cache.end())
-        return it->second;
-    if (cache.size() >= 1024)
-        cache.clear();
+    if (const auto it = cache.find(sql); it != cache.end()) return it->second;
+    if (cache.size() >= 1024) cache.clear();
     return cache.emplace(sql, current->TranslateSQL(sql)).first->second;
 }
 
-void LogFailure(const std::string& connectionName, const std::string& sql, const std::exception& error) {
+void LogFailure(const std::string& connectionName, const std::string& sql,
+                const std::exception& error) {
     spdlog::error("[TdbXDataAccessLayer] {} failed on {}: {}", sql, connectionName, error.what());
 }
 
@@ -97,8 +96,7 @@ std::vector<std::string> SplitStatements(const std::string& body) {
     std::string current;
     size_t i = 0;
     auto flush = [&] {
-        if (!Trim(current).empty())
-            result.push_back(current);
+        if (!Trim(current).empty()) result.push_back(current);
         current.clear();
     };
     while (i < body.size()) {
@@ -135,7 +133,8 @@ std::vector<std::string> SplitStatements(const std::string& body) {
 TdbXDataAccessLayer::TdbXDataAccessLayer(const std::string& connectionName)
     : TDataAccessLayer(connectionName) {
     connection_ = ConnectionByName(connectionName);
-    static std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937 random(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     layerId_ = std::to_string(std::uniform_int_distribution<int>(0, 123456788)(random));
 }
 
@@ -154,8 +153,10 @@ TdbXDataAccessLayer::TdbXDataAccessLayer(const std::string& connectionName, TOwn
     connection_ = ownConnection_.get();
 }
 
-std::unique_ptr<TdbXDataAccessLayer> TdbXDataAccessLayer::CreateOwnConnection(const std::string& connectionName) {
-    return std::unique_ptr<TdbXDataAccessLayer>(new TdbXDataAccessLayer(connectionName, TOwnConnectionTag{}));
+std::unique_ptr<TdbXDataAccessLayer>
+TdbXDataAccessLayer::CreateOwnConnection(const std::string& connectionName) {
+    return std::unique_ptr<TdbXDataAccessLayer>(
+        new TdbXDataAccessLayer(connectionName, TOwnConnectionTag{}));
 }
 
 TdbXDataAccessLayer::~TdbXDataAccessLayer() = default;
@@ -165,11 +166,12 @@ void TdbXDataAccessLayer::RegisterConnection(const std::string& name, TSQLConnec
 }
 
 void TdbXDataAccessLayer::UnregisterConnection(TSQLConnection* connection) {
-    if (!connection)
-        return;
+    if (!connection) return;
     auto& registry = Registry();
     registry.erase(std::remove_if(registry.begin(), registry.end(),
-                                  [connection](const TRegistryEntry& e) { return e.Connection == connection; }),
+                                  [connection](const TRegistryEntry& e) {
+                                      return e.Connection == connection;
+                                  }),
                    registry.end());
 }
 
@@ -219,19 +221,24 @@ void TdbXDataAccessLayer::RunStatement(const std::string& sql, const std::vector
     }
 }
 
-bool TdbXDataAccessLayer::InTransaction() { return connection_->InTransaction(); }
+bool TdbXDataAccessLayer::InTransaction() {
+    return connection_->InTransaction();
+}
 
 std::unique_ptr<TClientDataSet> TdbXDataAccessLayer::OpenQuery(const std::string& sql) {
     return OpenQueryParams(sql, std::nullopt);
 }
 
-std::unique_ptr<TClientDataSet> TdbXDataAccessLayer::OpenQueryParams(const std::string& sql, const TParams& params) {
+std::unique_ptr<TClientDataSet> TdbXDataAccessLayer::OpenQueryParams(const std::string& sql,
+                                                                     const TParams& params) {
     auto result = CreateDataSet();
     RunQuery(sql, params ? *params : NoValues(), {}, *result);
     return result;
 }
 
-void TdbXDataAccessLayer::ExecSQL(const std::string& sql) { ExecSQLParams(sql, std::nullopt); }
+void TdbXDataAccessLayer::ExecSQL(const std::string& sql) {
+    ExecSQLParams(sql, std::nullopt);
+}
 
 void TdbXDataAccessLayer::ExecSQLParams(const std::string& sql, const TParams& params) {
     RunStatement(sql, params ? *params : NoValues(), {});
@@ -246,7 +253,8 @@ void TdbXDataAccessLayer::ExecSQLMemo(const std::string& sql, const TParams& par
     std::vector<Variant> values = *params;
     std::vector<TBindKind> kinds(values.size(), TBindKind::Default);
     for (int position : memoPositions) {
-        if (position < 0 || static_cast<size_t>(position) >= values.size() || values[position].IsNull())
+        if (position < 0 || static_cast<size_t>(position) >= values.size() ||
+            values[position].IsNull())
             continue;
         values[position] = Variant(values[position].AsString());
         kinds[position] = TBindKind::Memo;
@@ -257,8 +265,7 @@ void TdbXDataAccessLayer::ExecSQLMemo(const std::string& sql, const TParams& par
 int TdbXDataAccessLayer::ExecProc(const std::string& procName, const TParams& params) {
     const std::vector<Variant>& values = params ? *params : NoValues();
     TSQLDriverConnection& driver = connection_->Driver();
-    if (!driver.HasStoredProcedures())
-        return ExecEmbeddedProc(procName, values);
+    if (!driver.HasStoredProcedures()) return ExecEmbeddedProc(procName, values);
     try {
         const std::string schema = SameText(connection_->DriverName, "MSSQL") ? "dbo" : "";
         return driver.ExecProcedure(schema, procName, values, DBHlpr()->FirstProcParamIndex());
@@ -272,7 +279,8 @@ int TdbXDataAccessLayer::ExecProc(const std::string& procName, const TParams& pa
 // first appearance, are the procedure's parameters (after the return value when the
 // dialect puts one first), so element i of the list binds the i-th name wherever it
 // appears. The body runs inside a savepoint so it takes effect whole or not at all.
-int TdbXDataAccessLayer::ExecEmbeddedProc(const std::string& procName, const std::vector<Variant>& values) {
+int TdbXDataAccessLayer::ExecEmbeddedProc(const std::string& procName,
+                                          const std::vector<Variant>& values) {
     TClientDataSet bodyResult;
     RunQuery(kProcedureBodySQL, {Variant(procName)}, {}, bodyResult);
     if (bodyResult.IsEmpty())
@@ -283,11 +291,13 @@ int TdbXDataAccessLayer::ExecEmbeddedProc(const std::string& procName, const std
     std::vector<std::string> names;
     for (const auto& statement : statements)
         for (const auto& name : ParseSQLParams(Translated(statement)).ParamNames)
-            if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); }))
+            if (std::none_of(names.begin(), names.end(),
+                             [&](const std::string& n) { return SameText(n, name); }))
                 names.push_back(name);
     if (values.size() > names.size())
-        throw EListError("List index out of bounds (" + std::to_string(names.size()) + "): procedure " + procName +
-                         " has " + std::to_string(names.size()) + " parameters");
+        throw EListError("List index out of bounds (" + std::to_string(names.size()) +
+                         "): procedure " + procName + " has " + std::to_string(names.size()) +
+                         " parameters");
 
     RunStatement("SAVEPOINT zuridirad_proc", NoValues(), {});
     int result = 0;
@@ -301,7 +311,8 @@ int TdbXDataAccessLayer::ExecEmbeddedProc(const std::string& procName, const std
                 });
                 const size_t index = static_cast<size_t>(at - names.begin());
                 if (index >= values.size())
-                    throw EDatabaseError("No value for parameter '" + name + "' of procedure " + procName);
+                    throw EDatabaseError("No value for parameter '" + name + "' of procedure " +
+                                         procName);
                 bound.push_back(values[index]);
             }
             TClientDataSet rows;
@@ -340,20 +351,27 @@ void TdbXDataAccessLayer::AddTraceMark(const char* word) {
     trace_.push_back(layerId_ + " " + word + " " + std::to_string(id));
 }
 
-void TdbXDataAccessLayer::StartTransaction() { AddTraceMark("Start"); }
-void TdbXDataAccessLayer::Commit() { AddTraceMark("Commit"); }
-void TdbXDataAccessLayer::Rollback() { AddTraceMark("Rollback"); }
+void TdbXDataAccessLayer::StartTransaction() {
+    AddTraceMark("Start");
+}
+void TdbXDataAccessLayer::Commit() {
+    AddTraceMark("Commit");
+}
+void TdbXDataAccessLayer::Rollback() {
+    AddTraceMark("Rollback");
+}
 
 std::unique_ptr<TDbSqlCommand> TdbXDataAccessLayer::CreateCommand(const std::string& sql) {
     return std::make_unique<TDbSqlCommanddbX>(*this, sql);
 }
 
 void TdbXDataAccessLayer::CloseConnection() {
-    if (connection_->Connected())
-        connection_->Close();
+    if (connection_->Connected()) connection_->Close();
 }
 
-std::unique_ptr<TClientDataSet> TdbXDataAccessLayer::CreateDataSet() { return std::make_unique<TClientDataSet>(); }
+std::unique_ptr<TClientDataSet> TdbXDataAccessLayer::CreateDataSet() {
+    return std::make_unique<TClientDataSet>();
+}
 
 // ---- the command ----------------------------------------------------------------------
 
@@ -363,8 +381,7 @@ TDbSqlCommanddbX::TDbSqlCommanddbX(TdbXDataAccessLayer& layer, const std::string
 }
 
 TDbSqlCommanddbX::~TDbSqlCommanddbX() {
-    if (dataSet_ && dataSet_->Active())
-        dataSet_->Close();
+    if (dataSet_ && dataSet_->Active()) dataSet_->Close();
 }
 
 void TDbSqlCommanddbX::SetSQL(const std::string& sql) {
@@ -398,7 +415,8 @@ void TDbSqlCommanddbX::SetParamAsInteger(int value, int position) {
     Param(position) = {Variant(value), TBindKind::Default, true};
 }
 void TDbSqlCommanddbX::SetParamAsSmallInt(int value, int position) {
-    Param(position) = {Variant(static_cast<int>(static_cast<int16_t>(value))), TBindKind::Default, true};
+    Param(position) = {Variant(static_cast<int>(static_cast<int16_t>(value))), TBindKind::Default,
+                       true};
 }
 void TDbSqlCommanddbX::SetParamAsString(const std::string& value, int position) {
     Param(position) = {Variant(value), TBindKind::Default, true};
@@ -414,46 +432,62 @@ void TDbSqlCommanddbX::SetParamAsMemo(const std::string& value, int position) {
 }
 void TDbSqlCommanddbX::SetParamNull(bool isNull, int position) {
     TParam& p = Param(position);
-    if (isNull)
-        p.Value = Variant::Null();
+    if (isNull) p.Value = Variant::Null();
     p.Bound = isNull;
 }
-void TDbSqlCommanddbX::ClearParam(int position) { Param(position) = TParam{}; }
+void TDbSqlCommanddbX::ClearParam(int position) {
+    Param(position) = TParam{};
+}
 
 const TField& TDbSqlCommanddbX::Field(int position) {
-    if (!dataSet_->Active())
-        throw EDatabaseError("The command has no open dataset");
+    if (!dataSet_->Active()) throw EDatabaseError("The command has no open dataset");
     if (position < 0 || position >= dataSet_->FieldCount())
         throw EListError("List index out of bounds (" + std::to_string(position) + ")");
     return dataSet_->Fields(position);
 }
 
-bool TDbSqlCommanddbX::FieldAsBoolean(int position) { return Field(position).AsString() == "T"; }
-Currency TDbSqlCommanddbX::FieldAsCurrency(int position) { return Field(position).AsCurrency(); }
-TDateTime TDbSqlCommanddbX::FieldAsDate(int position) { return DateOf(Field(position).AsDateTime()); }
-TDateTime TDbSqlCommanddbX::FieldAsDateTime(int position) { return Field(position).AsDateTime(); }
-double TDbSqlCommanddbX::FieldAsFloat(int position) { return Field(position).AsFloat(); }
-int TDbSqlCommanddbX::FieldAsInteger(int position) { return Field(position).AsInteger(); }
+bool TDbSqlCommanddbX::FieldAsBoolean(int position) {
+    return Field(position).AsString() == "T";
+}
+Currency TDbSqlCommanddbX::FieldAsCurrency(int position) {
+    return Field(position).AsCurrency();
+}
+TDateTime TDbSqlCommanddbX::FieldAsDate(int position) {
+    return DateOf(Field(position).AsDateTime());
+}
+TDateTime TDbSqlCommanddbX::FieldAsDateTime(int position) {
+    return Field(position).AsDateTime();
+}
+double TDbSqlCommanddbX::FieldAsFloat(int position) {
+    return Field(position).AsFloat();
+}
+int TDbSqlCommanddbX::FieldAsInteger(int position) {
+    return Field(position).AsInteger();
+}
 int16_t TDbSqlCommanddbX::FieldAsSmallInt(int position) {
     return static_cast<int16_t>(Field(position).AsInteger());
 }
-std::string TDbSqlCommanddbX::FieldAsString(int position) { return Field(position).AsString(); }
-Variant TDbSqlCommanddbX::FieldAsVariant(int position) { return Field(position).AsVariant(); }
+std::string TDbSqlCommanddbX::FieldAsString(int position) {
+    return Field(position).AsString();
+}
+Variant TDbSqlCommanddbX::FieldAsVariant(int position) {
+    return Field(position).AsVariant();
+}
 
-bool TDbSqlCommanddbX::Eof() { return !dataSet_->Active() || dataSet_->Eof(); }
+bool TDbSqlCommanddbX::Eof() {
+    return !dataSet_->Active() || dataSet_->Eof();
+}
 
 int TDbSqlCommanddbX::ParamIndex(const std::string& name) {
     for (size_t i = 0; i < paramNames_.size(); ++i)
-        if (SameText(paramNames_[i], name))
-            return static_cast<int>(i);
+        if (SameText(paramNames_[i], name)) return static_cast<int>(i);
     return -1;
 }
 
 int TDbSqlCommanddbX::FieldIndex(const std::string& name) {
     const auto& defs = dataSet_->FieldDefs();
     for (size_t i = 0; i < defs.size(); ++i)
-        if (SameText(defs[i].Name, name))
-            return static_cast<int>(i);
+        if (SameText(defs[i].Name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -476,8 +510,7 @@ void TDbSqlCommanddbX::Open() {
     std::vector<Variant> values;
     std::vector<TBindKind> kinds;
     CollectBoundValues(values, kinds);
-    if (!dataSet_)
-        dataSet_ = dbxLayer_.CreateDataSet();
+    if (!dataSet_) dataSet_ = dbxLayer_.CreateDataSet();
     dbxLayer_.RunQuery(sql_, values, kinds, *dataSet_);
 }
 

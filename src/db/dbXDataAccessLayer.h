@@ -26,7 +26,8 @@ public:
     // when closed); raises EListError when no connection has that name.
     explicit TdbXDataAccessLayer(const std::string& connectionName);
     // A layer on a private copy of that connection, named after the current thread.
-    static std::unique_ptr<TdbXDataAccessLayer> CreateOwnConnection(const std::string& connectionName);
+    static std::unique_ptr<TdbXDataAccessLayer>
+    CreateOwnConnection(const std::string& connectionName);
     ~TdbXDataAccessLayer() override;
 
     static void RegisterConnection(const std::string& name, TSQLConnection* connection);

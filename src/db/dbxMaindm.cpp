@@ -34,7 +34,8 @@ constexpr const char* kLogName = "[TdmdbxMain]";
 constexpr int kStoreDatabaseCount = 3;
 
 std::string IniPathOf(int index) {
-    const auto path = FindFileNoCase(SirkoApplication().ExePath, DatabaseIniFiles[static_cast<size_t>(index)]);
+    const auto path =
+        FindFileNoCase(SirkoApplication().ExePath, DatabaseIniFiles[static_cast<size_t>(index)]);
     return path ? *path : std::string();
 }
 
@@ -47,26 +48,23 @@ std::string IniValueOf(int index, std::string_view key) {
 
 TDatabaseDriver ReadDatabaseDriver() {
     const std::string ini = IniPathOf(0);
-    if (ini.empty())
-        return TDatabaseDriver::SQLite;
+    if (ini.empty()) return TDatabaseDriver::SQLite;
     const std::string driver = Trim(ReadIniValue(ini, "DRIVER"));
-    if (SameText(driver, "SQLITE"))
-        return TDatabaseDriver::SQLite;
-    if (SameText(driver, "MSSQL"))
-        return TDatabaseDriver::MSSQL;
+    if (SameText(driver, "SQLITE")) return TDatabaseDriver::SQLite;
+    if (SameText(driver, "MSSQL")) return TDatabaseDriver::MSSQL;
     if (!driver.empty())
         throw Exception("Unknown database driver '" + driver + "' in " + ini +
                         " (DRIVER must be SQLITE or MSSQL)");
     // Ini files written for the store's server name an ODBC data source and carry no
     // DRIVER line; without a data source the file only holds user settings.
-    return Trim(ReadIniValue(ini, "ODBC DSN")).empty() ? TDatabaseDriver::SQLite : TDatabaseDriver::MSSQL;
+    return Trim(ReadIniValue(ini, "ODBC DSN")).empty() ? TDatabaseDriver::SQLite
+                                                       : TDatabaseDriver::MSSQL;
 }
 
 TdmdbxMain::TdmdbxMain() {
     driver_ = ReadDatabaseDriver();
     if (driver_ == TDatabaseDriver::MSSQL) {
-        if (SelectMSSQL())
-            DBFunksjonerClass = DBFunksjonerClassOf<TMSSQLDBFunksjoner>();
+        if (SelectMSSQL()) DBFunksjonerClass = DBFunksjonerClassOf<TMSSQLDBFunksjoner>();
     } else if (SelectSQLite()) {
         DBFunksjonerClass = DBFunksjonerClassOf<TSQLiteDBFunksjoner>();
     }
@@ -84,18 +82,23 @@ TdmdbxMain::~TdmdbxMain() {
     for (int i = 0; i < 5; ++i)
         TdbXDataAccessLayer::UnregisterConnection(ConnectionByIndex(i));
     SetConnectionResolver(nullptr);
-    if (dmdbxMain == this)
-        dmdbxMain = nullptr;
+    if (dmdbxMain == this) dmdbxMain = nullptr;
 }
 
 TSQLConnection* TdmdbxMain::ConnectionByIndex(int index) {
     switch (index) {
-    case 0: return &conSirkoDb;
-    case 1: return &conVaresalgDb;
-    case 2: return &conZRBTransactionsDb;
-    case 3: return &conFakturaDb;
-    case 4: return &conRapporterDb;
-    default: return nullptr;
+    case 0:
+        return &conSirkoDb;
+    case 1:
+        return &conVaresalgDb;
+    case 2:
+        return &conZRBTransactionsDb;
+    case 3:
+        return &conFakturaDb;
+    case 4:
+        return &conRapporterDb;
+    default:
+        return nullptr;
     }
 }
 
@@ -123,8 +126,8 @@ void TdmdbxMain::ConfigureMSSQL(int index, TSQLConnection& connection, bool useD
     connection.VendorLib = "libtdsodbc.so";
     TConnectionParams& p = connection.Params;
     p.Clear();
-    for (const char* line : {"BlobSize=-1", "HostName=", "DataBase=", "User_Name=QYSirkoLogin", "Password=",
-                             "LongStrings=True", "EnableBCD=False", "FetchAll=True"})
+    for (const char* line : {"BlobSize=-1", "HostName=", "DataBase=", "User_Name=QYSirkoLogin",
+                             "Password=", "LongStrings=True", "EnableBCD=False", "FetchAll=True"})
         p.Add(line);
     if (useDSN) {
         p.SetValue("DataBase", DBHlpr()->DatabaseFromDSN(index));
@@ -155,8 +158,7 @@ void TdmdbxMain::ConfigureSQLite(int index, TSQLConnection& connection) {
     p.Add("ForeignKeys=True");
     p.Add("JournalMode=WAL");
     // Databases without a store schema (3, 4) start as empty files.
-    if (index >= kStoreDatabaseCount)
-        p.Add("Create=True");
+    if (index >= kStoreDatabaseCount) p.Add("Create=True");
     for (int other = 0; other < kStoreDatabaseCount; ++other)
         if (other != index)
             p.Add(std::string("Attach.") + DatabaseNames[static_cast<size_t>(other)] + "=" +
@@ -172,11 +174,11 @@ std::string TdmdbxMain::SQLiteFileOf(int index, bool createIfDefault) {
     const std::string named = ini.empty() ? std::string() : Trim(ReadIniValue(ini, "SERVER NAME"));
     if (!named.empty()) {
         std::filesystem::path path(named);
-        if (path.is_relative())
-            path = std::filesystem::path(SirkoApplication().ExePath) / path;
+        if (path.is_relative()) path = std::filesystem::path(SirkoApplication().ExePath) / path;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec))
-            throw Exception("The database file " + path.string() + " named in " + ini + " does not exist");
+            throw Exception("The database file " + path.string() + " named in " + ini +
+                            " does not exist");
         return path.string();
     }
     const std::string file = DefaultDatabaseFile(index);

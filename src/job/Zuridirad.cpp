@@ -28,7 +28,9 @@ std::vector<std::string>& Arguments() {
 
 } // namespace
 
-const std::vector<std::string>& ProgramArguments() { return Arguments(); }
+const std::vector<std::string>& ProgramArguments() {
+    return Arguments();
+}
 
 TCommand CommandOf(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return TCommand::None;
@@ -55,7 +57,8 @@ void TDazirazuzSingleton::SingletonExecute() {
             sales->ExecProc("dazirazuz", std::nullopt);
         } catch (const std::exception& e) {
             // The export of what the procedure did finish still runs.
-            Logg->LogError(kModulKontering, std::string("Feilet ved kjøring av kontering: ") + e.what());
+            Logg->LogError(kModulKontering,
+                           std::string("Feilet ved kjøring av kontering: ") + e.what());
         }
         Eksporter();
         return;
@@ -111,7 +114,8 @@ struct TStartModules {
 // parameter store and, on a database without the job's parameters, the catalogue.
 void CreateStartModules(TStartModules& m, bool debug) {
     m.connections = std::make_unique<TdmdbxMain>();
-    for (int index : {0, 1, 2}) m.connections->ConnectDatabase(index, UseMSSQL());
+    for (int index : {0, 1, 2})
+        m.connections->ConnectDatabase(index, UseMSSQL());
 
     m.moduler = std::make_unique<TdmModuler>();
     m.moduler->SetLayer(CreateDataAccessLayer(DatabaseNames[0]));
@@ -136,9 +140,14 @@ void Dispatch(const std::vector<std::string>& arguments) {
         if (ZRBParams->ReadString("DAZIRAZUZSNAVN") != kVersion3Name)
             TDazirazuzSingleton::OppgraderOppsett();
         switch (CommandOf(arguments)) {
-        case TCommand::Zuridirad: TDazirazuzSingleton::SingletonExecute(); break;
-        case TCommand::LesInnOppsett: TDazirazuzSingleton::LesInnOppsett(); break;
-        case TCommand::None: break;
+        case TCommand::Zuridirad:
+            TDazirazuzSingleton::SingletonExecute();
+            break;
+        case TCommand::LesInnOppsett:
+            TDazirazuzSingleton::LesInnOppsett();
+            break;
+        case TCommand::None:
+            break;
         }
     } catch (const std::exception& e) {
         Logg->LogError(kModulProgram, std::string("Zuridirad.exe feilet: ") + e.what());

@@ -16,8 +16,8 @@
 namespace sirko {
 
 namespace {
-QToolButton* LagKnapp(QWidget* eier, const char* navn, const QString& tekst, const QString& hint, bool vippe)
-{
+QToolButton* LagKnapp(QWidget* eier, const char* navn, const QString& tekst, const QString& hint,
+                      bool vippe) {
     auto* b = new QToolButton(eier);
     b->setObjectName(QString::fromLatin1(navn));
     b->setText(tekst);
@@ -28,8 +28,7 @@ QToolButton* LagKnapp(QWidget* eier, const char* navn, const QString& tekst, con
 }
 } // namespace
 
-TFrameCustomReportView::TFrameCustomReportView(QWidget* owner) : QWidget(owner)
-{
+TFrameCustomReportView::TFrameCustomReportView(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("FrameCustomReportView"));
     resize(427, 341);
     ppViewer = new TRapportViser(this);
@@ -51,21 +50,28 @@ TFrameCustomReportView::TFrameCustomReportView(QWidget* owner) : QWidget(owner)
     pnlPageNumber->setMinimumWidth(36);
     btnNext = LagKnapp(linje, "btnNext", QStringLiteral(">"), QString(), false);
     btnLast = LagKnapp(linje, "btnLast", QStringLiteral(">>"), QString(), false);
-    btnWholePage = LagKnapp(linje, "btnWholePage", QStringLiteral("▣"), QStringLiteral("Hele siden"), true);
-    btnPageWidth = LagKnapp(linje, "btnPageWidth", QStringLiteral("↔"), QStringLiteral("Side bredde"), true);
-    btn100Percent = LagKnapp(linje, "btn100Percent", QStringLiteral("1:1"), QStringLiteral("100% Zoom"), true);
-    SpeedButton1 = LagKnapp(linje, "SpeedButton1", QStringLiteral("%"), QStringLiteral("Genrell Zoom"), true);
+    btnWholePage =
+        LagKnapp(linje, "btnWholePage", QStringLiteral("▣"), QStringLiteral("Hele siden"), true);
+    btnPageWidth =
+        LagKnapp(linje, "btnPageWidth", QStringLiteral("↔"), QStringLiteral("Side bredde"), true);
+    btn100Percent =
+        LagKnapp(linje, "btn100Percent", QStringLiteral("1:1"), QStringLiteral("100% Zoom"), true);
+    SpeedButton1 =
+        LagKnapp(linje, "SpeedButton1", QStringLiteral("%"), QStringLiteral("Genrell Zoom"), true);
     cbProsent = new QComboBox(linje);
     cbProsent->setObjectName(QStringLiteral("cbProsent"));
-    cbProsent->addItems({QStringLiteral("300%"), QStringLiteral("275%"), QStringLiteral("250%"), QStringLiteral("225%"),
-                         QStringLiteral("200 %"), QStringLiteral("175 %"), QStringLiteral("150 %"), QStringLiteral("125 %"),
-                         QStringLiteral("100 %"), QStringLiteral("75 %"), QStringLiteral("50 %"), QStringLiteral("25 %")});
+    cbProsent->addItems({QStringLiteral("300%"), QStringLiteral("275%"), QStringLiteral("250%"),
+                         QStringLiteral("225%"), QStringLiteral("200 %"), QStringLiteral("175 %"),
+                         QStringLiteral("150 %"), QStringLiteral("125 %"), QStringLiteral("100 %"),
+                         QStringLiteral("75 %"), QStringLiteral("50 %"), QStringLiteral("25 %")});
     cbProsent->setCurrentText(QStringLiteral("125 %"));
     cbProsent->setEnabled(false);
-    btnExport = LagKnapp(linje, "btnExport", QStringLiteral("Eksport"), QStringLiteral("Eksporter data til fil"), false);
+    btnExport = LagKnapp(linje, "btnExport", QStringLiteral("Eksport"),
+                         QStringLiteral("Eksporter data til fil"), false);
     btnExport->setVisible(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{btnFirst, btnPrior, pnlPageNumber, btnNext, btnLast, btnWholePage,
-                                                      btnPageWidth, btn100Percent, SpeedButton1, cbProsent, btnExport})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             btnFirst, btnPrior, pnlPageNumber, btnNext, btnLast, btnWholePage, btnPageWidth,
+             btn100Percent, SpeedButton1, cbProsent, btnExport})
         rad->addWidget(w);
     rad->addStretch(1);
 
@@ -105,74 +111,59 @@ TFrameCustomReportView::TFrameCustomReportView(QWidget* owner) : QWidget(owner)
         BrukProsent();
     });
     connect(btnExport, &QToolButton::clicked, this, &TFrameCustomReportView::btnExportClick);
-    connect(ppViewer, &TRapportViser::SideEndret, this, &TFrameCustomReportView::OppdaterSidenummer);
+    connect(ppViewer, &TRapportViser::SideEndret, this,
+            &TFrameCustomReportView::OppdaterSidenummer);
 }
 
-void TFrameCustomReportView::ZoomKnapp(QToolButton* knapp)
-{
+void TFrameCustomReportView::ZoomKnapp(QToolButton* knapp) {
     // One group: the button pressed is down (or up again, all may be up), the rest up.
     for (QToolButton* b : {btnWholePage, btnPageWidth, btn100Percent, SpeedButton1})
-        if (b != knapp)
-            b->setChecked(false);
+        if (b != knapp) b->setChecked(false);
 }
 
-void TFrameCustomReportView::SettVisEksport(bool flagg)
-{
+void TFrameCustomReportView::SettVisEksport(bool flagg) {
     visEksport_ = flagg;
     btnExport->setVisible(flagg);
 }
 
-void TFrameCustomReportView::FoersteSide()
-{
-    if (!ppViewer->HarRapport())
-        return;
+void TFrameCustomReportView::FoersteSide() {
+    if (!ppViewer->HarRapport()) return;
     ppViewer->FoersteSide();
     OppdaterSidenummer();
 }
 
-void TFrameCustomReportView::ForrigeSide()
-{
-    if (!ppViewer->HarRapport())
-        return;
+void TFrameCustomReportView::ForrigeSide() {
+    if (!ppViewer->HarRapport()) return;
     ppViewer->ForrigeSide();
     OppdaterSidenummer();
 }
 
-void TFrameCustomReportView::NesteSide()
-{
-    if (!ppViewer->HarRapport())
-        return;
+void TFrameCustomReportView::NesteSide() {
+    if (!ppViewer->HarRapport()) return;
     ppViewer->NesteSide();
     OppdaterSidenummer();
 }
 
-void TFrameCustomReportView::SisteSide()
-{
-    if (!ppViewer->HarRapport())
-        return;
+void TFrameCustomReportView::SisteSide() {
+    if (!ppViewer->HarRapport()) return;
     ppViewer->SisteSide();
     OppdaterSidenummer();
 }
 
-void TFrameCustomReportView::OppdaterSidenummer()
-{
-    if (ppViewer->HarRapport())
-        pnlPageNumber->setText(QString::number(ppViewer->GjeldendeSide()));
+void TFrameCustomReportView::OppdaterSidenummer() {
+    if (ppViewer->HarRapport()) pnlPageNumber->setText(QString::number(ppViewer->GjeldendeSide()));
 }
 
-void TFrameCustomReportView::BrukProsent()
-{
-    if (cbProsent->currentIndex() < 0)
-        return;
-    const QString siffer = cbProsent->currentText().remove(QRegularExpression(QStringLiteral("[^0-9]")));
+void TFrameCustomReportView::BrukProsent() {
+    if (cbProsent->currentIndex() < 0) return;
+    const QString siffer =
+        cbProsent->currentText().remove(QRegularExpression(QStringLiteral("[^0-9]")));
     bool ok = false;
     const int prosent = siffer.toInt(&ok);
-    if (ok && prosent >= 0)
-        ppViewer->SettZoomProsent(prosent);
+    if (ok && prosent >= 0) ppViewer->SettZoomProsent(prosent);
 }
 
-void TFrameCustomReportView::btnExportClick()
-{
+void TFrameCustomReportView::btnExportClick() {
     TfrmEksportDlg dialog(this);
     dialog.SettEksportModus(0);
     dialog.Viewer = ppViewer;

@@ -6,21 +6,20 @@
 
 namespace sirko {
 
-TDataSetModell::TDataSetModell(TClientDataSet* data, QObject* parent) : QAbstractTableModel(parent), data_(data) {}
+TDataSetModell::TDataSetModell(TClientDataSet* data, QObject* parent)
+    : QAbstractTableModel(parent), data_(data) {}
 
-int TDataSetModell::rowCount(const QModelIndex& parent) const
-{
+int TDataSetModell::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || data_ == nullptr || !data_->Active() ? 0 : data_->RecordCount();
 }
 
-int TDataSetModell::columnCount(const QModelIndex& parent) const
-{
+int TDataSetModell::columnCount(const QModelIndex& parent) const {
     return parent.isValid() || data_ == nullptr || !data_->Active() ? 0 : data_->FieldCount();
 }
 
-QVariant TDataSetModell::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole) || data_ == nullptr)
+QVariant TDataSetModell::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole) ||
+        data_ == nullptr)
         return {};
     const TField& felt = data_->Fields(index.column());
     const bool tall = IsIntegerType(felt.DataType()) || felt.DataType() == TFieldType::ftFloat ||
@@ -40,15 +39,12 @@ QVariant TDataSetModell::data(const QModelIndex& index, int role) const
         else
             verdi = QString::fromStdString(felt.AsString());
     }
-    if (forrige > 0)
-        data_->SetRecNo(forrige);
+    if (forrige > 0) data_->SetRecNo(forrige);
     return verdi;
 }
 
-QVariant TDataSetModell::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole || data_ == nullptr)
-        return {};
+QVariant TDataSetModell::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || data_ == nullptr) return {};
     if (orientation == Qt::Horizontal && section < data_->FieldCount())
         return QString::fromStdString(data_->Fields(section).FieldName());
     return section + 1;

@@ -11,8 +11,8 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,17 +27,16 @@
 namespace sirko {
 
 namespace {
-const QString kRapportFilter = QStringLiteral("EXCEL (.xls)|*.xls|PDF (.pdf)|*.pdf|RTF (.rtf)|*.rtf");
+const QString kRapportFilter =
+    QStringLiteral("EXCEL (.xls)|*.xls|PDF (.pdf)|*.pdf|RTF (.rtf)|*.rtf");
 const QString kGridFilter = QStringLiteral("SYLK / EXCEL (.slk)|*.slk");
 
-QString Arg(const char* moenster, const QString& verdi)
-{
+QString Arg(const char* moenster, const QString& verdi) {
     return QString::fromUtf8(Format(moenster, {verdi.toStdString()}));
 }
 } // namespace
 
-TfrmEksportDlg::TMeldingsvisning& TfrmEksportDlg::Meldingsvisning()
-{
+TfrmEksportDlg::TMeldingsvisning& TfrmEksportDlg::Meldingsvisning() {
     static TMeldingsvisning visning;
     return visning;
 }
@@ -45,8 +44,7 @@ TfrmEksportDlg::TMeldingsvisning& TfrmEksportDlg::Meldingsvisning()
 TfrmEksportDlg::TfrmEksportDlg(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      StartMappe(QDir::currentPath())
-{
+      StartMappe(QDir::currentPath()) {
     setObjectName(QStringLiteral("frmEksportDlg"));
     setWindowTitle(QStringLiteral("Eksport av data"));
     setModal(true);
@@ -97,18 +95,17 @@ TfrmEksportDlg::TfrmEksportDlg(QWidget* owner)
     connect(btnAvbryt, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TfrmEksportDlg::~TfrmEksportDlg()
-{
+TfrmEksportDlg::~TfrmEksportDlg() {
     QDir::setCurrent(StartMappe);
 }
 
-void TfrmEksportDlg::SettEksportModus(int modus)
-{
+void TfrmEksportDlg::SettEksportModus(int modus) {
     eksportModus_ = modus;
     cmbEksportTyper->clear();
     filter_.clear();
     if (modus == 0) {
-        cmbEksportTyper->addItems({QStringLiteral("EXCEL"), QStringLiteral("PDF"), QStringLiteral("RTF")});
+        cmbEksportTyper->addItems(
+            {QStringLiteral("EXCEL"), QStringLiteral("PDF"), QStringLiteral("RTF")});
         filter_ = kRapportFilter;
     } else if (modus == 1) {
         cmbEksportTyper->addItem(QStringLiteral("SYLK / EXCEL"));
@@ -117,8 +114,7 @@ void TfrmEksportDlg::SettEksportModus(int modus)
     cmbEksportTyper->setCurrentIndex(cmbEksportTyper->count() > 0 ? 0 : -1);
 }
 
-QStringList TfrmEksportDlg::Filtre() const
-{
+QStringList TfrmEksportDlg::Filtre() const {
     QStringList filtre;
     const QStringList deler = filter_.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < deler.size(); i += 2)
@@ -126,8 +122,7 @@ QStringList TfrmEksportDlg::Filtre() const
     return filtre;
 }
 
-void TfrmEksportDlg::btnFilnavnClick()
-{
+void TfrmEksportDlg::btnFilnavnClick() {
     static const char* const rapportEndelser[] = {"xls", "pdf", "rtf"};
     const int type = cmbEksportTyper->currentIndex();
     QString endelse;
@@ -146,21 +141,16 @@ void TfrmEksportDlg::btnFilnavnClick()
     dlgFilnavn.setDefaultSuffix(endelse);
     const QStringList filtre = Filtre();
     dlgFilnavn.setNameFilters(filtre);
-    if (type >= 0 && type < filtre.size())
-        dlgFilnavn.selectNameFilter(filtre[type]);
-    if (dlgFilnavn.exec() != QDialog::Accepted || dlgFilnavn.selectedFiles().isEmpty())
-        return;
+    if (type >= 0 && type < filtre.size()) dlgFilnavn.selectNameFilter(filtre[type]);
+    if (dlgFilnavn.exec() != QDialog::Accepted || dlgFilnavn.selectedFiles().isEmpty()) return;
     edtFilnavn->setText(dlgFilnavn.selectedFiles().first());
     btnEksporter->setFocus();
 }
 
-void TfrmEksportDlg::btnEksporterClick()
-{
-    if (edtFilnavn->text().isEmpty())
-        btnFilnavnClick();
+void TfrmEksportDlg::btnEksporterClick() {
+    if (edtFilnavn->text().isEmpty()) btnFilnavnClick();
     const QString filnavn = edtFilnavn->text();
-    if (filnavn.isEmpty())
-        return;
+    if (filnavn.isEmpty()) return;
     if (eksportModus_ == 0)
         EksporterRapport(filnavn);
     else if (eksportModus_ == 1)
@@ -168,8 +158,7 @@ void TfrmEksportDlg::btnEksporterClick()
 }
 
 namespace {
-void Vis(QWidget* eier, QMessageBox::Icon ikon, const QString& tekst)
-{
+void Vis(QWidget* eier, QMessageBox::Icon ikon, const QString& tekst) {
     if (TfrmEksportDlg::Meldingsvisning()) {
         TfrmEksportDlg::Meldingsvisning()(ikon, tekst);
         return;
@@ -179,55 +168,51 @@ void Vis(QWidget* eier, QMessageBox::Icon ikon, const QString& tekst)
 }
 } // namespace
 
-void TfrmEksportDlg::EksporterRapport(const QString& filnavn)
-{
+void TfrmEksportDlg::EksporterRapport(const QString& filnavn) {
     try {
         TRapportKomponent* rapport = Viewer != nullptr ? Viewer->Rapport() : nullptr;
-        if (rapport == nullptr)
-            throw Exception("Ingen rapport å eksportere");
+        if (rapport == nullptr) throw Exception("Ingen rapport å eksportere");
         const bool visDialog = rapport->ShowPrintDialog;
         rapport->AllowPrintToFile = true;
         rapport->ShowPrintDialog = false;
         static const char* const enheter[] = {kEnhetExcel, kEnhetPdf, kEnhetRtf};
         const int type = cmbEksportTyper->currentIndex();
-        if (type >= 0 && type < 3)
-            rapport->DeviceType = enheter[type];
+        if (type >= 0 && type < 3) rapport->DeviceType = enheter[type];
         rapport->OutputFileName = filnavn.toStdString();
         // The switches come back also when the device fails.
         struct TTilbake {
             TRapportKomponent* r;
             bool vis;
-            ~TTilbake()
-            {
+            ~TTilbake() {
                 r->ShowPrintDialog = vis;
                 r->AllowPrintToFile = false;
             }
         } tilbake{rapport, visDialog};
         rapport->Print();
         Vis(this, QMessageBox::Information,
-            Arg("Rapporten ble eksportert til %s", QString::fromStdString(rapport->OutputFileName)));
+            Arg("Rapporten ble eksportert til %s",
+                QString::fromStdString(rapport->OutputFileName)));
     } catch (const std::exception& e) {
         Vis(this, QMessageBox::Critical,
-            Arg("Det oppsto en feil ved eksportering av rapport.\r\n\r\nFeilmelding: %s", QString::fromUtf8(e.what())));
+            Arg("Det oppsto en feil ved eksportering av rapport.\r\n\r\nFeilmelding: %s",
+                QString::fromUtf8(e.what())));
     }
 }
 
-void TfrmEksportDlg::EksporterGrid(const QString& filnavn)
-{
+void TfrmEksportDlg::EksporterGrid(const QString& filnavn) {
     try {
-        if (Grid == nullptr)
-            throw Exception("Ingen datagrid å eksportere");
+        if (Grid == nullptr) throw Exception("Ingen datagrid å eksportere");
         SkrivSylk(*Grid, GridTittel, filnavn);
         Vis(this, QMessageBox::Information, Arg("Datagrid ble eksportert til %s", filnavn));
     } catch (const std::exception& e) {
         Vis(this, QMessageBox::Critical,
-            Arg("Det oppsto en feil ved eksportering av datagrid.\r\n\r\nFeilmelding: %s", QString::fromUtf8(e.what())));
+            Arg("Det oppsto en feil ved eksportering av datagrid.\r\n\r\nFeilmelding: %s",
+                QString::fromUtf8(e.what())));
     }
 }
 
 namespace {
-std::string SylkTekst(const QString& tekst)
-{
+std::string SylkTekst(const QString& tekst) {
     std::string t = Utf8ToCp1252(tekst.toStdString());
     std::string ut;
     for (char c : t) {
@@ -242,8 +227,7 @@ std::string SylkTekst(const QString& tekst)
 }
 } // namespace
 
-void SkrivSylk(const QTableView& grid, const QString& tittel, const QString& filnavn)
-{
+void SkrivSylk(const QTableView& grid, const QString& tittel, const QString& filnavn) {
     const QAbstractItemModel* modell = grid.model();
     std::string ut = "ID;PZURIDIRAD;N;E\r\n";
     int y = 1;
@@ -257,8 +241,7 @@ void SkrivSylk(const QTableView& grid, const QString& tittel, const QString& fil
             ut += "\"" + SylkTekst(v.toString()) + "\"";
         ut += "\r\n";
     };
-    if (!tittel.isEmpty())
-        celle(y++, 1, tittel);
+    if (!tittel.isEmpty()) celle(y++, 1, tittel);
     if (modell != nullptr) {
         for (int k = 0; k < modell->columnCount(); ++k)
             celle(y, k + 1, modell->headerData(k, Qt::Horizontal, Qt::DisplayRole).toString());
@@ -273,9 +256,11 @@ void SkrivSylk(const QTableView& grid, const QString& tittel, const QString& fil
     ut += "E\r\n";
     QFile fil(filnavn);
     if (!fil.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception("Kan ikke opprette filen " + filnavn.toStdString() + ": " + fil.errorString().toStdString());
+        throw Exception("Kan ikke opprette filen " + filnavn.toStdString() + ": " +
+                        fil.errorString().toStdString());
     if (fil.write(ut.data(), static_cast<qint64>(ut.size())) != static_cast<qint64>(ut.size()))
-        throw Exception("Kan ikke skrive filen " + filnavn.toStdString() + ": " + fil.errorString().toStdString());
+        throw Exception("Kan ikke skrive filen " + filnavn.toStdString() + ": " +
+                        fil.errorString().toStdString());
 }
 
 } // namespace sirko

@@ -21,8 +21,7 @@ namespace sirko {
 namespace {
 
 // Decodes UTF-8 into code points; invalid bytes become U+FFFD.
-std::u32string Dekod(const std::string& s)
-{
+std::u32string Dekod(const std::string& s) {
     std::u32string ut;
     for (size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
@@ -41,8 +40,7 @@ std::u32string Dekod(const std::string& s)
     return ut;
 }
 
-std::string RtfTekst(const std::string& s)
-{
+std::string RtfTekst(const std::string& s) {
     std::string ut;
     for (char32_t cp : Dekod(s)) {
         if (cp == '\\' || cp == '{' || cp == '}') {
@@ -64,37 +62,34 @@ std::string RtfTekst(const std::string& s)
     return ut;
 }
 
-const char* RtfJustering(TJustering j)
-{
+const char* RtfJustering(TJustering j) {
     return j == TJustering::Hoyre ? "\\qr" : j == TJustering::Senter ? "\\qc" : "\\ql";
 }
 
 constexpr int kTwipsPerTegn = 120;
 constexpr int kTwipsPadding = 140;
 
-void RtfRad(std::ostringstream& ut, const TInnholdSeksjon& s, const std::vector<std::string>& tekster,
-            bool fet, bool skygge)
-{
+void RtfRad(std::ostringstream& ut, const TInnholdSeksjon& s,
+            const std::vector<std::string>& tekster, bool fet, bool skygge) {
     ut << "\\trowd\\trgaph70\\trleft0";
     int x = 0;
     for (const auto& k : s.Kolonner) {
         x += k.Bredde * kTwipsPerTegn + kTwipsPadding;
-        if (skygge)
-            ut << "\\clcbpat2";
+        if (skygge) ut << "\\clcbpat2";
         ut << "\\cellx" << x;
     }
     ut << "\n";
     for (size_t i = 0; i < s.Kolonner.size(); ++i) {
         ut << "\\pard\\intbl" << RtfJustering(s.Kolonner[i].Justering) << (fet ? "\\b " : " ")
-           << RtfTekst(i < tekster.size() ? tekster[i] : std::string()) << (fet ? "\\b0" : "") << "\\cell\n";
+           << RtfTekst(i < tekster.size() ? tekster[i] : std::string()) << (fet ? "\\b0" : "")
+           << "\\cell\n";
     }
     ut << "\\row\n";
 }
 
 } // namespace
 
-void SkrivRtf(const TRapportInnhold& innhold, const std::string& filnavn)
-{
+void SkrivRtf(const TRapportInnhold& innhold, const std::string& filnavn) {
     std::ostringstream ut;
     bool liggende = innhold.Retning == TSideRetning::Liggende;
     if (innhold.Retning == TSideRetning::Auto)
@@ -143,32 +138,26 @@ void SkrivRtf(const TRapportInnhold& innhold, const std::string& filnavn)
     ut << "}\n";
 
     std::ofstream fil(filnavn, std::ios::binary | std::ios::trunc);
-    if (!fil)
-        throw Exception("Kan ikke opprette filen " + filnavn + ": " + std::strerror(errno));
+    if (!fil) throw Exception("Kan ikke opprette filen " + filnavn + ": " + std::strerror(errno));
     const std::string data = ut.str();
     fil.write(data.data(), static_cast<std::streamsize>(data.size()));
     fil.close();
-    if (!fil)
-        throw Exception("Kan ikke skrive filen " + filnavn);
+    if (!fil) throw Exception("Kan ikke skrive filen " + filnavn);
 }
 
-std::string ExcelFilnavn(const std::string& filnavn)
-{
-    if (EndsText(".xls", filnavn))
-        return filnavn + "x";
+std::string ExcelFilnavn(const std::string& filnavn) {
+    if (EndsText(".xls", filnavn)) return filnavn + "x";
     return filnavn;
 }
 
 namespace {
 
-std::string ArkNavn(const std::string& tittel, std::set<std::string>& brukt)
-{
+std::string ArkNavn(const std::string& tittel, std::set<std::string>& brukt) {
     std::string navn;
     for (char c : tittel)
         navn += std::string("[]:*?/\\").find(c) == std::string::npos ? c : ' ';
     navn = Trim(navn);
-    if (navn.empty())
-        navn = "Rapport";
+    if (navn.empty()) navn = "Rapport";
     navn = Utf8Left(navn, 28);
     std::string kandidat = navn;
     for (int n = 2; brukt.count(UpperCase(kandidat)) > 0; ++n)
@@ -177,18 +166,15 @@ std::string ArkNavn(const std::string& tittel, std::set<std::string>& brukt)
     return kandidat;
 }
 
-std::string TallFormat(int desimaler)
-{
+std::string TallFormat(int desimaler) {
     std::string f = "#,##0";
-    if (desimaler > 0)
-        f += "." + std::string(static_cast<size_t>(desimaler), '0');
+    if (desimaler > 0) f += "." + std::string(static_cast<size_t>(desimaler), '0');
     return f;
 }
 
 } // namespace
 
-std::string SkrivExcel(const TRapportInnhold& innhold, const std::string& filnavn)
-{
+std::string SkrivExcel(const TRapportInnhold& innhold, const std::string& filnavn) {
     const std::string navn = ExcelFilnavn(filnavn);
     {
         // libxlsxwriter reports a path it cannot create only at close; learn it up front
@@ -198,8 +184,7 @@ std::string SkrivExcel(const TRapportInnhold& innhold, const std::string& filnav
             throw Exception("Kan ikke opprette filen " + navn + ": " + std::strerror(errno));
     }
     lxw_workbook* bok = workbook_new(navn.c_str());
-    if (bok == nullptr)
-        throw Exception("Kan ikke opprette filen " + navn);
+    if (bok == nullptr) throw Exception("Kan ikke opprette filen " + navn);
     lxw_format* tittel = workbook_add_format(bok);
     format_set_bold(tittel);
     format_set_font_size(tittel, 14);
@@ -229,23 +214,23 @@ std::string SkrivExcel(const TRapportInnhold& innhold, const std::string& filnav
     for (const auto& s : innhold.Seksjoner)
         seksjoner.push_back(&s);
     TInnholdSeksjon tom;
-    if (seksjoner.empty())
-        seksjoner.push_back(&tom);
+    if (seksjoner.empty()) seksjoner.push_back(&tom);
     for (const TInnholdSeksjon* s : seksjoner) {
-        lxw_worksheet* ark = workbook_add_worksheet(bok, ArkNavn(s->Tittel.empty() ? innhold.Tittel : s->Tittel, brukt).c_str());
+        lxw_worksheet* ark = workbook_add_worksheet(
+            bok, ArkNavn(s->Tittel.empty() ? innhold.Tittel : s->Tittel, brukt).c_str());
         lxw_row_t rad = 0;
         worksheet_write_string(ark, rad++, 0, innhold.Tittel.c_str(), tittel);
         for (const auto& l : innhold.HodeLinjer)
             worksheet_write_string(ark, rad++, 0, l.c_str(), nullptr);
         worksheet_write_string(ark, rad++, 0, ("Utskrevet " + innhold.Utskrevet).c_str(), nullptr);
         ++rad;
-        if (!s->Tittel.empty())
-            worksheet_write_string(ark, rad++, 0, s->Tittel.c_str(), fet);
+        if (!s->Tittel.empty()) worksheet_write_string(ark, rad++, 0, s->Tittel.c_str(), fet);
         for (size_t k = 0; k < s->Kolonner.size(); ++k) {
             const auto& kol = s->Kolonner[k];
             worksheet_set_column(ark, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k),
                                  std::max(8, kol.Bredde + 2), nullptr);
-            worksheet_write_string(ark, rad, static_cast<lxw_col_t>(k), kol.Tittel.c_str(), kolonneTittel);
+            worksheet_write_string(ark, rad, static_cast<lxw_col_t>(k), kol.Tittel.c_str(),
+                                   kolonneTittel);
         }
         worksheet_freeze_panes(ark, rad + 1, 0);
         ++rad;
@@ -259,7 +244,8 @@ std::string SkrivExcel(const TRapportInnhold& innhold, const std::string& filnav
                 const auto& c = r.Celler[k];
                 auto kol = static_cast<lxw_col_t>(k);
                 if (c.Tall)
-                    worksheet_write_number(ark, rad, kol, *c.Tall, tallFormat(s->Kolonner[k].Desimaler, sum));
+                    worksheet_write_number(ark, rad, kol, *c.Tall,
+                                           tallFormat(s->Kolonner[k].Desimaler, sum));
                 else if (!c.Tekst.empty())
                     worksheet_write_string(ark, rad, kol, c.Tekst.c_str(), sum ? fet : nullptr);
             }

@@ -11,17 +11,14 @@
 namespace sirko {
 
 namespace {
-bool TomMiljoeVariabel(const char* navn)
-{
+bool TomMiljoeVariabel(const char* navn) {
     const char* v = std::getenv(navn);
     return v == nullptr || *v == '\0';
 }
 } // namespace
 
-void SikreQtApplikasjon()
-{
-    if (QCoreApplication::instance() != nullptr)
-        return;
+void SikreQtApplikasjon() {
+    if (QCoreApplication::instance() != nullptr) return;
     if (TomMiljoeVariabel("QT_QPA_PLATFORM") && TomMiljoeVariabel("DISPLAY") &&
         TomMiljoeVariabel("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -32,15 +29,13 @@ void SikreQtApplikasjon()
     new QApplication(argc, argv);
 }
 
-bool HarSynligSkjerm()
-{
+bool HarSynligSkjerm() {
     const QString plattform = QGuiApplication::platformName();
     return !plattform.isEmpty() && plattform != QLatin1String("offscreen") &&
            plattform != QLatin1String("minimal");
 }
 
-QFont RapportFont(double pikselStoerrelse, bool fet)
-{
+QFont RapportFont(double pikselStoerrelse, bool fet) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(qMax(1, qRound(pikselStoerrelse)));
     font.setBold(fet);

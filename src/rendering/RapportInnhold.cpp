@@ -15,17 +15,16 @@
 
 namespace sirko {
 
-std::string FormaterTall(double verdi, int desimaler, bool gruppert)
-{
+std::string FormaterTall(double verdi, int desimaler, bool gruppert) {
     const TFormatSettings& fs = FormatSettings();
     std::string tekst = FormatFloatFixed(verdi, desimaler, fs);
     size_t start = (!tekst.empty() && tekst[0] == '-') ? 1 : 0;
     size_t slutt = tekst.find(fs.DecimalSeparator, start);
-    if (slutt == std::string::npos)
-        slutt = tekst.size();
+    if (slutt == std::string::npos) slutt = tekst.size();
     const char skille = gruppert ? fs.ThousandSeparator : '\0';
     if (skille != '\0')
-        for (ptrdiff_t pos = static_cast<ptrdiff_t>(slutt) - 3; pos > static_cast<ptrdiff_t>(start); pos -= 3)
+        for (ptrdiff_t pos = static_cast<ptrdiff_t>(slutt) - 3; pos > static_cast<ptrdiff_t>(start);
+             pos -= 3)
             tekst.insert(static_cast<size_t>(pos), 1, skille);
     // "-0,00" reads as a fault to an accountant.
     if (start == 1 &&
@@ -37,8 +36,7 @@ std::string FormaterTall(double verdi, int desimaler, bool gruppert)
 
 namespace {
 
-bool ErTallType(TFieldType t)
-{
+bool ErTallType(TFieldType t) {
     return IsIntegerType(t) || t == TFieldType::ftFloat || t == TFieldType::ftCurrency;
 }
 
@@ -50,15 +48,13 @@ struct TBundetKolonne {
     TInnholdKolonne Innhold;
 };
 
-std::vector<TBundetKolonne> BindKolonner(const TMalSeksjon& seksjon, const TClientDataSet& data)
-{
+std::vector<TBundetKolonne> BindKolonner(const TMalSeksjon& seksjon, const TClientDataSet& data) {
     std::vector<TBundetKolonne> kolonner;
     for (const TMalKolonne& k : seksjon.Kolonner) {
         TBundetKolonne b;
         b.Mal = &k;
         b.FeltIndeks = data.Active() ? data.FieldIndex(k.Felt) : -1;
-        if (b.FeltIndeks >= 0)
-            b.Type = data.Fields(b.FeltIndeks).DataType();
+        if (b.FeltIndeks >= 0) b.Type = data.Fields(b.FeltIndeks).DataType();
         b.Innhold.Tittel = k.Tittel;
         b.Innhold.Bredde = std::max(1, k.Bredde);
         b.Innhold.ErTall = ErTallType(b.Type);
@@ -67,22 +63,18 @@ std::vector<TBundetKolonne> BindKolonner(const TMalSeksjon& seksjon, const TClie
         else
             b.Innhold.Desimaler = IsIntegerType(b.Type) ? 0 : 2;
         TJustering j = k.Justering;
-        if (j == TJustering::Auto)
-            j = b.Innhold.ErTall ? TJustering::Hoyre : TJustering::Venstre;
+        if (j == TJustering::Auto) j = b.Innhold.ErTall ? TJustering::Hoyre : TJustering::Venstre;
         b.Innhold.Justering = j;
         kolonner.push_back(std::move(b));
     }
     return kolonner;
 }
 
-TInnholdCelle LesCelle(const TClientDataSet& data, const TBundetKolonne& k)
-{
+TInnholdCelle LesCelle(const TClientDataSet& data, const TBundetKolonne& k) {
     TInnholdCelle celle;
-    if (k.FeltIndeks < 0)
-        return celle;
+    if (k.FeltIndeks < 0) return celle;
     const TField& felt = data.Fields(k.FeltIndeks);
-    if (felt.IsNull())
-        return celle;
+    if (felt.IsNull()) return celle;
     switch (k.Type) {
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
@@ -114,24 +106,20 @@ TInnholdCelle LesCelle(const TClientDataSet& data, const TBundetKolonne& k)
 
 class TSummer {
 public:
-    explicit TSummer(const std::vector<TBundetKolonne>& kolonner) : kolonner_(kolonner), sum_(kolonner.size()) {}
-    bool Aktiv() const
-    {
+    explicit TSummer(const std::vector<TBundetKolonne>& kolonner)
+        : kolonner_(kolonner), sum_(kolonner.size()) {}
+    bool Aktiv() const {
         for (const auto& k : kolonner_)
-            if (k.Mal->Summer && k.Innhold.ErTall)
-                return true;
+            if (k.Mal->Summer && k.Innhold.ErTall) return true;
         return false;
     }
-    void Legg(const TInnholdRad& rad)
-    {
+    void Legg(const TInnholdRad& rad) {
         for (size_t i = 0; i < sum_.size(); ++i)
-            if (rad.Celler[i].Tall)
-                sum_[i] += Currency::FromDouble(*rad.Celler[i].Tall);
+            if (rad.Celler[i].Tall) sum_[i] += Currency::FromDouble(*rad.Celler[i].Tall);
         ++antall_;
     }
     int Antall() const { return antall_; }
-    TInnholdRad Rad() const
-    {
+    TInnholdRad Rad() const {
         TInnholdRad rad;
         rad.Type = TRadType::Sum;
         rad.Celler.resize(sum_.size());
@@ -139,7 +127,8 @@ public:
             const auto& k = kolonner_[i];
             if (k.Mal->Summer && k.Innhold.ErTall) {
                 rad.Celler[i].Tall = sum_[i].ToDouble();
-                rad.Celler[i].Tekst = FormaterTall(sum_[i].ToDouble(), k.Innhold.Desimaler, !IsIntegerType(k.Type));
+                rad.Celler[i].Tekst =
+                    FormaterTall(sum_[i].ToDouble(), k.Innhold.Desimaler, !IsIntegerType(k.Type));
             }
         }
         // The label goes into the first column that is not summed.
@@ -161,10 +150,8 @@ private:
 class TMarkoerVakt {
 public:
     explicit TMarkoerVakt(TClientDataSet& ds) : ds_(ds), recNo_(ds.Active() ? ds.RecNo() : 0) {}
-    ~TMarkoerVakt()
-    {
-        if (ds_.Active() && recNo_ > 0 && recNo_ <= ds_.RecordCount())
-            ds_.SetRecNo(recNo_);
+    ~TMarkoerVakt() {
+        if (ds_.Active() && recNo_ > 0 && recNo_ <= ds_.RecordCount()) ds_.SetRecNo(recNo_);
     }
 
 private:
@@ -172,8 +159,7 @@ private:
     int recNo_;
 };
 
-TInnholdRad LesRad(const TClientDataSet& data, const std::vector<TBundetKolonne>& kolonner)
-{
+TInnholdRad LesRad(const TClientDataSet& data, const std::vector<TBundetKolonne>& kolonner) {
     TInnholdRad rad;
     rad.Celler.reserve(kolonner.size());
     for (const auto& k : kolonner)
@@ -181,25 +167,20 @@ TInnholdRad LesRad(const TClientDataSet& data, const std::vector<TBundetKolonne>
     return rad;
 }
 
-std::string DagOverskrift(const TClientDataSet& dager, int datoFelt, int navnFelt)
-{
+std::string DagOverskrift(const TClientDataSet& dager, int datoFelt, int navnFelt) {
     std::string navn = navnFelt >= 0 ? Trim(dager.Fields(navnFelt).AsString()) : std::string();
-    if (datoFelt < 0 || dager.Fields(datoFelt).IsNull())
-        return navn;
+    if (datoFelt < 0 || dager.Fields(datoFelt).IsNull()) return navn;
     TDateTime dato = DateOf(dager.Fields(datoFelt).AsDateTime());
-    if (dato == kSumDato)
-        return navn.empty() ? "Sum perioden" : navn;
+    if (dato == kSumDato) return navn.empty() ? "Sum perioden" : navn;
     std::string datoTekst = DateToStr(dato);
-    if (navn.empty())
-        return datoTekst;
+    if (navn.empty()) return datoTekst;
     // Weekday names are stored in lower case in the calendar table.
     std::string stor = UpperCase(Utf8Left(navn, 1)) + navn.substr(Utf8Left(navn, 1).size());
     return stor + " " + datoTekst;
 }
 
 void ByggGruppert(TInnholdSeksjon& ut, TClientDataSet& data, TClientDataSet& dager,
-                  const std::vector<TBundetKolonne>& kolonner)
-{
+                  const std::vector<TBundetKolonne>& kolonner) {
     TMarkoerVakt dagVakt(dager);
     TMarkoerVakt dataVakt(data);
     const int datoFelt = dager.FieldIndex("DATO");
@@ -212,8 +193,7 @@ void ByggGruppert(TInnholdSeksjon& ut, TClientDataSet& data, TClientDataSet& dag
         const int radDato = data.FieldIndex("DATO");
         if (radDato >= 0)
             for (data.First(); !data.Eof(); data.Next()) {
-                if (data.Fields(radDato).IsNull())
-                    continue;
+                if (data.Fields(radDato).IsNull()) continue;
                 auto dag = static_cast<int64_t>(std::floor(data.Fields(radDato).AsDateTime()));
                 radPerDag[dag].push_back(LesRad(data, kolonner));
             }
@@ -229,11 +209,9 @@ void ByggGruppert(TInnholdSeksjon& ut, TClientDataSet& data, TClientDataSet& dag
         } else if (datoFelt >= 0 && !dager.Fields(datoFelt).IsNull()) {
             auto dag = static_cast<int64_t>(std::floor(dager.Fields(datoFelt).AsDateTime()));
             auto it = radPerDag.find(dag);
-            if (it != radPerDag.end())
-                rader = std::move(it->second);
+            if (it != radPerDag.end()) rader = std::move(it->second);
         }
-        if (rader.empty())
-            continue;
+        if (rader.empty()) continue;
         TInnholdRad gruppe;
         gruppe.Type = TRadType::Gruppe;
         gruppe.GruppeTekst = DagOverskrift(dager, datoFelt, navnFelt);
@@ -243,13 +221,12 @@ void ByggGruppert(TInnholdSeksjon& ut, TClientDataSet& data, TClientDataSet& dag
             sum.Legg(r);
             ut.Rader.push_back(std::move(r));
         }
-        if (summer && sum.Antall() > 1)
-            ut.Rader.push_back(sum.Rad());
+        if (summer && sum.Antall() > 1) ut.Rader.push_back(sum.Rad());
     }
 }
 
-void ByggFlat(TInnholdSeksjon& ut, TClientDataSet& data, const std::vector<TBundetKolonne>& kolonner)
-{
+void ByggFlat(TInnholdSeksjon& ut, TClientDataSet& data,
+              const std::vector<TBundetKolonne>& kolonner) {
     TMarkoerVakt vakt(data);
     TSummer sum(kolonner);
     for (data.First(); !data.Eof(); data.Next()) {
@@ -257,63 +234,52 @@ void ByggFlat(TInnholdSeksjon& ut, TClientDataSet& data, const std::vector<TBund
         sum.Legg(rad);
         ut.Rader.push_back(std::move(rad));
     }
-    if (sum.Aktiv() && sum.Antall() > 0)
-        ut.Rader.push_back(sum.Rad());
+    if (sum.Aktiv() && sum.Antall() > 0) ut.Rader.push_back(sum.Rad());
 }
 
-std::vector<std::string> ByggHode(const TRapportMal& mal, TClientDataSet* hode, std::string& periode)
-{
+std::vector<std::string> ByggHode(const TRapportMal& mal, TClientDataSet* hode,
+                                  std::string& periode) {
     std::vector<std::string> linjer;
-    if (hode == nullptr || !hode->Active() || hode->IsEmpty())
-        return linjer;
+    if (hode == nullptr || !hode->Active() || hode->IsEmpty()) return linjer;
     TMarkoerVakt vakt(*hode);
     hode->First();
-    if (const TField* p = hode->FindField("PERIODEDATO"))
-        periode = Trim(p->AsString());
+    if (const TField* p = hode->FindField("PERIODEDATO")) periode = Trim(p->AsString());
     for (const auto& linje : mal.HodeLinjer) {
         std::string tekst;
         for (const auto& f : linje) {
             const TField* felt = hode->FindField(f.Felt);
             std::string verdi = felt != nullptr ? Trim(felt->AsString()) : std::string();
-            if (verdi.empty())
-                continue;
-            if (!tekst.empty())
-                tekst += "   ";
-            if (!f.Ledetekst.empty())
-                tekst += f.Ledetekst + " ";
+            if (verdi.empty()) continue;
+            if (!tekst.empty()) tekst += "   ";
+            if (!f.Ledetekst.empty()) tekst += f.Ledetekst + " ";
             tekst += verdi;
         }
-        if (!tekst.empty())
-            linjer.push_back(std::move(tekst));
+        if (!tekst.empty()) linjer.push_back(std::move(tekst));
     }
     return linjer;
 }
 
-TClientDataSet* PipelineData(const TKomponentEier* eier, const std::string& navn)
-{
-    if (eier == nullptr)
-        return nullptr;
+TClientDataSet* PipelineData(const TKomponentEier* eier, const std::string& navn) {
+    if (eier == nullptr) return nullptr;
     TDataPipeline* p = eier->FinnPipeline(navn);
     return p != nullptr ? p->Data() : nullptr;
 }
 
 } // namespace
 
-TRapportInnhold ByggRapportInnhold(const TRapportMal& mal, const TKomponentEier* eier, TDateTime utskrevet)
-{
+TRapportInnhold ByggRapportInnhold(const TRapportMal& mal, const TKomponentEier* eier,
+                                   TDateTime utskrevet) {
     TRapportInnhold innhold;
     innhold.Tittel = mal.Tittel;
     innhold.Retning = mal.Retning;
     innhold.Utskrevet = FormatDateTime("dd.mm.yyyy hh:nn", utskrevet);
     innhold.HodeLinjer = ByggHode(mal, PipelineData(eier, mal.HodePipeline), innhold.Periode);
     TClientDataSet* dager = PipelineData(eier, mal.DagPipeline);
-    if (dager != nullptr && !dager->Active())
-        dager = nullptr;
+    if (dager != nullptr && !dager->Active()) dager = nullptr;
 
     for (const TMalSeksjon& s : mal.Seksjoner) {
         TClientDataSet* data = PipelineData(eier, s.Pipeline);
-        if (data == nullptr || !data->Active())
-            continue;
+        if (data == nullptr || !data->Active()) continue;
         TInnholdSeksjon ut;
         ut.Tittel = s.Tittel;
         std::vector<TBundetKolonne> kolonner = BindKolonner(s, *data);

@@ -25,7 +25,7 @@ struct TInnholdCelle {
 
 struct TInnholdRad {
     TRadType Type = TRadType::Data;
-    std::string GruppeTekst;          // Gruppe: the day heading
+    std::string GruppeTekst;           // Gruppe: the day heading
     std::vector<TInnholdCelle> Celler; // Data and Sum: one per column
 };
 

@@ -76,7 +76,6 @@ public:
     // Called by Print() on the screen device, with the freshly rendered pages.
     std::function<void(std::shared_ptr<const TRapportDokument>)> VedSkjermvisning;
 
-
 private:
     void SkrivTilSkriver(const TRapportDokument& dok);
 

@@ -11,19 +11,21 @@ using nlohmann::json;
 
 namespace {
 
-const char* JusteringTekst(TJustering j)
-{
+const char* JusteringTekst(TJustering j) {
     switch (j) {
-    case TJustering::Venstre: return "venstre";
-    case TJustering::Hoyre: return "hoyre";
-    case TJustering::Senter: return "senter";
-    case TJustering::Auto: break;
+    case TJustering::Venstre:
+        return "venstre";
+    case TJustering::Hoyre:
+        return "hoyre";
+    case TJustering::Senter:
+        return "senter";
+    case TJustering::Auto:
+        break;
     }
     return "auto";
 }
 
-TJustering JusteringFra(const std::string& s)
-{
+TJustering JusteringFra(const std::string& s) {
     if (s == "venstre") return TJustering::Venstre;
     if (s == "hoyre") return TJustering::Hoyre;
     if (s == "senter") return TJustering::Senter;
@@ -31,50 +33,44 @@ TJustering JusteringFra(const std::string& s)
     throw ERapportMal("Ukjent justering i rapportmalen: " + s);
 }
 
-const char* RetningTekst(TSideRetning r)
-{
+const char* RetningTekst(TSideRetning r) {
     switch (r) {
-    case TSideRetning::Staaende: return "staaende";
-    case TSideRetning::Liggende: return "liggende";
-    case TSideRetning::Auto: break;
+    case TSideRetning::Staaende:
+        return "staaende";
+    case TSideRetning::Liggende:
+        return "liggende";
+    case TSideRetning::Auto:
+        break;
     }
     return "auto";
 }
 
-TSideRetning RetningFra(const std::string& s)
-{
+TSideRetning RetningFra(const std::string& s) {
     if (s == "staaende") return TSideRetning::Staaende;
     if (s == "liggende") return TSideRetning::Liggende;
     if (s == "auto" || s.empty()) return TSideRetning::Auto;
     throw ERapportMal("Ukjent sideretning i rapportmalen: " + s);
 }
 
-template <typename T>
-T Verdi(const json& o, const char* navn, T standard)
-{
+template <typename T> T Verdi(const json& o, const char* navn, T standard) {
     auto it = o.find(navn);
-    if (it == o.end() || it->is_null())
-        return standard;
+    if (it == o.end() || it->is_null()) return standard;
     return it->get<T>();
 }
 
 } // namespace
 
-std::optional<TRapportMal> LesRapportMal(const std::string& blob)
-{
-    if (blob.empty())
-        return std::nullopt;
+std::optional<TRapportMal> LesRapportMal(const std::string& blob) {
+    if (blob.empty()) return std::nullopt;
     json doc = json::parse(blob, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object())
-        return std::nullopt;
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     auto format = doc.find("format");
     if (format == doc.end() || !format->is_string() || *format != kRapportMalFormat)
         return std::nullopt;
     try {
         TRapportMal mal;
         mal.Versjon = Verdi<int>(doc, "versjon", 0);
-        if (mal.Versjon < 1 || mal.Versjon > kRapportMalVersjon)
-            return std::nullopt;
+        if (mal.Versjon < 1 || mal.Versjon > kRapportMalVersjon) return std::nullopt;
         mal.Tittel = Verdi<std::string>(doc, "tittel", "");
         mal.Retning = RetningFra(Verdi<std::string>(doc, "retning", "auto"));
         mal.HodePipeline = Verdi<std::string>(doc, "hodePipeline", mal.HodePipeline);
@@ -117,8 +113,7 @@ std::optional<TRapportMal> LesRapportMal(const std::string& blob)
     }
 }
 
-std::string SkrivRapportMal(const TRapportMal& mal)
-{
+std::string SkrivRapportMal(const TRapportMal& mal) {
     json doc = json::object();
     doc["format"] = kRapportMalFormat;
     doc["versjon"] = mal.Versjon;
@@ -153,8 +148,7 @@ std::string SkrivRapportMal(const TRapportMal& mal)
     return doc.dump(2);
 }
 
-std::vector<std::vector<TMalHodeFelt>> StandardHodeLinjer()
-{
+std::vector<std::vector<TMalHodeFelt>> StandardHodeLinjer() {
     return {
         {{"", "JURIDISKNAVN"}},
         {{"", "BUTIKKNAVN"}, {"Butikknr.", "BUTIKKNR"}},
@@ -163,8 +157,7 @@ std::vector<std::vector<TMalHodeFelt>> StandardHodeLinjer()
     };
 }
 
-TRapportMal StandardMal(const TRapportBeskrivelse& beskrivelse)
-{
+TRapportMal StandardMal(const TRapportBeskrivelse& beskrivelse) {
     TRapportMal mal;
     mal.Tittel = beskrivelse.Tittel;
     mal.HodeLinjer = StandardHodeLinjer();

@@ -34,7 +34,7 @@ struct TMalKolonne {
     int Bredde = 10;    // width in characters
     int Desimaler = -1; // -1: by the field's type (two for amounts, none for integers)
     TJustering Justering = TJustering::Auto; // Auto: numbers right, text left
-    bool Summer = false; // a total line adds this column up
+    bool Summer = false;                     // a total line adds this column up
     bool operator==(const TMalKolonne&) const = default;
 };
 

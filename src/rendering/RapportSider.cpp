@@ -29,21 +29,24 @@ const QColor kGruppeFarge(0xF0, 0xF3, 0xF7);
 const QColor kStripeFarge(0xF7, 0xF7, 0xF7);
 const QColor kLinjeFarge(0x55, 0x55, 0x55);
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
-int QtJustering(TJustering j)
-{
+int QtJustering(TJustering j) {
     switch (j) {
-    case TJustering::Hoyre: return Qt::AlignRight | Qt::AlignVCenter;
-    case TJustering::Senter: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case TJustering::Hoyre:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case TJustering::Senter:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
 class TSetter {
 public:
-    TSetter(const TRapportInnhold& innhold, TRapportDokument& dok) : inn_(innhold), dok_(dok)
-    {
+    TSetter(const TRapportInnhold& innhold, TRapportDokument& dok) : inn_(innhold), dok_(dok) {
         dok_.Fonter.resize(static_cast<size_t>(TFontRolle::Antall));
         Font(TFontRolle::Tittel) = RapportFont(58, true);
         Font(TFontRolle::TittelLiten) = RapportFont(36, true);
@@ -59,8 +62,7 @@ public:
         tegnBredde_ = M(TFontRolle::Tekst).horizontalAdvance(QLatin1Char('0'));
     }
 
-    void Sett()
-    {
+    void Sett() {
         dok_.Tittel = Q(inn_.Tittel);
         VelgRetning();
         NySide();
@@ -76,16 +78,14 @@ private:
     double Bunn() const { return dok_.Hoeyde - kMargBunn - Linje(TFontRolle::Fot) - 20; }
     double Nyttebredde() const { return dok_.Bredde - kMargVenstre - kMargHoeyre; }
 
-    std::vector<double> NaturligeBredder(const TInnholdSeksjon& s) const
-    {
+    std::vector<double> NaturligeBredder(const TInnholdSeksjon& s) const {
         std::vector<double> b;
         for (const auto& k : s.Kolonner)
             b.push_back(k.Bredde * tegnBredde_ + 2 * kCellePadding);
         return b;
     }
 
-    void VelgRetning()
-    {
+    void VelgRetning() {
         double bredest = 0;
         for (const auto& s : inn_.Seksjoner) {
             auto b = NaturligeBredder(s);
@@ -94,8 +94,9 @@ private:
                 sum += x;
             bredest = std::max(bredest, sum);
         }
-        bool liggende = inn_.Retning == TSideRetning::Liggende ||
-                        (inn_.Retning == TSideRetning::Auto && bredest > 2100 - kMargVenstre - kMargHoeyre);
+        bool liggende =
+            inn_.Retning == TSideRetning::Liggende ||
+            (inn_.Retning == TSideRetning::Auto && bredest > 2100 - kMargVenstre - kMargHoeyre);
         dok_.Liggende = liggende;
         dok_.Bredde = liggende ? 2970 : 2100;
         dok_.Hoeyde = liggende ? 2100 : 2970;
@@ -103,35 +104,39 @@ private:
 
     TSide& Side() { return dok_.Sider.back(); }
 
-    void Tekst(const QRectF& r, const QString& t, TFontRolle f, int just, QColor farge = Qt::black)
-    {
+    void Tekst(const QRectF& r, const QString& t, TFontRolle f, int just,
+               QColor farge = Qt::black) {
         QString vist = t;
         if (M(f).horizontalAdvance(t) > r.width())
             vist = M(f).elidedText(t, Qt::ElideRight, r.width());
         Side().Elementer.push_back({TSideElement::TType::Tekst, r, vist, f, just, farge});
     }
-    void Strek(double x1, double y, double x2, QColor farge = kLinjeFarge)
-    {
-        Side().Elementer.push_back({TSideElement::TType::Linje, QRectF(QPointF(x1, y), QPointF(x2, y)), {},
-                                    TFontRolle::Tekst, 0, farge});
+    void Strek(double x1, double y, double x2, QColor farge = kLinjeFarge) {
+        Side().Elementer.push_back({TSideElement::TType::Linje,
+                                    QRectF(QPointF(x1, y), QPointF(x2, y)),
+                                    {},
+                                    TFontRolle::Tekst,
+                                    0,
+                                    farge});
     }
-    void Flate(const QRectF& r, QColor farge)
-    {
-        Side().Elementer.push_back({TSideElement::TType::Flate, r, {}, TFontRolle::Tekst, 0, farge});
+    void Flate(const QRectF& r, QColor farge) {
+        Side().Elementer.push_back(
+            {TSideElement::TType::Flate, r, {}, TFontRolle::Tekst, 0, farge});
     }
 
-    void NySide()
-    {
+    void NySide() {
         dok_.Sider.emplace_back();
         const double x = kMargVenstre, w = Nyttebredde();
         y_ = kMargTopp;
         if (dok_.Sider.size() == 1) {
             double h = Linje(TFontRolle::Tittel);
-            Tekst(QRectF(x, y_, w, h), Q(inn_.Tittel), TFontRolle::Tittel, Qt::AlignLeft | Qt::AlignVCenter);
+            Tekst(QRectF(x, y_, w, h), Q(inn_.Tittel), TFontRolle::Tittel,
+                  Qt::AlignLeft | Qt::AlignVCenter);
             y_ += h + 10;
             for (const auto& l : inn_.HodeLinjer) {
                 double lh = Linje(TFontRolle::Hode);
-                Tekst(QRectF(x, y_, w, lh), Q(l), TFontRolle::Hode, Qt::AlignLeft | Qt::AlignVCenter);
+                Tekst(QRectF(x, y_, w, lh), Q(l), TFontRolle::Hode,
+                      Qt::AlignLeft | Qt::AlignVCenter);
                 y_ += lh;
             }
         } else {
@@ -148,8 +153,7 @@ private:
     }
 
     // Column positions of a section, scaled down when even landscape is too narrow.
-    void Kolonneposisjoner(const TInnholdSeksjon& s)
-    {
+    void Kolonneposisjoner(const TInnholdSeksjon& s) {
         bredder_ = NaturligeBredder(s);
         double sum = 0;
         for (double b : bredder_)
@@ -172,14 +176,14 @@ private:
                 tittelLinjer_ = 2;
     }
 
-    double KolonneTittelHoeyde() const { return Linje(TFontRolle::KolonneTittel) * tittelLinjer_ + 12; }
+    double KolonneTittelHoeyde() const {
+        return Linje(TFontRolle::KolonneTittel) * tittelLinjer_ + 12;
+    }
 
-    void SeksjonsHode(const TInnholdSeksjon& s, bool fortsatt)
-    {
+    void SeksjonsHode(const TInnholdSeksjon& s, bool fortsatt) {
         double h = Linje(TFontRolle::SeksjonTittel);
         QString tittel = Q(s.Tittel);
-        if (fortsatt)
-            tittel += QStringLiteral(" (forts.)");
+        if (fortsatt) tittel += QStringLiteral(" (forts.)");
         Tekst(QRectF(kMargVenstre, y_, Nyttebredde(), h), tittel, TFontRolle::SeksjonTittel,
               Qt::AlignLeft | Qt::AlignVCenter);
         y_ += h + 6;
@@ -191,7 +195,8 @@ private:
             if (tittelLinjer_ > 1) {
                 // Wrapped headings: the layout keeps them, the drawing wraps them.
                 Side().Elementer.push_back({TSideElement::TType::Tekst, r, Q(s.Kolonner[i].Tittel),
-                                            TFontRolle::KolonneTittel, just | Qt::TextWordWrap, Qt::black});
+                                            TFontRolle::KolonneTittel, just | Qt::TextWordWrap,
+                                            Qt::black});
             } else {
                 Tekst(r, Q(s.Kolonner[i].Tittel), TFontRolle::KolonneTittel, just);
             }
@@ -203,40 +208,34 @@ private:
     }
 
     // Moves to a new page when `behov` does not fit; repeats the section heading.
-    void SikrePlass(const TInnholdSeksjon& s, double behov)
-    {
-        if (y_ + behov <= Bunn())
-            return;
+    void SikrePlass(const TInnholdSeksjon& s, double behov) {
+        if (y_ + behov <= Bunn()) return;
         NySide();
         SeksjonsHode(s, true);
         // A day's rows that run onto the next page keep their day in view.
-        if (!gruppe_.isEmpty())
-            GruppeHode(gruppe_ + QStringLiteral(" (forts.)"));
+        if (!gruppe_.isEmpty()) GruppeHode(gruppe_ + QStringLiteral(" (forts.)"));
     }
 
-    void GruppeHode(const QString& tekst)
-    {
+    void GruppeHode(const QString& tekst) {
         Flate(QRectF(kMargVenstre, y_, tabellBredde_, radHoeyde_), kGruppeFarge);
-        Tekst(QRectF(kMargVenstre + kCellePadding, y_, tabellBredde_ - 2 * kCellePadding, radHoeyde_), tekst,
-              TFontRolle::TekstFet, Qt::AlignLeft | Qt::AlignVCenter);
+        Tekst(
+            QRectF(kMargVenstre + kCellePadding, y_, tabellBredde_ - 2 * kCellePadding, radHoeyde_),
+            tekst, TFontRolle::TekstFet, Qt::AlignLeft | Qt::AlignVCenter);
         y_ += radHoeyde_;
         stripe_ = false;
     }
 
-    void SettSeksjon(const TInnholdSeksjon& s)
-    {
+    void SettSeksjon(const TInnholdSeksjon& s) {
         gruppe_.clear();
         Kolonneposisjoner(s);
         double hodeBehov = Linje(TFontRolle::SeksjonTittel) + 6 + KolonneTittelHoeyde() + 4;
-        if (y_ > kMargTopp + 200)
-            y_ += kSeksjonAvstand;
-        if (y_ + hodeBehov + 2 * radHoeyde_ > Bunn())
-            NySide();
+        if (y_ > kMargTopp + 200) y_ += kSeksjonAvstand;
+        if (y_ + hodeBehov + 2 * radHoeyde_ > Bunn()) NySide();
         SeksjonsHode(s, false);
         if (s.Rader.empty()) {
             Tekst(QRectF(kMargVenstre + kCellePadding, y_, Nyttebredde(), radHoeyde_),
-                  QStringLiteral("Ingen data for perioden"), TFontRolle::Tekst, Qt::AlignLeft | Qt::AlignVCenter,
-                  QColor(0x66, 0x66, 0x66));
+                  QStringLiteral("Ingen data for perioden"), TFontRolle::Tekst,
+                  Qt::AlignLeft | Qt::AlignVCenter, QColor(0x66, 0x66, 0x66));
             y_ += radHoeyde_;
             return;
         }
@@ -269,32 +268,35 @@ private:
         }
     }
 
-    void Celler(const TInnholdSeksjon& s, const TInnholdRad& rad, TFontRolle font)
-    {
+    void Celler(const TInnholdSeksjon& s, const TInnholdRad& rad, TFontRolle font) {
         for (size_t i = 0; i < rad.Celler.size() && i < s.Kolonner.size(); ++i) {
-            if (rad.Celler[i].Tekst.empty())
-                continue;
+            if (rad.Celler[i].Tekst.empty()) continue;
             QRectF r(kolonneX_[i] + kCellePadding, y_, bredder_[i] - 2 * kCellePadding, radHoeyde_);
             Tekst(r, Q(rad.Celler[i].Tekst), font, QtJustering(s.Kolonner[i].Justering));
         }
     }
 
-    void SettFoetter()
-    {
+    void SettFoetter() {
         const int antall = static_cast<int>(dok_.Sider.size());
         const double h = Linje(TFontRolle::Fot);
         const double y = dok_.Hoeyde - kMargBunn - h;
         const double x = kMargVenstre, w = Nyttebredde();
         for (int i = 0; i < antall; ++i) {
             TSide& side = dok_.Sider[static_cast<size_t>(i)];
-            side.Elementer.push_back({TSideElement::TType::Linje, QRectF(QPointF(x, y - 8), QPointF(x + w, y - 8)),
-                                      {}, TFontRolle::Fot, 0, kLinjeFarge});
+            side.Elementer.push_back({TSideElement::TType::Linje,
+                                      QRectF(QPointF(x, y - 8), QPointF(x + w, y - 8)),
+                                      {},
+                                      TFontRolle::Fot,
+                                      0,
+                                      kLinjeFarge});
             side.Elementer.push_back({TSideElement::TType::Tekst, QRectF(x, y, w / 2, h),
-                                      QStringLiteral("Utskrevet ") + Q(inn_.Utskrevet), TFontRolle::Fot,
-                                      Qt::AlignLeft | Qt::AlignVCenter, Qt::black});
+                                      QStringLiteral("Utskrevet ") + Q(inn_.Utskrevet),
+                                      TFontRolle::Fot, Qt::AlignLeft | Qt::AlignVCenter,
+                                      Qt::black});
             side.Elementer.push_back({TSideElement::TType::Tekst, QRectF(x + w / 2, y, w / 2, h),
-                                      QStringLiteral("Side %1 av %2").arg(i + 1).arg(antall), TFontRolle::Fot,
-                                      Qt::AlignRight | Qt::AlignVCenter, Qt::black});
+                                      QStringLiteral("Side %1 av %2").arg(i + 1).arg(antall),
+                                      TFontRolle::Fot, Qt::AlignRight | Qt::AlignVCenter,
+                                      Qt::black});
         }
     }
 
@@ -310,18 +312,15 @@ private:
 
 } // namespace
 
-TRapportDokument SideInndel(const TRapportInnhold& innhold)
-{
+TRapportDokument SideInndel(const TRapportInnhold& innhold) {
     SikreQtApplikasjon();
     TRapportDokument dok;
     TSetter(innhold, dok).Sett();
     return dok;
 }
 
-void TegnSide(QPainter& p, const TRapportDokument& dok, int side, const QRect& maal)
-{
-    if (side < 0 || side >= static_cast<int>(dok.Sider.size()))
-        return;
+void TegnSide(QPainter& p, const TRapportDokument& dok, int side, const QRect& maal) {
+    if (side < 0 || side >= static_cast<int>(dok.Sider.size())) return;
     p.save();
     p.setViewport(maal);
     p.setWindow(0, 0, dok.Bredde, dok.Hoeyde);
@@ -345,15 +344,16 @@ void TegnSide(QPainter& p, const TRapportDokument& dok, int side, const QRect& m
                 p.setFont(dok.Fonter[static_cast<size_t>(gjeldendeFont)]);
             }
             p.setPen(e.Farge);
-            p.drawText(e.Rekt, e.Justering | (e.Justering & Qt::TextWordWrap ? 0 : Qt::TextSingleLine), e.Tekst);
+            p.drawText(e.Rekt,
+                       e.Justering | (e.Justering & Qt::TextWordWrap ? 0 : Qt::TextSingleLine),
+                       e.Tekst);
             break;
         }
     }
     p.restore();
 }
 
-QImage SideBilde(const TRapportDokument& dok, int side, double pikslerPerMm)
-{
+QImage SideBilde(const TRapportDokument& dok, int side, double pikslerPerMm) {
     const int b = std::max(1, qRound(dok.Bredde / 10.0 * pikslerPerMm));
     const int h = std::max(1, qRound(dok.Hoeyde / 10.0 * pikslerPerMm));
     QImage bilde(b, h, QImage::Format_RGB32);
@@ -363,34 +363,33 @@ QImage SideBilde(const TRapportDokument& dok, int side, double pikslerPerMm)
     return bilde;
 }
 
-void SkrivPdf(const TRapportDokument& dok, const std::string& filnavn)
-{
+void SkrivPdf(const TRapportDokument& dok, const std::string& filnavn) {
     SikreQtApplikasjon();
     QFile fil(QString::fromStdString(filnavn));
     if (!fil.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception("Kan ikke opprette filen " + filnavn + ": " + fil.errorString().toStdString());
+        throw Exception("Kan ikke opprette filen " + filnavn + ": " +
+                        fil.errorString().toStdString());
     {
         QPdfWriter skriver(&fil);
         skriver.setCreator(QStringLiteral("zuridirad"));
         skriver.setTitle(dok.Tittel);
         // One device pixel per logical unit: the page needs no scaling.
         skriver.setResolution(254);
-        skriver.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                          dok.Liggende ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                          QMarginsF(0, 0, 0, 0)));
+        skriver.setPageLayout(QPageLayout(
+            QPageSize(QPageSize::A4), dok.Liggende ? QPageLayout::Landscape : QPageLayout::Portrait,
+            QMarginsF(0, 0, 0, 0)));
         QPainter p;
-        if (!p.begin(&skriver))
-            throw Exception("Kan ikke skrive PDF-filen " + filnavn);
+        if (!p.begin(&skriver)) throw Exception("Kan ikke skrive PDF-filen " + filnavn);
         for (int i = 0; i < static_cast<int>(dok.Sider.size()); ++i) {
-            if (i > 0)
-                skriver.newPage();
+            if (i > 0) skriver.newPage();
             TegnSide(p, dok, i, QRect(0, 0, skriver.width(), skriver.height()));
         }
         p.end();
     }
     fil.close();
     if (fil.error() != QFileDevice::NoError)
-        throw Exception("Kan ikke skrive filen " + filnavn + ": " + fil.errorString().toStdString());
+        throw Exception("Kan ikke skrive filen " + filnavn + ": " +
+                        fil.errorString().toStdString());
 }
 
 } // namespace sirko

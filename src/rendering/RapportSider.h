@@ -21,7 +21,17 @@ class QPainter;
 
 namespace sirko {
 
-enum class TFontRolle { Tittel, TittelLiten, Hode, SeksjonTittel, KolonneTittel, Tekst, TekstFet, Fot, Antall };
+enum class TFontRolle {
+    Tittel,
+    TittelLiten,
+    Hode,
+    SeksjonTittel,
+    KolonneTittel,
+    Tekst,
+    TekstFet,
+    Fot,
+    Antall
+};
 
 struct TSideElement {
     enum class TType { Tekst, Linje, Flate };

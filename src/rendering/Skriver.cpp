@@ -15,12 +15,13 @@ namespace sirko {
 
 namespace {
 
-constexpr const char* kSqlNodeSkriver = "SELECT Skriver,SkriverSkuff FROM Node WHERE NodeNr=:NodeNr";
-constexpr const char* kSqlNodeGiroSkriver = "SELECT GiroSkriver,GiroSkriverSkuff FROM Node WHERE NodeNr=:NodeNr";
+constexpr const char* kSqlNodeSkriver =
+    "SELECT Skriver,SkriverSkuff FROM Node WHERE NodeNr=:NodeNr";
+constexpr const char* kSqlNodeGiroSkriver =
+    "SELECT GiroSkriver,GiroSkriverSkuff FROM Node WHERE NodeNr=:NodeNr";
 constexpr const char* kSkjermSkriver = "SCREEN";
 
-void LoggFeil(const std::string& tekst)
-{
+void LoggFeil(const std::string& tekst) {
     if (Logg != nullptr)
         Logg->LogError(kModulProgram, tekst);
     else
@@ -30,27 +31,22 @@ void LoggFeil(const std::string& tekst)
 } // namespace
 
 TSkriverValg::TSkriverValg(std::string skriver, std::string skuff)
-    : Skriver(Utf8Left(skriver, kSkriverValgMaxTegn)), Skuff(Utf8Left(skuff, kSkriverValgMaxTegn))
-{
+    : Skriver(Utf8Left(skriver, kSkriverValgMaxTegn)), Skuff(Utf8Left(skuff, kSkriverValgMaxTegn)) {
 }
 
-TSkriverValgHendelse& SkriverValgHook()
-{
+TSkriverValgHendelse& SkriverValgHook() {
     static TSkriverValgHendelse hook;
     return hook;
 }
 
-bool SkriverFinnes(const std::string& navn)
-{
+bool SkriverFinnes(const std::string& navn) {
     const std::string stor = UpperCase(navn);
     for (const std::string& s : SkriverNavnListe())
-        if (UpperCase(s) == stor)
-            return stor != kSkjermSkriver;
+        if (UpperCase(s) == stor) return stor != kSkjermSkriver;
     return false;
 }
 
-TSkriverValg HentNodeSkriver(bool giro)
-{
+TSkriverValg HentNodeSkriver(bool giro) {
     TSkriverValg valg;
     auto lag = CreateDataAccessLayer(DatabaseNames[0]);
     auto rader = lag->OpenQueryParams(giro ? kSqlNodeGiroSkriver : kSqlNodeSkriver,
@@ -64,20 +60,21 @@ TSkriverValg HentNodeSkriver(bool giro)
     return valg;
 }
 
-void SkrivUtPaaSkriver(TRapportKomponent& rapport, const TSkriverValg& valg, bool tilEnheter)
-{
+void SkrivUtPaaSkriver(TRapportKomponent& rapport, const TSkriverValg& valg, bool tilEnheter) {
     if (!valg.Skriver.empty()) {
         if (SkriverFinnes(valg.Skriver)) {
             rapport.SetPrinterName(valg.Skriver);
             std::string skuff = valg.Skuff;
             // The platform may keep another name; letter case alone is not a refusal.
             if (!SameText(rapport.PrinterName(), valg.Skriver)) {
-                LoggFeil(Format("%s er ikke en gyldig skriver. Den er angitt i noderegisteret.", {valg.Skriver}));
+                LoggFeil(Format("%s er ikke en gyldig skriver. Den er angitt i noderegisteret.",
+                                {valg.Skriver}));
                 skuff = kStandardSkriver;
             }
             rapport.BinName = skuff;
         } else {
-            LoggFeil(Format("Valgt skriver i noderegister finnes ikke på denne maskinen: %s", {valg.Skriver}));
+            LoggFeil(Format("Valgt skriver i noderegister finnes ikke på denne maskinen: %s",
+                            {valg.Skriver}));
             rapport.BinName = kStandardSkriver;
         }
     }
@@ -93,8 +90,7 @@ void SkrivUtPaaSkriver(TRapportKomponent& rapport, const TSkriverValg& valg, boo
     rapport.Print();
 }
 
-void VelgSkriverOgSkrivUt(TRapportKomponent& rapport, const std::string& rapportNavn)
-{
+void VelgSkriverOgSkrivUt(TRapportKomponent& rapport, const std::string& rapportNavn) {
     TSkriverValg valg;
     if (SkriverValgHook())
         SkriverValgHook()(rapport, rapportNavn, valg);

@@ -30,8 +30,8 @@ struct TSkriverValg {
 // The process-wide choice hook: when set it fills the choice instead of the Node
 // lookup. It receives the report and the report's name. Nothing in this program sets
 // it; it is the seam for a site that decides printers its own way.
-using TSkriverValgHendelse =
-    std::function<void(TRapportKomponent& rapport, const std::string& rapportNavn, TSkriverValg& valg)>;
+using TSkriverValgHendelse = std::function<void(
+    TRapportKomponent& rapport, const std::string& rapportNavn, TSkriverValg& valg)>;
 TSkriverValgHendelse& SkriverValgHook();
 
 // Obtains the choice (hook, else HentNodeSkriver(false)) and prints with it.

@@ -21,7 +21,9 @@ namespace {
 
 // A program named with a folder part that exists but cannot be run, or that is not on
 // the PATH: the cases in which the associated program is tried.
-bool IsNotRunnable(int error) { return error == ENOENT || error == EACCES || error == ENOEXEC; }
+bool IsNotRunnable(int error) {
+    return error == ENOENT || error == EACCES || error == ENOEXEC;
+}
 
 std::string FindOnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -65,19 +67,26 @@ std::vector<std::string> TExecFile::SplitParameters(const std::string& parameter
 
 int TExecFile::NiceValue(TPriorityClass priority) {
     switch (priority) {
-    case TPriorityClass::pcIdle: return 19;
-    case TPriorityClass::pcHigh: return -5;
-    case TPriorityClass::pcRealTime: return -15;
-    case TPriorityClass::pcNormal: break;
+    case TPriorityClass::pcIdle:
+        return 19;
+    case TPriorityClass::pcHigh:
+        return -5;
+    case TPriorityClass::pcRealTime:
+        return -15;
+    case TPriorityClass::pcNormal:
+        break;
     }
     return 0;
 }
 
-std::string TExecFile::AssociatedProgram(const std::string&) const { return FindOnPath("xdg-open"); }
+std::string TExecFile::AssociatedProgram(const std::string&) const {
+    return FindOnPath("xdg-open");
+}
 
 int TExecFile::Spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
@@ -103,7 +112,8 @@ bool TExecFile::Execute() {
         return false;
     }
     std::vector<std::string> args{CommandLine};
-    for (std::string& p : SplitParameters(Parameters)) args.push_back(std::move(p));
+    for (std::string& p : SplitParameters(Parameters))
+        args.push_back(std::move(p));
     int rc = Spawn(args);
     if (rc != 0 && Associate && IsNotRunnable(rc)) {
         const std::string program = AssociatedProgram(CommandLine);

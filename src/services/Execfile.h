@@ -17,7 +17,14 @@
 
 namespace sirko {
 
-enum class TWindowStyle { wsNorm, wsMinimize, wsMaximize, wsHide, wsMinNoActivate, wsShowNoActivate };
+enum class TWindowStyle {
+    wsNorm,
+    wsMinimize,
+    wsMaximize,
+    wsHide,
+    wsMinNoActivate,
+    wsShowNoActivate
+};
 enum class TPriorityClass { pcNormal, pcIdle, pcHigh, pcRealTime };
 enum class TWaitStyle { wRegular, wSuspend };
 

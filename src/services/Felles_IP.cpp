@@ -110,7 +110,8 @@ std::optional<std::vector<TAdapterInfo>> ReadAdapterList() {
             info.Index = index;
             info.Description = InterfaceDescription(a->ifa_name);
             std::vector<uint8_t> mac = ReadPhysAddr(a->ifa_name);
-            for (size_t i = 0; i < mac.size() && i < info.Address.size(); ++i) info.Address[i] = mac[i];
+            for (size_t i = 0; i < mac.size() && i < info.Address.size(); ++i)
+                info.Address[i] = mac[i];
         }
         if (a->ifa_addr->sa_family == AF_INET && info.IpAddress == "0.0.0.0") {
             const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
@@ -118,7 +119,8 @@ std::optional<std::vector<TAdapterInfo>> ReadAdapterList() {
         }
     }
     std::vector<TAdapterInfo> adapters;
-    for (auto& [index, info] : byIndex) adapters.push_back(std::move(info));
+    for (auto& [index, info] : byIndex)
+        adapters.push_back(std::move(info));
     return adapters;
 }
 
@@ -155,7 +157,8 @@ std::vector<TIpAddrRow> ReadIpAddrTable() {
 std::vector<TTraffic> ReadTrafficTable() {
     const std::vector<TIpAddrRow> addresses = ReadIpAddrTable();
     std::vector<TTraffic> table;
-    for (const TInterfaceRow& row : ReadInterfaceTable()) table.emplace_back(row, addresses);
+    for (const TInterfaceRow& row : ReadInterfaceTable())
+        table.emplace_back(row, addresses);
     return table;
 }
 
@@ -180,8 +183,12 @@ std::string FindIpForMac(const std::vector<TTraffic>& table, std::string_view ma
     return {};
 }
 
-std::string GetBestMac() { return ChooseBestMac(ReadTrafficTable()); }
+std::string GetBestMac() {
+    return ChooseBestMac(ReadTrafficTable());
+}
 
-std::string GetIpForMac(std::string_view mac) { return FindIpForMac(ReadTrafficTable(), mac); }
+std::string GetIpForMac(std::string_view mac) {
+    return FindIpForMac(ReadTrafficTable(), mac);
+}
 
 } // namespace sirko

@@ -40,7 +40,9 @@ constexpr const char* kSqlInterBaseLoggType =
 TLogg::TLogg() : nodeNr_(GetNodeNr()) {}
 TLogg::~TLogg() = default;
 
-void TLogg::SetLayer(std::unique_ptr<TDataAccessLayer> layer) { layer_ = std::move(layer); }
+void TLogg::SetLayer(std::unique_ptr<TDataAccessLayer> layer) {
+    layer_ = std::move(layer);
+}
 
 std::string TLogg::CleanText(const std::string& text) {
     return Utf8Left(ReplaceAll(text, "\"", "'"), kLoggMeldingMaxLength);
@@ -60,9 +62,9 @@ void TLogg::WriteLog(int kind, int module, const std::string& text) {
                               std::vector<Variant>{module, cleaned, kind + 1, UserNr, nodeNr_});
     } catch (const std::exception& e) {
         ++failureCount_;
-        lastFailure_ = cleaned + " -> \r" + e.what() + "\r" +
-                       Format(kSqlFailedInsert, {typeColumnName_, module, cleaned, kind + 1,
-                                                 UserNr, nodeNr_});
+        lastFailure_ =
+            cleaned + " -> \r" + e.what() + "\r" +
+            Format(kSqlFailedInsert, {typeColumnName_, module, cleaned, kind + 1, UserNr, nodeNr_});
         if (EchoFailures) {
             std::cerr << "Logg: skriving feilet (" << failureCount_ << "): " << lastFailure_
                       << std::endl;
@@ -76,7 +78,9 @@ void TLogg::LogProgramStarted() {
     WriteLog(lkProgramStarted, kModulProgram, "PROGRAM STARTET, Build " + std::to_string(build));
 }
 
-void TLogg::LogProgramEnded() { WriteLog(lkProgramEnded, kModulProgram, "PROGRAM AVSLUTTET"); }
+void TLogg::LogProgramEnded() {
+    WriteLog(lkProgramEnded, kModulProgram, "PROGRAM AVSLUTTET");
+}
 
 void TLogg::LogReportCounter(const std::string& name, bool scheduled) {
     const std::string report = Trim(name);
@@ -119,8 +123,7 @@ int TLogg::VisualLoggingProgramCode(std::string_view programFileName) {
 }
 
 bool TLogg::VisualLoggingEnabled(const std::string& list) const {
-    const std::string file =
-        std::filesystem::path(SirkoApplication().ExeName).filename().string();
+    const std::string file = std::filesystem::path(SirkoApplication().ExeName).filename().string();
     return VisualLoggingEnabled(list, file);
 }
 

@@ -25,8 +25,12 @@ std::string WithCrLf(const std::string& text) {
 
 } // namespace
 
-int MeldingsNivaa() { return gMeldingsNivaa; }
-void SetMeldingsNivaa(int level) { gMeldingsNivaa = level; }
+int MeldingsNivaa() {
+    return gMeldingsNivaa;
+}
+void SetMeldingsNivaa(int level) {
+    gMeldingsNivaa = level;
+}
 
 std::string NextMeldingFile(const std::string& folder, const std::string& extension) {
     std::error_code ec;
@@ -36,7 +40,9 @@ std::string NextMeldingFile(const std::string& folder, const std::string& extens
     return name;
 }
 
-std::string NextMeldingMldFile() { return NextMeldingFile(SirkoApplication().ExePath, ".MLD"); }
+std::string NextMeldingMldFile() {
+    return NextMeldingFile(SirkoApplication().ExePath, ".MLD");
+}
 
 std::string MldFileText(const TMelding& m) {
     std::string text;

@@ -39,12 +39,16 @@ std::string XmlDateTime(TDateTime localTime) {
     return result + text;
 }
 
-std::string MeldingXmlFolder() { return SirkoApplication().ExePath + "ENDRET/UT/MELDINGER/"; }
+std::string MeldingXmlFolder() {
+    return SirkoApplication().ExePath + "ENDRET/UT/MELDINGER/";
+}
 
-std::string NextMeldingXmlFile() { return NextMeldingFile(MeldingXmlFolder(), ".XML"); }
+std::string NextMeldingXmlFile() {
+    return NextMeldingFile(MeldingXmlFolder(), ".XML");
+}
 
-void SkrivXmlMelding(int meldingType, const std::string& overskrift, const std::string& tekst,
-                     int, int, int, TDateTime opprettet) {
+void SkrivXmlMelding(int meldingType, const std::string& overskrift, const std::string& tekst, int,
+                     int, int, TDateTime opprettet) {
     bool enabled = true;
     try {
         if (ZRBParams) enabled = ZRBParams->ReadBoolean("FLGOPPRETTXMLMELDINGER");

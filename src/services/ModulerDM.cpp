@@ -10,6 +10,8 @@ TdmModuler* dmModuler = nullptr;
 TdmModuler::TdmModuler() = default;
 TdmModuler::~TdmModuler() = default;
 
-void TdmModuler::SetLayer(std::unique_ptr<TDataAccessLayer> layer) { layer_ = std::move(layer); }
+void TdmModuler::SetLayer(std::unique_ptr<TDataAccessLayer> layer) {
+    layer_ = std::move(layer);
+}
 
 } // namespace sirko

@@ -66,7 +66,9 @@ bool IsRegionalDateTime(const std::string& text) {
 TZRBParams::TZRBParams() = default;
 TZRBParams::~TZRBParams() = default;
 
-void TZRBParams::SetLayer(std::unique_ptr<TDataAccessLayer> layer) { layer_ = std::move(layer); }
+void TZRBParams::SetLayer(std::unique_ptr<TDataAccessLayer> layer) {
+    layer_ = std::move(layer);
+}
 
 TDataAccessLayer& TZRBParams::Db() const {
     if (!layer_) throw EParametere("Parameterlageret har ingen databaseforbindelse");
@@ -97,12 +99,18 @@ bool TZRBParams::CheckParamType(const std::string& name, int type) {
 
 std::string TZRBParams::ParamTypeName(int type) {
     switch (type) {
-    case ptString: return "STRING";
-    case ptInteger: return "INTEGER";
-    case ptFloat: return "FLOAT";
-    case ptDateTime: return "TDATETIME";
-    case ptBoolean: return "BOOLEAN";
-    default: return "UKJENT";
+    case ptString:
+        return "STRING";
+    case ptInteger:
+        return "INTEGER";
+    case ptFloat:
+        return "FLOAT";
+    case ptDateTime:
+        return "TDATETIME";
+    case ptBoolean:
+        return "BOOLEAN";
+    default:
+        return "UKJENT";
     }
 }
 
@@ -204,13 +212,15 @@ void TZRBParams::CreateParam(int type, const std::string& name, const std::strin
             if (!TryStrToFloat(v)) throw EParametere("'" + v + "' er ikke en gyldig FLOAT verdi.");
             break;
         case ptDateTime:
-            if (!IsRegionalDateTime(v)) throw EParametere("'" + v + "' er ikke en gyldig DATETIME.");
+            if (!IsRegionalDateTime(v))
+                throw EParametere("'" + v + "' er ikke en gyldig DATETIME.");
             break;
         case ptBoolean:
             v = UpperCase(v);
             if (v != "T" && v != "F") v = "F";
             break;
-        default: break;
+        default:
+            break;
         }
     }
     Db().ExecSQLParams(kSqlInsertParam, std::vector<Variant>{NextParamNr(), upperName, v, type,
@@ -219,10 +229,12 @@ void TZRBParams::CreateParam(int type, const std::string& name, const std::strin
 
 std::string TZRBParams::CatalogueDefault(const TParamKatalogRad& row) {
     switch (row.Standard) {
-    case TKatalogStandard::Naa: return DateTimeToStr(Now());
+    case TKatalogStandard::Naa:
+        return DateTimeToStr(Now());
     case TKatalogStandard::Programmappe:
         return IncludeBackslash(GetSpecialFolder(CSIDL_PROGRAM_FILES)) + "VazuZurur/Settlement/";
-    case TKatalogStandard::Fast: break;
+    case TKatalogStandard::Fast:
+        break;
     }
     return std::string(row.Verdi);
 }

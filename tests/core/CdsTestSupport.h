@@ -12,7 +12,8 @@ inline std::vector<std::vector<Variant>> ViewRows(TClientDataSet& ds) {
     std::vector<std::vector<Variant>> rows;
     for (ds.First(); !ds.Eof(); ds.Next()) {
         rows.emplace_back();
-        for (int i = 0; i < ds.FieldCount(); ++i) rows.back().push_back(ds.Fields(i).AsVariant());
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            rows.back().push_back(ds.Fields(i).AsVariant());
     }
     return rows;
 }

@@ -16,8 +16,7 @@ class ScopedEnv {
 public:
     // nullopt removes the variable for the scope.
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
+        if (const char* old = std::getenv(name)) old_ = old;
         if (value)
             setenv(name, value->c_str(), 1);
         else

@@ -15,20 +15,28 @@ namespace {
 // Little-endian byte building for hand-made packets.
 class Bytes {
 public:
-    Bytes& U8(unsigned v) { out_ += static_cast<char>(v); return *this; }
+    Bytes& U8(unsigned v) {
+        out_ += static_cast<char>(v);
+        return *this;
+    }
     Bytes& U16(unsigned v) { return Raw(static_cast<uint16_t>(v)); }
     Bytes& U32(uint32_t v) { return Raw(v); }
     Bytes& I64(int64_t v) { return Raw(v); }
     Bytes& F64(double v) { return Raw(v); }
-    Bytes& Text(std::string_view s) { out_ += s; return *this; }
+    Bytes& Text(std::string_view s) {
+        out_ += s;
+        return *this;
+    }
     Bytes& Name(std::string_view s) { return U8(static_cast<unsigned>(s.size())).Text(s); }
-    Bytes& Add(const std::string& s) { out_ += s; return *this; }
+    Bytes& Add(const std::string& s) {
+        out_ += s;
+        return *this;
+    }
     const std::string& Str() const { return out_; }
     operator std::string() const { return out_; }
 
 private:
-    template <typename T>
-    Bytes& Raw(T v) {
+    template <typename T> Bytes& Raw(T v) {
         out_.append(reinterpret_cast<const char*>(&v), sizeof v);
         return *this;
     }
@@ -40,22 +48,27 @@ std::string Prop(std::string_view name, unsigned size, unsigned type, const std:
     return Bytes().Name(name).U16(size).U16(type).Add(value);
 }
 std::string TextProp(std::string_view name, std::string_view value) {
-    return Prop(name, 2, 0x49, Bytes().U16(static_cast<unsigned>(value.size() + 1)).Text(value).U8(0));
+    return Prop(name, 2, 0x49,
+                Bytes().U16(static_cast<unsigned>(value.size() + 1)).Text(value).U8(0));
 }
-std::string Field(std::string_view name, unsigned size, unsigned type, std::vector<std::string> props = {},
-                  unsigned attributes = 0) {
+std::string Field(std::string_view name, unsigned size, unsigned type,
+                  std::vector<std::string> props = {}, unsigned attributes = 0) {
     Bytes b;
     b.Name(name).U16(size).U16(type).U16(attributes).U16(static_cast<unsigned>(props.size()));
-    for (const auto& p : props) b.Add(p);
+    for (const auto& p : props)
+        b.Add(p);
     return b;
 }
 // Header + fields + packet properties + records, with the offsets filled in.
-std::string Packet(const std::vector<std::string>& fields, const std::vector<std::string>& packetProps,
-                   unsigned recordCount, const std::string& records) {
+std::string Packet(const std::vector<std::string>& fields,
+                   const std::vector<std::string>& packetProps, unsigned recordCount,
+                   const std::string& records) {
     Bytes meta;
-    for (const auto& f : fields) meta.Add(f);
+    for (const auto& f : fields)
+        meta.Add(f);
     meta.U16(static_cast<unsigned>(packetProps.size()));
-    for (const auto& p : packetProps) meta.Add(p);
+    for (const auto& p : packetProps)
+        meta.Add(p);
     return Bytes()
         .Text("\x96\x19\xE0\xBD")
         .U32(1)
@@ -73,7 +86,16 @@ const std::string kWidth20 = Prop("WIDTH", 2, 0x02, Bytes().U16(20));
 // The worked example: ZNR (integer) and NAVN (string 20), rows (5, 'Æbler') and (6, NULL).
 std::string WorkedExample() {
     return Packet({Field("ZNR", 4, 0x01), Field("NAVN", 1, 0x49, {kWidth20})}, {}, 2,
-                  Bytes().U8(0).U8(0x00).U32(5).U8(5).Text("\xC6" "bler").U8(0).U8(0x04).U32(6));
+                  Bytes()
+                      .U8(0)
+                      .U8(0x00)
+                      .U32(5)
+                      .U8(5)
+                      .Text("\xC6"
+                            "bler")
+                      .U8(0)
+                      .U8(0x04)
+                      .U32(6));
 }
 
 using sirko::testing::ViewRows;
@@ -120,14 +142,25 @@ TEST(CdsBinary, ResolvesTheChangeLogToTheCurrentRows) {
     auto changeLog = [](std::vector<uint32_t> numbers) {
         Bytes value;
         value.U32(static_cast<uint32_t>(numbers.size()));
-        for (uint32_t n : numbers) value.U32(n);
+        for (uint32_t n : numbers)
+            value.U32(n);
         return Prop("CHANGE_LOG", 4, 0x82, value);
     };
-    const std::vector<std::string> fields = {Field("ZNR", 4, 0x01), Field("NAVN", 1, 0x49, {kWidth20})};
+    const std::vector<std::string> fields = {Field("ZNR", 4, 0x01),
+                                             Field("NAVN", 1, 0x49, {kWidth20})};
 
     // Two fresh appends; the never-assigned NAVN is marked "unchanged" (bits 2).
     std::string unmerged = Packet(fields, {changeLog({1, 0, 4, 2, 0, 4})}, 2,
-                                  Bytes().U8(4).U8(0).U32(5).U8(5).Text("\xC6" "bler").U8(4).U8(0x08).U32(6));
+                                  Bytes()
+                                      .U8(4)
+                                      .U8(0)
+                                      .U32(5)
+                                      .U8(5)
+                                      .Text("\xC6"
+                                            "bler")
+                                      .U8(4)
+                                      .U8(0x08)
+                                      .U32(6));
     EXPECT_EQ(static_cast<unsigned char>(unmerged[0x16]), 0x6A);
     TClientDataSet ds;
     LoadDataPacket(ds, unmerged, "unmerged");
@@ -138,13 +171,30 @@ TEST(CdsBinary, ResolvesTheChangeLogToTheCurrentRows) {
     std::string edited =
         Packet(fields, {changeLog({1, 0, 4, 2, 0, 4, 3, 0, 4, 4, 1, 8, 3, 0, 2, 5, 0, 4})}, 5,
                Bytes()
-                   .U8(0x05).U8(0).U32(5).U8(5).Text("\xC6" "bler")
-                   .U8(0x04).U8(0x04).U32(6)
-                   .U8(0x06).U8(0x00).U32(7).U8(1).Text("x")
-                   .U8(0x0C).U8(0x02).U8(5).Text("P\xE6rer")
-                   .U8(0x04).U8(0x04).U32(8));
+                   .U8(0x05)
+                   .U8(0)
+                   .U32(5)
+                   .U8(5)
+                   .Text("\xC6"
+                         "bler")
+                   .U8(0x04)
+                   .U8(0x04)
+                   .U32(6)
+                   .U8(0x06)
+                   .U8(0x00)
+                   .U32(7)
+                   .U8(1)
+                   .Text("x")
+                   .U8(0x0C)
+                   .U8(0x02)
+                   .U8(5)
+                   .Text("P\xE6rer")
+                   .U8(0x04)
+                   .U8(0x04)
+                   .U32(8));
     LoadDataPacket(ds, edited, "edited");
-    EXPECT_EQ(ViewRows(ds), (std::vector<std::vector<Variant>>{{5, "Pærer"}, {6, Variant()}, {8, Variant()}}));
+    EXPECT_EQ(ViewRows(ds),
+              (std::vector<std::vector<Variant>>{{5, "Pærer"}, {6, Variant()}, {8, Variant()}}));
 
     // Without a change log an "unchanged" field has no earlier version: it is NULL.
     std::string noLog = Packet(fields, {}, 1, Bytes().U8(4).U8(0x0A));
@@ -152,7 +202,8 @@ TEST(CdsBinary, ResolvesTheChangeLogToTheCurrentRows) {
     EXPECT_EQ(ViewRows(ds), (std::vector<std::vector<Variant>>{{Variant(), Variant()}}));
 
     EXPECT_EQ(LoadError(Packet(fields, {changeLog({1, 0})}, 0, "")),
-              "TEST.CDS: the change log holds 2 numbers, not a whole number of (record, previous, kind) triples");
+              "TEST.CDS: the change log holds 2 numbers, not a whole number of (record, previous, "
+              "kind) triples");
     EXPECT_EQ(LoadError(Packet(fields, {changeLog({2, 1, 8, 1, 2, 8})}, 2,
                                Bytes().U8(0x09).U8(0x0A).U8(0x08).U8(0x0A))),
               "TEST.CDS: the change log links records in a loop");
@@ -174,31 +225,42 @@ TEST(CdsBinary, ReadsTheTypesOfOtherWriters) {
     const auto money = [](int64_t raw) { return Variant(Currency::FromRaw(raw)); };
     const ReadCase cases[] = {
         {"wide string", Field("S", 1, 0x4A, {Prop("WIDTH", 2, 0x02, Bytes().U16(40))}),
-         Bytes().U8(10).Text(std::string("\xC6\0b\0l\0e\0r\0", 10)), TFieldType::ftString, 20, "Æbler"},
-        {"wide string with a surrogate pair", Field("S", 1, 0x4A), Bytes().U8(4).Text(std::string("\x3D\xD8\x00\xDE", 4)),
-         TFieldType::ftString, 0, "\xF0\x9F\x98\x80"},
-        {"fixed string ends at NUL", Field("S", 6, 0x09), std::string("AB\xD8\0zz", 6), TFieldType::ftString, 6,
-         "ABØ"},
-        {"BCD 123.45 (10,2)", Field("B", 7, 0x05, {Prop("WIDTH", 2, 0x02, Bytes().U16(10)), Prop("DECIMALS", 2, 0x02, Bytes().U16(2))}),
+         Bytes().U8(10).Text(std::string("\xC6\0b\0l\0e\0r\0", 10)), TFieldType::ftString, 20,
+         "Æbler"},
+        {"wide string with a surrogate pair", Field("S", 1, 0x4A),
+         Bytes().U8(4).Text(std::string("\x3D\xD8\x00\xDE", 4)), TFieldType::ftString, 0,
+         "\xF0\x9F\x98\x80"},
+        {"fixed string ends at NUL", Field("S", 6, 0x09), std::string("AB\xD8\0zz", 6),
+         TFieldType::ftString, 6, "ABØ"},
+        {"BCD 123.45 (10,2)",
+         Field(
+             "B", 7, 0x05,
+             {Prop("WIDTH", 2, 0x02, Bytes().U16(10)), Prop("DECIMALS", 2, 0x02, Bytes().U16(2))}),
          std::string("\x0A\x02\x00\x00\x01\x23\x45", 7), TFieldType::ftCurrency, 0, money(1234500)},
-        {"negative FMTBCD rounds to 4 places", Field("B", 6, 0x12, {Prop("DECIMALS", 2, 0x02, Bytes().U16(4))}),
+        {"negative FMTBCD rounds to 4 places",
+         Field("B", 6, 0x12, {Prop("DECIMALS", 2, 0x02, Bytes().U16(4))}),
          std::string("\x07\x86\x12\x34\x56\x70", 6), TFieldType::ftCurrency, 0, money(-12346)},
-        {"BCD with 6 places is a float", Field("B", 5, 0x05, {Prop("DECIMALS", 2, 0x02, Bytes().U16(6))}),
+        {"BCD with 6 places is a float",
+         Field("B", 5, 0x05, {Prop("DECIMALS", 2, 0x02, Bytes().U16(6))}),
          std::string("\x06\x06\x12\x50\x00", 5), TFieldType::ftFloat, 0, 0.125},
         {"UINT 2", Field("U", 2, 0x02), Bytes().U16(65535), TFieldType::ftInteger, 0, 65535},
-        {"UINT 4", Field("U", 4, 0x02), Bytes().U32(4000000000u), TFieldType::ftLargeint, 0, int64_t{4000000000}},
-        {"INT 1 is sign-extended", Field("I", 1, 0x01), Bytes().U8(0xFE), TFieldType::ftSmallint, 0, -2},
+        {"UINT 4", Field("U", 4, 0x02), Bytes().U32(4000000000u), TFieldType::ftLargeint, 0,
+         int64_t{4000000000}},
+        {"INT 1 is sign-extended", Field("I", 1, 0x01), Bytes().U8(0xFE), TFieldType::ftSmallint, 0,
+         -2},
         {"SINGLE", Field("F", 4, 0x1B), Bytes().U32(0x3FC00000), TFieldType::ftFloat, 0, 1.5},
         {"AutoInc", Field("ID", 4, 0x01, {TextProp("SUBTYPE", "Autoinc")}, 0x02), Bytes().U32(7),
          TFieldType::ftInteger, 0, 7},
         {"wide memo", Field("M", 4, 0x4B, {TextProp("SUBTYPE", "WideText")}),
          Bytes().U32(6).Text(std::string("\xF8\0\r\0\n\0", 6)), TFieldType::ftMemo, 0, "ø\r\n"},
         {"SQL date-time", Field("T", 16, 0x11, {TextProp("SUBTYPE", "Formatted")}),
-         Bytes().U16(2024).U16(2).U16(29).U16(13).U16(45).U16(30).U32(250), TFieldType::ftDateTime, 0,
-         Variant::FromDateTime(EncodeDateTime(2024, 2, 29, 13, 45, 30, 250))},
+         Bytes().U16(2024).U16(2).U16(29).U16(13).U16(45).U16(30).U32(250), TFieldType::ftDateTime,
+         0, Variant::FromDateTime(EncodeDateTime(2024, 2, 29, 13, 45, 30, 250))},
         {"graphic is a blob", Field("G", 4, 0x4B, {TextProp("SUBTYPE", "Graphics")}),
-         Bytes().U32(3).Text(std::string("\0\xFF\x01", 3)), TFieldType::ftBlob, 0, TBytes{std::string("\0\xFF\x01", 3)}},
-        {"boolean: any non-zero is true", Field("B", 2, 0x03), Bytes().U16(0x100), TFieldType::ftBoolean, 0, true},
+         Bytes().U32(3).Text(std::string("\0\xFF\x01", 3)), TFieldType::ftBlob, 0,
+         TBytes{std::string("\0\xFF\x01", 3)}},
+        {"boolean: any non-zero is true", Field("B", 2, 0x03), Bytes().U16(0x100),
+         TFieldType::ftBoolean, 0, true},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,43 +322,59 @@ TEST(CdsBinary, TruncatedPacketsFailWithTheirPosition) {
     }
     EXPECT_EQ(LoadError(example.substr(0, 10)),
               "TEST.CDS: truncated at byte 0: the header needs 24 bytes, only 10 left");
-    EXPECT_EQ(LoadError(example.substr(0, 0x48)),
-              "TEST.CDS: truncated at byte 70: value needs 5 bytes, only 2 left (record 1, field NAVN)");
+    EXPECT_EQ(
+        LoadError(example.substr(0, 0x48)),
+        "TEST.CDS: truncated at byte 70: value needs 5 bytes, only 2 left (record 1, field NAVN)");
     EXPECT_EQ(LoadError(example.substr(0, 0x4E)),
-              "TEST.CDS: truncated at byte 77: integer value needs 4 bytes, only 1 left (record 2, field ZNR)");
+              "TEST.CDS: truncated at byte 77: integer value needs 4 bytes, only 1 left (record 2, "
+              "field ZNR)");
     EXPECT_EQ(LoadError(""), "TEST.CDS: the file is empty, not a datapacket");
 }
 
 TEST(CdsBinary, OversizedLengthsAndWrongSignaturesFailBeforeAnyAllocation) {
-    const std::vector<std::string> fields = {Field("ZNR", 4, 0x01), Field("NAVN", 1, 0x49, {kWidth20})};
+    const std::vector<std::string> fields = {Field("ZNR", 4, 0x01),
+                                             Field("NAVN", 1, 0x49, {kWidth20})};
     struct Case {
         const char* what;
         std::string data;
         const char* message;
     } cases[] = {
-        {"string length beyond the data", Packet(fields, {}, 1, Bytes().U8(0).U8(0).U32(5).U8(0xFF).Text("abc")),
-         "TEST.CDS: truncated at byte 70: value needs 255 bytes, only 3 left (record 1, field NAVN)"},
+        {"string length beyond the data",
+         Packet(fields, {}, 1, Bytes().U8(0).U8(0).U32(5).U8(0xFF).Text("abc")),
+         "TEST.CDS: truncated at byte 70: value needs 255 bytes, only 3 left (record 1, field "
+         "NAVN)"},
         {"memo length near 4 GiB",
-         Packet({Field("M", 4, 0x4B, {TextProp("SUBTYPE", "Text")})}, {}, 1, Bytes().U8(0).U8(0).U32(0x7FFFFFFF).Text("ab")),
-         "TEST.CDS: truncated at byte 61: value needs 2147483647 bytes, only 2 left (record 1, field M)"},
+         Packet({Field("M", 4, 0x4B, {TextProp("SUBTYPE", "Text")})}, {}, 1,
+                Bytes().U8(0).U8(0).U32(0x7FFFFFFF).Text("ab")),
+         "TEST.CDS: truncated at byte 61: value needs 2147483647 bytes, only 2 left (record 1, "
+         "field M)"},
         {"blob not fetched",
-         Packet({Field("M", 4, 0x4B, {TextProp("SUBTYPE", "Binary")})}, {}, 1, Bytes().U8(0).U8(0).U32(0x80000004)),
-         "TEST.CDS: the value was not fetched into the packet (length marked 0x80000000) (record 1, field M)"},
+         Packet({Field("M", 4, 0x4B, {TextProp("SUBTYPE", "Binary")})}, {}, 1,
+                Bytes().U8(0).U8(0).U32(0x80000004)),
+         "TEST.CDS: the value was not fetched into the packet (length marked 0x80000000) (record "
+         "1, field M)"},
         {"array property with a huge count",
          Packet(fields, {Prop("CHANGE_LOG", 4, 0x82, Bytes().U32(0xFFFFFFFF).U32(1))}, 0, ""),
          "TEST.CDS: truncated at byte 82: property array needs 17179869180 bytes, only 4 left"},
-        {"field count beyond the descriptors", Bytes().Add(WorkedExample().substr(0, 12)).U16(0xFFFF).Add(WorkedExample().substr(14)),
+        {"field count beyond the descriptors",
+         Bytes().Add(WorkedExample().substr(0, 12)).U16(0xFFFF).Add(WorkedExample().substr(14)),
          "TEST.CDS: field 3 has no name"},
-        {"record offset that disagrees", Bytes().Add(WorkedExample().substr(0, 22)).U16(0x40).Add(WorkedExample().substr(24)),
-         "TEST.CDS: the header says the records start at byte 64, but the metadata ends at byte 63"},
+        {"record offset that disagrees",
+         Bytes().Add(WorkedExample().substr(0, 22)).U16(0x40).Add(WorkedExample().substr(24)),
+         "TEST.CDS: the header says the records start at byte 64, but the metadata ends at byte "
+         "63"},
         {"wrong signature", Bytes().Text("\x96\x19\xE0\xBE").Add(WorkedExample().substr(4)),
-         "TEST.CDS: not a datapacket: it starts with 96 19 E0 BE, neither the binary signature 96 19 E0 BD nor XML"},
-        {"header length", Bytes().Add(WorkedExample().substr(0, 8)).U32(18).Add(WorkedExample().substr(12)),
+         "TEST.CDS: not a datapacket: it starts with 96 19 E0 BE, neither the binary signature 96 "
+         "19 E0 BD nor XML"},
+        {"header length",
+         Bytes().Add(WorkedExample().substr(0, 8)).U32(18).Add(WorkedExample().substr(12)),
          "TEST.CDS: header length 18, expected 24"},
         {"nested dataset", Packet({Field("DETAIL", 8, 0x050E)}, {}, 0, ""),
          "TEST.CDS: field DETAIL: nested datasets and composite fields are not supported"},
-        {"unknown type", Packet({Field("X", 20, 0x24)}, {}, 0, ""), "TEST.CDS: field X: unsupported field type 36"},
-        {"integer of 3 bytes", Packet({Field("X", 3, 0x01)}, {}, 0, ""), "TEST.CDS: field X: type 1 with size 3"},
+        {"unknown type", Packet({Field("X", 20, 0x24)}, {}, 0, ""),
+         "TEST.CDS: field X: unsupported field type 36"},
+        {"integer of 3 bytes", Packet({Field("X", 3, 0x01)}, {}, 0, ""),
+         "TEST.CDS: field X: type 1 with size 3"},
         {"date out of range", Packet({Field("D", 4, 0x06)}, {}, 1, Bytes().U8(0).U8(0).U32(0)),
          "TEST.CDS: date day number 0 out of range (record 1, field D)"},
         {"control character in a name", Packet({Field("A\x01", 4, 0x01)}, {}, 0, ""),

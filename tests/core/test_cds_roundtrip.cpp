@@ -30,19 +30,21 @@ void BuildSample(TClientDataSet& ds) {
     ds.AddFieldDef("RowState", TFieldType::ftSmallint); // the name of XML's row status attribute
     ds.CreateDataSet();
     const auto dt = [](TDateTime v) { return Variant::FromDateTime(v); };
-    ds.AppendRecord({std::numeric_limits<int64_t>::max(), -32768, std::numeric_limits<int32_t>::min(),
-                     "æøå ÆØÅ €", Currency::FromRaw(-12345678), 0.1, true, dt(EncodeDate(2024, 2, 29)),
-                     dt(EncodeTime(23, 59, 59, 999)), dt(EncodeDateTime(1850, 6, 15, 10, 30, 0, 123)),
-                     "Linje 1\r\nLinje \"2\" & <3> 'x'\ttab æ", TBytes{std::string("\0\xFF\x01 <&>\"", 8)}, 17, 3});
+    ds.AppendRecord({std::numeric_limits<int64_t>::max(), -32768,
+                     std::numeric_limits<int32_t>::min(), "æøå ÆØÅ €", Currency::FromRaw(-12345678),
+                     0.1, true, dt(EncodeDate(2024, 2, 29)), dt(EncodeTime(23, 59, 59, 999)),
+                     dt(EncodeDateTime(1850, 6, 15, 10, 30, 0, 123)),
+                     "Linje 1\r\nLinje \"2\" & <3> 'x'\ttab æ",
+                     TBytes{std::string("\0\xFF\x01 <&>\"", 8)}, 17, 3});
     std::vector<Variant> nulls(14);
     nulls[0] = std::numeric_limits<int64_t>::min();
     ds.AppendRecord(nulls);
-    ds.AppendRecord({0, 0, 0, "", Currency::FromRaw(1), -1e300, false, dt(EncodeDate(1899, 12, 30)), dt(0),
-                     dt(EncodeDate(2000, 1, 1)), "", TBytes{}, Variant(), 0});
-    ds.AppendRecord({1, 1, 1, std::string(14, 'k') + "x", Currency::FromRaw(922337203685477), 8.800000000000001,
-                     Variant(), dt(EncodeDate(1, 1, 1)), dt(EncodeTime(0, 0, 0, 1)),
-                     dt(EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)), std::string(5000, 'm'),
-                     TBytes{std::string(70000, '\xAB')}, -1, 12});
+    ds.AppendRecord({0, 0, 0, "", Currency::FromRaw(1), -1e300, false, dt(EncodeDate(1899, 12, 30)),
+                     dt(0), dt(EncodeDate(2000, 1, 1)), "", TBytes{}, Variant(), 0});
+    ds.AppendRecord({1, 1, 1, std::string(14, 'k') + "x", Currency::FromRaw(922337203685477),
+                     8.800000000000001, Variant(), dt(EncodeDate(1, 1, 1)),
+                     dt(EncodeTime(0, 0, 0, 1)), dt(EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)),
+                     std::string(5000, 'm'), TBytes{std::string(70000, '\xAB')}, -1, 12});
 }
 
 std::vector<std::vector<Variant>> AllRows(const TClientDataSet& ds) {
@@ -53,7 +55,8 @@ std::vector<std::vector<Variant>> AllRows(const TClientDataSet& ds) {
             const TCell& cell = ds.PhysicalRow(r)[f];
             rows.back().push_back(cell.IsNull() ? Variant() : Variant(std::string(cell.GetText())));
             // Numbers compare by their 8 bytes, text by its bytes.
-            if (!cell.IsNull() && !IsTextType(ds.Fields(f).DataType()) && ds.Fields(f).DataType() != TFieldType::ftBlob)
+            if (!cell.IsNull() && !IsTextType(ds.Fields(f).DataType()) &&
+                ds.Fields(f).DataType() != TFieldType::ftBlob)
                 rows.back().back() = Variant(cell.GetInt());
         }
     }
@@ -87,9 +90,12 @@ INSTANTIATE_TEST_SUITE_P(AllForms, CdsRoundTrip,
                                            TDataPacketFormat::dfXMLUTF8),
                          [](const auto& info) {
                              switch (info.param) {
-                             case TDataPacketFormat::dfBinary: return "Binary";
-                             case TDataPacketFormat::dfXML: return "Xml";
-                             default: return "XmlUtf8";
+                             case TDataPacketFormat::dfBinary:
+                                 return "Binary";
+                             case TDataPacketFormat::dfXML:
+                                 return "Xml";
+                             default:
+                                 return "XmlUtf8";
                              }
                          });
 
@@ -106,7 +112,9 @@ TEST(CdsSave, ValuesNoFormCanHoldAreRefusedWithTheirPlace) {
             SaveDataPacket(ds, format);
             ADD_FAILURE() << "no error";
         } catch (const ECdsFormatError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot save dataset cdsData: field BELOEP, row 2: currency value out of range");
+            EXPECT_EQ(
+                std::string(e.what()),
+                "Cannot save dataset cdsData: field BELOEP, row 2: currency value out of range");
         }
         ds.EmptyDataSet();
         ds.AppendRecord({Variant(), Variant::FromDateTime(1e9)});
@@ -114,7 +122,8 @@ TEST(CdsSave, ValuesNoFormCanHoldAreRefusedWithTheirPlace) {
             SaveDataPacket(ds, format);
             ADD_FAILURE() << "no error";
         } catch (const ECdsFormatError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot save dataset cdsData: field DATO, row 1: date-time out of range");
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot save dataset cdsData: field DATO, row 1: date-time out of range");
         }
     }
 }
@@ -138,7 +147,8 @@ TEST(CdsFiles, SaveAndLoadThroughFilesDetectTheForm) {
         ds.LoadFromFile(missing);
         ADD_FAILURE() << "no error";
     } catch (const ECdsFormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing + ": No such file or directory");
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file " + missing + ": No such file or directory");
     }
     const std::string broken = folder.File("broken.cds");
     std::ofstream(broken, std::ios::binary) << std::string("\x96\x19\xE0\xBD\x01", 5);
@@ -146,14 +156,15 @@ TEST(CdsFiles, SaveAndLoadThroughFilesDetectTheForm) {
         ds.LoadFromFile(broken);
         ADD_FAILURE() << "no error";
     } catch (const ECdsFormatError& e) {
-        EXPECT_EQ(std::string(e.what()), broken + ": truncated at byte 0: the header needs 24 bytes, only 5 left");
+        EXPECT_EQ(std::string(e.what()),
+                  broken + ": truncated at byte 0: the header needs 24 bytes, only 5 left");
     }
     try {
         original.SaveToFile(folder.File("no/such/folder.cds"));
         ADD_FAILURE() << "no error";
     } catch (const ECdsFormatError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file " + folder.File("no/such/folder.cds") + ": No such file or directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + folder.File("no/such/folder.cds") +
+                                             ": No such file or directory");
     }
 }
 

@@ -17,9 +17,12 @@ const std::string kExample = "<?xml version=\"1.0\" standalone=\"yes\"?>  " + kE
 
 using sirko::testing::ViewRows;
 
-std::string Packet(const std::string& fields, const std::string& rows, const std::string& params = "<PARAMS/>") {
-    return "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields +
-           "</FIELDS>" + params + "</METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
+std::string Packet(const std::string& fields, const std::string& rows,
+                   const std::string& params = "<PARAMS/>") {
+    return "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET "
+           "Version=\"2.0\"><METADATA><FIELDS>" +
+           fields + "</FIELDS>" + params + "</METADATA><ROWDATA>" + rows +
+           "</ROWDATA></DATAPACKET>";
 }
 
 TEST(CdsXml, ReadsAndWritesTheExampleInBothVariants) {
@@ -33,7 +36,8 @@ TEST(CdsXml, ReadsAndWritesTheExampleInBothVariants) {
 
     EXPECT_EQ(SaveDataPacket(ds, TDataPacketFormat::dfXML), kExample);
     const std::string utf8 = SaveDataPacket(ds, TDataPacketFormat::dfXMLUTF8);
-    std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  " + kExampleBody;
+    std::string expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  " + kExampleBody;
     expected.replace(expected.find("&#198;"), 6, "\xC3\x86");
     EXPECT_EQ(utf8, expected);
 
@@ -43,22 +47,25 @@ TEST(CdsXml, ReadsAndWritesTheExampleInBothVariants) {
 }
 
 TEST(CdsXml, ResolvesRowStatesAndTheChangeLog) {
-    const std::string fields =
-        "<FIELD attrname=\"ZNR\" fieldtype=\"i4\"/><FIELD attrname=\"NAVN\" fieldtype=\"string\" WIDTH=\"20\"/>";
+    const std::string fields = "<FIELD attrname=\"ZNR\" fieldtype=\"i4\"/><FIELD attrname=\"NAVN\" "
+                               "fieldtype=\"string\" WIDTH=\"20\"/>";
     TClientDataSet ds;
-    LoadDataPacket(ds,
-                   Packet(fields, "<ROW RowState=\"4\" ZNR=\"5\" NAVN=\"&#198;bler\"/><ROW RowState=\"4\" ZNR=\"6\"/>",
-                          "<PARAMS CHANGE_LOG=\"1 0 4 2 0 4\"/>"),
-                   "unmerged.xml");
+    LoadDataPacket(
+        ds,
+        Packet(fields,
+               "<ROW RowState=\"4\" ZNR=\"5\" NAVN=\"&#198;bler\"/><ROW RowState=\"4\" ZNR=\"6\"/>",
+               "<PARAMS CHANGE_LOG=\"1 0 4 2 0 4\"/>"),
+        "unmerged.xml");
     EXPECT_EQ(ViewRows(ds), (std::vector<std::vector<Variant>>{{5, "Æbler"}, {6, Variant()}}));
 
     // Row 3 modifies row 1: an absent ZNR there is "unchanged", not NULL.
-    LoadDataPacket(ds,
-                   Packet(fields,
-                          "<ROW RowState=\"5\" ZNR=\"5\" NAVN=\"Epler\"/><ROW RowState=\"4\" ZNR=\"6\"/>"
-                          "<ROW RowState=\"12\" NAVN=\"P&#230;rer\"/><ROW RowState=\"14\" ZNR=\"9\"/>",
-                          "<PARAMS CHANGE_LOG=\"1 0 4 2 0 4 3 1 8 4 0 4 4 0 2\"/>"),
-                   "edited.xml");
+    LoadDataPacket(
+        ds,
+        Packet(fields,
+               "<ROW RowState=\"5\" ZNR=\"5\" NAVN=\"Epler\"/><ROW RowState=\"4\" ZNR=\"6\"/>"
+               "<ROW RowState=\"12\" NAVN=\"P&#230;rer\"/><ROW RowState=\"14\" ZNR=\"9\"/>",
+               "<PARAMS CHANGE_LOG=\"1 0 4 2 0 4 3 1 8 4 0 4 4 0 2\"/>"),
+        "edited.xml");
     EXPECT_EQ(ViewRows(ds), (std::vector<std::vector<Variant>>{{5, "Pærer"}, {6, Variant()}}));
 }
 
@@ -66,17 +73,21 @@ TEST(CdsXml, ReadsTheValueSyntaxOfOtherWriters) {
     TClientDataSet ds;
     LoadDataPacket(
         ds,
-        Packet("<FIELD attrname=\"D\" fieldtype=\"date\"/><FIELD attrname=\"T\" fieldtype=\"time\"/>"
-               "<FIELD attrname=\"S\" fieldtype=\"dateTime\"/><FIELD attrname=\"S2\" fieldtype=\"dateTime\"/>"
-               "<FIELD attrname=\"B\" fieldtype=\"boolean\"/><FIELD attrname=\"F\" fieldtype=\"r8\"/>"
-               "<FIELD attrname=\"BCD\" fieldtype=\"fixed\" DECIMALS=\"4\" WIDTH=\"10\"/>"
-               "<FIELD attrname=\"M\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
-               "<FIELD attrname=\"G\" fieldtype=\"bin.hex\" SUBTYPE=\"Graphics\"/>"
-               "<FIELD fieldname=\"Length (cm)\" attrname=\"Length__cm_\" fieldtype=\"ui2\"/>"
-               "<FIELD attrname=\"W\" fieldtype=\"string.uni\" WIDTH=\"40\"/>",
-               "<ROW Length__cm_=\"65535\" D=\"19930101\" T=\"10:00:00000\" S=\"19950202T01:05:03000\" "
-               "S2=\"19881228\" B=\"true\" F=\"1.5e3\" BCD=\"3.0000\" M=\"a&#013;&#010;&quot;b&quot;\" G=\"AP8B\" "
-               "W=\"&#216;l\"/>"),
+        Packet(
+            "<FIELD attrname=\"D\" fieldtype=\"date\"/><FIELD attrname=\"T\" fieldtype=\"time\"/>"
+            "<FIELD attrname=\"S\" fieldtype=\"dateTime\"/><FIELD attrname=\"S2\" "
+            "fieldtype=\"dateTime\"/>"
+            "<FIELD attrname=\"B\" fieldtype=\"boolean\"/><FIELD attrname=\"F\" fieldtype=\"r8\"/>"
+            "<FIELD attrname=\"BCD\" fieldtype=\"fixed\" DECIMALS=\"4\" WIDTH=\"10\"/>"
+            "<FIELD attrname=\"M\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+            "<FIELD attrname=\"G\" fieldtype=\"bin.hex\" SUBTYPE=\"Graphics\"/>"
+            "<FIELD fieldname=\"Length (cm)\" attrname=\"Length__cm_\" fieldtype=\"ui2\"/>"
+            "<FIELD attrname=\"W\" fieldtype=\"string.uni\" WIDTH=\"40\"/>",
+            "<ROW Length__cm_=\"65535\" D=\"19930101\" T=\"10:00:00000\" "
+            "S=\"19950202T01:05:03000\" "
+            "S2=\"19881228\" B=\"true\" F=\"1.5e3\" BCD=\"3.0000\" "
+            "M=\"a&#013;&#010;&quot;b&quot;\" G=\"AP8B\" "
+            "W=\"&#216;l\"/>"),
         "other.xml");
     ASSERT_EQ(ds.RecordCount(), 1);
     EXPECT_EQ(ds.FieldByName("D").AsDateTime(), EncodeDate(1993, 1, 1));
@@ -99,7 +110,9 @@ TEST(CdsXml, ReadsTheValueSyntaxOfOtherWriters) {
 TEST(CdsXml, HandMadeWindows1252FileIsRead) {
     TClientDataSet ds;
     LoadDataPacket(ds,
-                   Packet("<FIELD attrname=\"NAVN\" fieldtype=\"string\" WIDTH=\"20\"/>", "<ROW NAVN=\"\xC6" "bler\"/>"),
+                   Packet("<FIELD attrname=\"NAVN\" fieldtype=\"string\" WIDTH=\"20\"/>",
+                          "<ROW NAVN=\"\xC6"
+                          "bler\"/>"),
                    "ansi.xml");
     EXPECT_EQ(ds.FieldByName("NAVN").AsString(), "Æbler");
 }
@@ -111,13 +124,18 @@ TEST(CdsXml, GarbageFailsWithTheSourceAndTheFault) {
         std::string data;
         const char* message;
     } cases[] = {
-        {"unclosed", "<DATAPACKET><METADATA>", "DATA.XML: not well-formed XML: Start-end tags mismatch at byte 21"},
-        {"not XML at all", "hello", "DATA.XML: not a datapacket: it starts with 68 65 6C 6C, neither the binary signature 96 19 E0 BD nor XML"},
-        {"other root", "<?xml version=\"1.0\"?><FOO/>", "DATA.XML: the XML root element is <FOO>, not <DATAPACKET>"},
+        {"unclosed", "<DATAPACKET><METADATA>",
+         "DATA.XML: not well-formed XML: Start-end tags mismatch at byte 21"},
+        {"not XML at all", "hello",
+         "DATA.XML: not a datapacket: it starts with 68 65 6C 6C, neither the binary signature 96 "
+         "19 E0 BD nor XML"},
+        {"other root", "<?xml version=\"1.0\"?><FOO/>",
+         "DATA.XML: the XML root element is <FOO>, not <DATAPACKET>"},
         {"no fields", "<DATAPACKET/>", "DATA.XML: the datapacket has no METADATA/FIELDS element"},
         {"unknown type", Packet("<FIELD attrname=\"X\" fieldtype=\"r16\"/>", ""),
          "DATA.XML: field X: unsupported fieldtype \"r16\""},
-        {"nested", Packet("<FIELD attrname=\"D\" fieldtype=\"nested\"><FIELDS/><PARAMS/></FIELD>", ""),
+        {"nested",
+         Packet("<FIELD attrname=\"D\" fieldtype=\"nested\"><FIELDS/><PARAMS/></FIELD>", ""),
          "DATA.XML: field D: nested datasets and composite fields are not supported"},
         {"bad number", Packet(i4, "<ROW ZNR=\"5\"/><ROW ZNR=\"5x\"/>"),
          "DATA.XML: field ZNR, row 2: \"5x\" is not a valid Integer value"},
@@ -125,9 +143,12 @@ TEST(CdsXml, GarbageFailsWithTheSourceAndTheFault) {
          "DATA.XML: field ZNR, row 1: \"4294967296\" is not a valid Integer value"},
         {"bad date", Packet("<FIELD attrname=\"D\" fieldtype=\"date\"/>", "<ROW D=\"20230230\"/>"),
          "DATA.XML: field D, row 1: \"20230230\" is not a valid Date value"},
-        {"bad base64", Packet("<FIELD attrname=\"B\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>", "<ROW B=\"A*==\"/>"),
+        {"bad base64",
+         Packet("<FIELD attrname=\"B\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/>",
+                "<ROW B=\"A*==\"/>"),
          "DATA.XML: field B, row 1: the value is not base64"},
-        {"bad RowState", Packet(i4, "<ROW RowState=\"x\"/>"), "DATA.XML: row 1: RowState \"x\" is not a record status"},
+        {"bad RowState", Packet(i4, "<ROW RowState=\"x\"/>"),
+         "DATA.XML: row 1: RowState \"x\" is not a record status"},
         {"bad change log", Packet(i4, "", "<PARAMS CHANGE_LOG=\"1 0 x\"/>"),
          "DATA.XML: CHANGE_LOG holds something that is not a number"},
     };

@@ -11,11 +11,19 @@ TEST(Currency, ParsesEitherDecimalMarkAndGrouping) {
         const char* text;
         int64_t raw;
     } cases[] = {
-        {"0", 0},           {"12,5", 125000},        {"12.5", 125000},     {"-0,01", -100},
-        {"1 234,56", 12345600}, {"1.234,56", 12345600}, {"1,234.5678", 12345678}, {"+7", 70000},
-        {"-1234.5678", -12345678}, {"3.00000", 30000},
+        {"0", 0},
+        {"12,5", 125000},
+        {"12.5", 125000},
+        {"-0,01", -100},
+        {"1 234,56", 12345600},
+        {"1.234,56", 12345600},
+        {"1,234.5678", 12345678},
+        {"+7", 70000},
+        {"-1234.5678", -12345678},
+        {"3.00000", 30000},
     };
-    for (const auto& c : cases) EXPECT_EQ(Currency::Parse(c.text).Raw(), c.raw) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(Currency::Parse(c.text).Raw(), c.raw) << c.text;
 }
 
 TEST(Currency, RejectsBadTextWithItsMessage) {
@@ -40,7 +48,8 @@ TEST(Currency, TruncatesTowardZeroToWholeOere) {
 
 TEST(Currency, ArithmeticIsExactAndOverflowIsAnError) {
     Currency sum;
-    for (int i = 0; i < 10; ++i) sum += Currency::Parse("0.1");
+    for (int i = 0; i < 10; ++i)
+        sum += Currency::Parse("0.1");
     EXPECT_EQ(sum, Currency::FromInt(1));
     EXPECT_EQ(Currency::Parse("10").MulDiv(1, 3).Raw(), 33333);
     EXPECT_EQ(Currency::Parse("-10").MulDiv(2, 3).Raw(), -66667);

@@ -28,7 +28,8 @@ std::unique_ptr<TClientDataSet> DayLines() {
 
 std::vector<std::string> Names(TClientDataSet& ds) {
     std::vector<std::string> names;
-    for (ds.First(); !ds.Eof(); ds.Next()) names.push_back(ds.FieldByName("NAVN").AsString());
+    for (ds.First(); !ds.Eof(); ds.Next())
+        names.push_back(ds.FieldByName("NAVN").AsString());
     return names;
 }
 
@@ -85,7 +86,8 @@ TEST(ClientDataSet, EditInsertCancelDeleteAndRequiredFields) {
     ds->FieldByName("NAVN").SetAsString("Ny");
     ds->Post();
     EXPECT_EQ(ds->RecNo(), 2);
-    EXPECT_EQ(Names(*ds), (std::vector<std::string>{"Kontant", "Ny", "Bankkort", "blåbær", "Gavekort"}));
+    EXPECT_EQ(Names(*ds),
+              (std::vector<std::string>{"Kontant", "Ny", "Bankkort", "blåbær", "Gavekort"}));
 
     ds->SetRecNo(5);
     ds->Delete();
@@ -131,7 +133,8 @@ TEST(ClientDataSet, IndexOrdersAndKeepsOrderAcrossEdits) {
     ds->Edit();
     ds->FieldByName("TYPE").SetAsInteger(9);
     ds->Post();
-    EXPECT_EQ(Names(*ds), (std::vector<std::string>{"Tidlig", "Bankkort", "blåbær", "Kontant", "Gavekort"}));
+    EXPECT_EQ(Names(*ds),
+              (std::vector<std::string>{"Tidlig", "Bankkort", "blåbær", "Kontant", "Gavekort"}));
     ds->SetIndexFieldNames("");
     EXPECT_EQ(Names(*ds).front(), "Kontant");
 }

@@ -44,11 +44,11 @@ TEST(Felles, IsoWeekIsClampedToTheCalendarYear) {
         int sy, sm, sd; // StartOfIsoWeek
         int ey, em, ed; // EndOfIsoWeek, before the end-of-day fraction
     } cases[] = {
-        {2013, 1, 2, 2013, 1, 1, 2013, 1, 6},     // the Monday lies in 2012
+        {2013, 1, 2, 2013, 1, 1, 2013, 1, 6},       // the Monday lies in 2012
         {2013, 12, 30, 2013, 12, 30, 2013, 12, 31}, // the Sunday lies in 2014
-        {2013, 6, 12, 2013, 6, 10, 2013, 6, 16},  // a week inside the year
-        {2013, 6, 10, 2013, 6, 10, 2013, 6, 16},  // Monday itself
-        {2013, 6, 16, 2013, 6, 10, 2013, 6, 16},  // Sunday itself
+        {2013, 6, 12, 2013, 6, 10, 2013, 6, 16},    // a week inside the year
+        {2013, 6, 10, 2013, 6, 10, 2013, 6, 16},    // Monday itself
+        {2013, 6, 16, 2013, 6, 10, 2013, 6, 16},    // Sunday itself
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));
@@ -63,7 +63,7 @@ TEST(Felles, DayOfWeekMonthAndYear) {
         int y, m, d, dow;
         const char* month;
     } cases[] = {
-        {2010, 1, 1, 5, "januar"},   {2013, 12, 30, 1, "desember"}, {2016, 2, 29, 1, "februar"},
+        {2010, 1, 1, 5, "januar"},     {2013, 12, 30, 1, "desember"}, {2016, 2, 29, 1, "februar"},
         {2024, 9, 15, 7, "september"}, {1899, 12, 30, 6, "desember"}, {1899, 12, 29, 5, "desember"},
     };
     for (const auto& c : cases) {
@@ -101,12 +101,22 @@ TEST(Felles, NodeNrIsZeroUnlessNODENRIsAShortDecimalNumber) {
         std::optional<std::string> value;
         int nodeNr;
     } cases[] = {
-        {std::nullopt, 0}, {"", 0},           {"7", 7},           {"0042", 42},
-        {"-3", -3},        {"+5", 5},         {"1234567890", 1234567890},
+        {std::nullopt, 0},
+        {"", 0},
+        {"7", 7},
+        {"0042", 42},
+        {"-3", -3},
+        {"+5", 5},
+        {"1234567890", 1234567890},
         {"12345678901", 0}, // longer than 10 characters
         {"9999999999", 0},  // fits the buffer but not an integer
-        {"12a", 0},         {"abc", 0},       {" 12", 0},          {"12 ", 0},
-        {"1.5", 0},         {"+", 0},         {"+-1", 0},
+        {"12a", 0},
+        {"abc", 0},
+        {" 12", 0},
+        {"12 ", 0},
+        {"1.5", 0},
+        {"+", 0},
+        {"+-1", 0},
     };
     for (const auto& c : cases) {
         ScopedEnv env("NODENR", c.value);

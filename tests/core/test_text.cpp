@@ -22,7 +22,8 @@ TEST(Text, CommaTextSplitsOnCommasAndBlanksOutsideQuotes) {
         {"a,", {"a", ""}},
         {"", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(ParseCommaText(c.text), c.items) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseCommaText(c.text), c.items) << c.text;
 }
 
 TEST(Text, CommaTextRoundTripsItemsThatNeedQuotes) {
@@ -46,7 +47,9 @@ TEST(Text, NameValueLookupIgnoresCase) {
 TEST(Text, Windows1252RoundTripsNorwegianLetters) {
     const std::string utf8 = "Æbler, øl og blåbær – 5 €";
     const std::string cp = Utf8ToCp1252(utf8);
-    EXPECT_EQ(cp, "\xC6" "bler, \xF8l og bl\xE5" "b\xE6r \x96 5 \x80");
+    EXPECT_EQ(cp, "\xC6"
+                  "bler, \xF8l og bl\xE5"
+                  "b\xE6r \x96 5 \x80");
     EXPECT_EQ(Cp1252ToUtf8(cp), utf8);
     EXPECT_EQ(Utf8ToCp1252("日"), "?");
     EXPECT_TRUE(IsValidUtf8("æøå 日 \xF0\x9F\x98\x80"));

@@ -268,8 +268,8 @@ TEST_F(XMLWriterTest, TemporaryFileModeWritesTheTargetOnlyOnDestruction) {
         std::ofstream(target) << "old";
     }
     EXPECT_FALSE(fs::exists(tempName));
-    EXPECT_EQ(ReadBytes(target), ReadBytes(fs::path(SIRKO_SOURCE_DIR) /
-                                           "tests/core/golden/xml_empty_root.xml"));
+    EXPECT_EQ(ReadBytes(target),
+              ReadBytes(fs::path(SIRKO_SOURCE_DIR) / "tests/core/golden/xml_empty_root.xml"));
 }
 
 TEST(XMLWriterFormat, RoundsHalfUpOnTheMagnitude) {
@@ -278,13 +278,25 @@ TEST(XMLWriterFormat, RoundsHalfUpOnTheMagnitude) {
         int decimals;
         const char* text;
     } cases[] = {
-        {1234.5, 2, "1234.50"},  {0.126, 2, "0.13"},     {-7.1, 2, "-7.10"},
-        {-0.004, 2, "0.00"},     {0.0, 2, "0.00"},       {-0.0, 2, "0.00"},
-        {0.125, 2, "0.13"},      {-0.125, 2, "-0.13"},   {0.285, 2, "0.29"},
-        {1.005, 2, "1.01"},      {-2.675, 2, "-2.68"},   {999.995, 2, "1000.00"},
-        {-0.005, 2, "-0.01"},    {12345678.9, 2, "12345678.90"},
-        {2.5, 0, "3"},           {-2.4, 0, "-2"},        {1.23456, 4, "1.2346"},
-        {1e-7, 2, "0.00"},       {1e15, 2, "1000000000000000.00"},
+        {1234.5, 2, "1234.50"},
+        {0.126, 2, "0.13"},
+        {-7.1, 2, "-7.10"},
+        {-0.004, 2, "0.00"},
+        {0.0, 2, "0.00"},
+        {-0.0, 2, "0.00"},
+        {0.125, 2, "0.13"},
+        {-0.125, 2, "-0.13"},
+        {0.285, 2, "0.29"},
+        {1.005, 2, "1.01"},
+        {-2.675, 2, "-2.68"},
+        {999.995, 2, "1000.00"},
+        {-0.005, 2, "-0.01"},
+        {12345678.9, 2, "12345678.90"},
+        {2.5, 0, "3"},
+        {-2.4, 0, "-2"},
+        {1.23456, 4, "1.2346"},
+        {1e-7, 2, "0.00"},
+        {1e15, 2, "1000000000000000.00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TXMLWriter::FormatFloat(c.value, c.decimals), c.text)

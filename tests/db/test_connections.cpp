@@ -12,8 +12,8 @@
 #include "db/dbxMaindm.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace sirko {
@@ -30,7 +30,8 @@ TEST(ConnectionParams, EmptyValueRemovesTheLine) {
     p.SetValue("Password", "");
     p.SetValue("HOSTNAME", "srv");
     p.SetValue("DataBase", "store");
-    EXPECT_EQ(p.Lines(), (std::vector<std::string>{"BlobSize=-1", "HOSTNAME=srv", "DataBase=store"}));
+    EXPECT_EQ(p.Lines(),
+              (std::vector<std::string>{"BlobSize=-1", "HOSTNAME=srv", "DataBase=store"}));
     EXPECT_EQ(p.Value("hostname"), "srv");
     EXPECT_EQ(p.Value("Password"), "");
     EXPECT_FALSE(p.Has("User_Name"));
@@ -43,10 +44,16 @@ TEST(ParseSQLParams, MarkersBecomePositionalOutsideLiteralsAndComments) {
         std::vector<std::string> Names;
     };
     const TCase cases[] = {
-        {"SELECT * FROM T WHERE A = :a AND B=:B_2", "SELECT * FROM T WHERE A = ? AND B=?", {"a", "B_2"}},
-        {"SELECT ':x', \"c:y\", [d:z] FROM T WHERE A = :a", "SELECT ':x', \"c:y\", [d:z] FROM T WHERE A = ?", {"a"}},
+        {"SELECT * FROM T WHERE A = :a AND B=:B_2",
+         "SELECT * FROM T WHERE A = ? AND B=?",
+         {"a", "B_2"}},
+        {"SELECT ':x', \"c:y\", [d:z] FROM T WHERE A = :a",
+         "SELECT ':x', \"c:y\", [d:z] FROM T WHERE A = ?",
+         {"a"}},
         {"SELECT 'it''s :x' || :y", "SELECT 'it''s :x' || ?", {"y"}},
-        {"SELECT a::int, :b -- :c\n, /* :d */ :e", "SELECT a::int, ? -- :c\n, /* :d */ ?", {"b", "e"}},
+        {"SELECT a::int, :b -- :c\n, /* :d */ :e",
+         "SELECT a::int, ? -- :c\n, /* :d */ ?",
+         {"b", "e"}},
         {"SELECT :a, :a", "SELECT ?, ?", {"a", "a"}},
         {"SELECT 1 WHERE x = ':'", "SELECT 1 WHERE x = ':'", {}},
         {"SELECT 'open :x", "SELECT 'open :x", {}},
@@ -92,7 +99,8 @@ TEST_F(ConnectionsModule, WithoutIniFilesOpensTheEmbeddedStore) {
     EXPECT_TRUE(DBHlpr()->IsSQLite());
     for (int i = 0; i < 3; ++i)
         dm.ConnectDatabase(i, dm.UseMSSQL());
-    for (const char* file : {"data/Sirko.db", "data/SirkoStoreVaresalg.db", "data/ZRBTransactions.db"})
+    for (const char* file :
+         {"data/Sirko.db", "data/SirkoStoreVaresalg.db", "data/ZRBTransactions.db"})
         EXPECT_TRUE(std::filesystem::exists(folder_.File(file))) << file;
 
     TdbXDataAccessLayer main("SIRKO");
@@ -104,7 +112,8 @@ TEST_F(ConnectionsModule, WithoutIniFilesOpensTheEmbeddedStore) {
     TdbXDataAccessLayer sales("SirkoStoreVaresalg");
     EXPECT_EQ(&sales.Connection(), &dm.conVaresalgDb);
     EXPECT_EQ(TdbXDataAccessLayer("ZRBTransactions").Connection().Name, "ZRBTransactions");
-    EXPECT_NE(log.Text().find("Connecting to SQLite database " + folder_.File("data/Sirko.db")), std::string::npos)
+    EXPECT_NE(log.Text().find("Connecting to SQLite database " + folder_.File("data/Sirko.db")),
+              std::string::npos)
         << log.Text();
 
     // An embedded procedure of the store schema runs through the layer.
@@ -138,7 +147,8 @@ TEST_F(ConnectionsModule, IniFileNamesAnSQLiteFileThatMustExist) {
     }
     EXPECT_FALSE(std::filesystem::exists(folder_.File("butikk.db")));
 
-    folder_.Write("butikk.db", "dette er ingen database, bare tekst som fyller mer enn en side .......");
+    folder_.Write("butikk.db",
+                  "dette er ingen database, bare tekst som fyller mer enn en side .......");
     try {
         dm.ConnectDatabase(0, false);
         FAIL() << "a file that is not a database was opened";
@@ -153,8 +163,8 @@ TEST_F(ConnectionsModule, UnknownDriverIsNamed) {
         Module();
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Unknown database driver 'INTERBASE' in " + folder_.File("sirko.ini") +
-                                   " (DRIVER must be SQLITE or MSSQL)");
+        EXPECT_EQ(e.Message(), "Unknown database driver 'INTERBASE' in " +
+                                   folder_.File("sirko.ini") + " (DRIVER must be SQLITE or MSSQL)");
     }
 }
 
@@ -187,7 +197,8 @@ TEST_F(ConnectionsModule, SqlServerSettingsComeFromTheIniFileAndNeverReachTheLog
 TEST_F(ConnectionsModule, SqlServerThroughTheTestDataSource) {
     // The SQLite ODBC driver stands in for the server: the DSN route end to end.
     testing::TOdbcTestSetup::Instance();
-    folder_.Write("Sirko.ini", std::string("DRIVER=MSSQL\nODBC DSN=") + testing::kTestDsn + "\nUSER NAME=butikk\n");
+    folder_.Write("Sirko.ini", std::string("DRIVER=MSSQL\nODBC DSN=") + testing::kTestDsn +
+                                   "\nUSER NAME=butikk\n");
     TdmdbxMain& dm = Module();
     dm.ConnectDatabase(0, false);
     EXPECT_EQ(dm.conSirkoDb.Params.Value("User_Name"), "butikk");
@@ -211,10 +222,11 @@ TEST(OdbcDriver, ClosedServerPortFailsWithTheDriversMessage) {
 
     TSQLConnection connection("tds");
     connection.DriverName = "MSSQL";
-    for (const std::string& line : {std::string("ODBCDriver=") + testing::kFreeTdsDriver, std::string("HostName=127.0.0.1"),
-                                   "Port=" + std::to_string(port), std::string("DataBase=Sirko"),
-                                   std::string("User_Name=sa"), std::string("Password=x;y}z"),
-                                   std::string("LoginTimeout=5"), std::string("ODBC.TDS_Version=7.3")})
+    for (const std::string& line :
+         {std::string("ODBCDriver=") + testing::kFreeTdsDriver, std::string("HostName=127.0.0.1"),
+          "Port=" + std::to_string(port), std::string("DataBase=Sirko"),
+          std::string("User_Name=sa"), std::string("Password=x;y}z"), std::string("LoginTimeout=5"),
+          std::string("ODBC.TDS_Version=7.3")})
         connection.Params.Add(line);
     try {
         connection.Open();

@@ -58,7 +58,8 @@ protected:
         FreeDBHlpr();
         SelectSQLite();
         const bool odbc = GetParam() == "ODBC";
-        file_ = odbc ? testing::TOdbcTestSetup::Instance().DatabaseFile() : folder_.File("store.db");
+        file_ =
+            odbc ? testing::TOdbcTestSetup::Instance().DatabaseFile() : folder_.File("store.db");
         CreateStoreFile(file_);
         connection_.DriverName = odbc ? "MSSQL" : "SQLite";
         if (odbc)
@@ -104,8 +105,9 @@ TEST_P(DataAccessLayer, ValuesRoundTripWithTheirTypes) {
     layer.ExecSQLParams("INSERT INTO T (ID, BELOP) VALUES (:ID, :BELOP)",
                         std::vector<Variant>{2, Currency::FromInt(40)});
 
-    auto ds = layer.OpenQueryParams("SELECT ID, NAVN, BELOP, VERDI, DATO, FLAGG, DATA FROM T WHERE ID = :ID",
-                                    std::vector<Variant>{1});
+    auto ds = layer.OpenQueryParams(
+        "SELECT ID, NAVN, BELOP, VERDI, DATO, FLAGG, DATA FROM T WHERE ID = :ID",
+        std::vector<Variant>{1});
     ASSERT_EQ(ds->RecordCount(), 1);
     EXPECT_EQ(ds->FieldByName("ID").AsInteger(), 1);
     EXPECT_EQ(ds->FieldByName("NAVN").AsString(), tricky);
@@ -126,7 +128,8 @@ TEST_P(DataAccessLayer, NullElementBindsSqlNull) {
     TdbXDataAccessLayer layer("DalTest");
     layer.ExecSQLParams("INSERT INTO T (ID, NAVN, BELOP, DATO) VALUES (:ID, :NAVN, :BELOP, :DATO)",
                         std::vector<Variant>{1, Variant::Null(), Variant::Null(), Variant::Null()});
-    auto ds = layer.OpenQuery("SELECT COUNT(*) FROM T WHERE NAVN IS NULL AND BELOP IS NULL AND DATO IS NULL");
+    auto ds = layer.OpenQuery(
+        "SELECT COUNT(*) FROM T WHERE NAVN IS NULL AND BELOP IS NULL AND DATO IS NULL");
     EXPECT_EQ(ds->Fields(0).AsInteger(), 1);
     auto row = layer.OpenQuery("SELECT NAVN, BELOP FROM T");
     EXPECT_TRUE(row->Fields(0).IsNull());
@@ -165,10 +168,13 @@ TEST_P(DataAccessLayer, ParameterCountMismatchFailsWithoutRunning) {
         layer.ExecSQLParams("INSERT INTO T (ID) VALUES (:ID)", std::vector<Variant>{1, 2});
         FAIL() << "too many values were accepted";
     } catch (const EListError& e) {
-        EXPECT_STREQ(e.what(), "List index out of bounds (1): 2 parameter values for a statement with 1 parameters");
+        EXPECT_STREQ(
+            e.what(),
+            "List index out of bounds (1): 2 parameter values for a statement with 1 parameters");
     }
     try {
-        layer.ExecSQLParams("INSERT INTO T (ID, NAVN) VALUES (:ID, :NAVN)", std::vector<Variant>{1});
+        layer.ExecSQLParams("INSERT INTO T (ID, NAVN) VALUES (:ID, :NAVN)",
+                            std::vector<Variant>{1});
         FAIL() << "a missing value was accepted";
     } catch (const EDatabaseError& e) {
         EXPECT_STREQ(e.what(), "No value for parameter 'NAVN'");
@@ -183,7 +189,8 @@ TEST_P(DataAccessLayer, FailingStatementRaisesTheDriversMessageAndLogsTheSql) {
         layer.OpenQuery("SELECT * FROM MANGLER_TABELL");
         FAIL() << "no error";
     } catch (const ESQLDriverError& e) {
-        EXPECT_NE(std::string(e.what()).find("no such table: MANGLER_TABELL"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("no such table: MANGLER_TABELL"), std::string::npos)
+            << e.what();
     }
     EXPECT_NE(log.Text().find("SELECT * FROM MANGLER_TABELL"), std::string::npos) << log.Text();
     // The connection stays usable after the failure.
@@ -203,8 +210,9 @@ TEST_P(DataAccessLayer, TransactionsAreTraceMarksOnly) {
     const int id = layer.TransactionId();
     EXPECT_GT(id, 0);
     const std::string n = std::to_string(id);
-    const std::vector<std::string> expected{layer.LayerId() + " Start " + n, layer.LayerId() + " Commit " + n,
-                                            layer.LayerId() + " Start " + n, layer.LayerId() + " Rollback " + n};
+    const std::vector<std::string> expected{
+        layer.LayerId() + " Start " + n, layer.LayerId() + " Commit " + n,
+        layer.LayerId() + " Start " + n, layer.LayerId() + " Rollback " + n};
     EXPECT_EQ(layer.Trace(), expected);
     EXPECT_TRUE(std::regex_match(layer.LayerId(), std::regex("[0-9]{1,9}")));
     // The rollback undid nothing.
@@ -261,7 +269,8 @@ TEST_P(DataAccessLayer, FailingOrMissingProcedureLeavesNothingBehind) {
         layer.ExecProc("FEILER", std::nullopt);
         FAIL() << "no error";
     } catch (const ESQLDriverError& e) {
-        EXPECT_NE(std::string(e.what()).find("no such table: MANGLER"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("no such table: MANGLER"), std::string::npos)
+            << e.what();
     }
     EXPECT_EQ(layer.OpenQuery("SELECT COUNT(*) FROM T")->Fields(0).AsInteger(), 0);
     EXPECT_FALSE(layer.InTransaction());
@@ -286,9 +295,9 @@ TEST_P(DataAccessLayer, MemoPositionsAreBoundAsText) {
 TEST_P(DataAccessLayer, CommandBindsAndReadsTypedValues) {
     TdbXDataAccessLayer layer("DalTest");
     const TDateTime when = EncodeDateTime(2024, 2, 29, 13, 45, 10);
-    auto insert = layer.CreateCommand(
-        "INSERT INTO T (ID, NAVN, BELOP, VERDI, DATO, FLAGG, NOTAT) VALUES (:ID, :NAVN, :BELOP, :VERDI, :DATO, "
-        ":FLAGG, :NOTAT)");
+    auto insert = layer.CreateCommand("INSERT INTO T (ID, NAVN, BELOP, VERDI, DATO, FLAGG, NOTAT) "
+                                      "VALUES (:ID, :NAVN, :BELOP, :VERDI, :DATO, "
+                                      ":FLAGG, :NOTAT)");
     EXPECT_EQ(insert->ParamIndex("belop"), 2);
     EXPECT_EQ(insert->ParamIndex("mangler"), -1);
     insert->SetParamAsSmallInt(70000, 0); // taken as 16 bits: 4464
@@ -311,7 +320,8 @@ TEST_P(DataAccessLayer, CommandBindsAndReadsTypedValues) {
     insert->SetParamAsMemo("lang tekst", 6);
     insert->Execute();
 
-    auto select = layer.CreateCommand("SELECT ID, NAVN, BELOP, VERDI, DATO, FLAGG, NOTAT FROM T ORDER BY ID");
+    auto select =
+        layer.CreateCommand("SELECT ID, NAVN, BELOP, VERDI, DATO, FLAGG, NOTAT FROM T ORDER BY ID");
     select->Open();
     EXPECT_EQ(select->FieldIndex("dato"), 4);
     EXPECT_EQ(select->FieldAsInteger(0), 2);
@@ -339,8 +349,10 @@ TEST(SQLiteDriver, ResultFieldsFollowDeclaredTypes) {
     OpenNewStore(connection, folder.File("types.db"));
     connection.PrepareCached("INSERT INTO T (ID, NAVN) VALUES (1, 'x')").Statement->Execute();
     TClientDataSet ds;
-    connection.PrepareCached("SELECT ID, NAVN, BELOP, VERDI, DATO, FLAGG, DATA, NOTAT, COUNT(*), 'abc', 1.5, "
-                             "NAVN AS ID FROM T")
+    connection
+        .PrepareCached(
+            "SELECT ID, NAVN, BELOP, VERDI, DATO, FLAGG, DATA, NOTAT, COUNT(*), 'abc', 1.5, "
+            "NAVN AS ID FROM T")
         .Statement->Open(ds);
     struct TExpected {
         const char* Name;
@@ -348,12 +360,12 @@ TEST(SQLiteDriver, ResultFieldsFollowDeclaredTypes) {
         int Size;
     };
     const TExpected expected[] = {
-        {"ID", TFieldType::ftInteger, 0},     {"NAVN", TFieldType::ftString, 30},
-        {"BELOP", TFieldType::ftCurrency, 0}, {"VERDI", TFieldType::ftFloat, 0},
-        {"DATO", TFieldType::ftDateTime, 0},  {"FLAGG", TFieldType::ftString, 1},
-        {"DATA", TFieldType::ftBlob, 0},      {"NOTAT", TFieldType::ftString, 255},
+        {"ID", TFieldType::ftInteger, 0},        {"NAVN", TFieldType::ftString, 30},
+        {"BELOP", TFieldType::ftCurrency, 0},    {"VERDI", TFieldType::ftFloat, 0},
+        {"DATO", TFieldType::ftDateTime, 0},     {"FLAGG", TFieldType::ftString, 1},
+        {"DATA", TFieldType::ftBlob, 0},         {"NOTAT", TFieldType::ftString, 255},
         {"COUNT(*)", TFieldType::ftLargeint, 0}, {"'abc'", TFieldType::ftString, 255},
-        {"1.5", TFieldType::ftFloat, 0},      {"ID_1", TFieldType::ftString, 30},
+        {"1.5", TFieldType::ftFloat, 0},         {"ID_1", TFieldType::ftString, 30},
     };
     ASSERT_EQ(ds.FieldCount(), static_cast<int>(std::size(expected)));
     for (int i = 0; i < ds.FieldCount(); ++i) {

@@ -49,10 +49,11 @@ private:
         const char* shared = std::getenv("ODBCSYSINI");
         const std::filesystem::path dir = shared ? std::filesystem::path(shared) : folder_.Path();
         std::ofstream(dir / "odbcinst.ini", std::ios::app)
-            << "\n[SQLite3]\nDescription=SQLite3 ODBC\nDriver=" << kSQLiteOdbcDriver << "\n\n[FreeTDS]\nDriver="
-            << kFreeTdsDriver << "\n";
-        std::ofstream(dir / "odbc.ini", std::ios::app) << "\n[" << kTestDsn << "]\nDriver=SQLite3\nDatabase="
-                                                       << databaseFile_ << "\nLongNames=1\nTimeout=5000\n";
+            << "\n[SQLite3]\nDescription=SQLite3 ODBC\nDriver=" << kSQLiteOdbcDriver
+            << "\n\n[FreeTDS]\nDriver=" << kFreeTdsDriver << "\n";
+        std::ofstream(dir / "odbc.ini", std::ios::app)
+            << "\n[" << kTestDsn << "]\nDriver=SQLite3\nDatabase=" << databaseFile_
+            << "\nLongNames=1\nTimeout=5000\n";
         if (!shared) {
             setenv("ODBCSYSINI", dir.c_str(), 1);
             setenv("ODBCINI", (dir / "user-odbc.ini").c_str(), 1);

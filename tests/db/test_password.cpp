@@ -51,7 +51,8 @@ TEST(DatabasePassword, ReadsTheIniFileOfTheProgramFolder) {
     const std::string previous = SirkoApplication().ExePath;
     SirkoApplication().ExePath = folder.Dir() + "/";
     ScopedEnv key(kPasswordKeyVariable, "ABCDEFGH");
-    folder.Write("Sirko.ini", "\xEF\xBB\xBF[Database]\r\nSERVER NAME=srv\r\npassword=\xA2\xA4\xA6\r\n");
+    folder.Write("Sirko.ini",
+                 "\xEF\xBB\xBF[Database]\r\nSERVER NAME=srv\r\npassword=\xA2\xA4\xA6\r\n");
     folder.Write("Varesalg.ini", "PASSWORD=plovbrunq\n");
     folder.Write("Rapporter.ini", "PASSWORD=\nUSER NAME=x\n");
 

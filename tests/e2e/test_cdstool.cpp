@@ -31,14 +31,16 @@ protected:
 
     RunResult Run(const std::vector<std::string>& args) {
         std::string command = std::string(SIRKO_BINARY_DIR) + "/bin/cdstool";
-        for (const std::string& a : args) command += " '" + a + "'";
+        for (const std::string& a : args)
+            command += " '" + a + "'";
         command += " 2>'" + folder.File("stderr.txt") + "'";
         RunResult result;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return result;
         char buffer[4096];
         size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Out.append(buffer, n);
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            result.Out.append(buffer, n);
         int status = pclose(pipe);
         result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::ifstream err(folder.File("stderr.txt"));
@@ -92,11 +94,14 @@ TEST_F(CdsTool, BuildThenDumpGivesTheSameValues) {
     std::getline(lines, first);
     std::getline(lines, second);
     std::getline(lines, count);
-    EXPECT_EQ(header, "ZNR | NAVN  |     BELOEP |               STORT | NAAR                    | DATO                    "
+    EXPECT_EQ(header, "ZNR | NAVN  |     BELOEP |               STORT | NAAR                    | "
+                      "DATO                    "
                       "| AKTIV | FAKTOR | NOTAT                | DATA");
-    EXPECT_EQ(first, "  5 | Æbler | -1234.5678 | 9223372036854775807 | 1850-06-15 10:30:00.123 | 2024-02-29 00:00:00.000 "
+    EXPECT_EQ(first, "  5 | Æbler | -1234.5678 | 9223372036854775807 | 1850-06-15 10:30:00.123 | "
+                     "2024-02-29 00:00:00.000 "
                      "| true  |    0.1 | linje 1\\r\\nlinje \"2\" | AP8BPCY+");
-    EXPECT_EQ(second, "  6 | NULL  |       NULL |                NULL | NULL                    | NULL                    "
+    EXPECT_EQ(second, "  6 | NULL  |       NULL |                NULL | NULL                    | "
+                      "NULL                    "
                       "| NULL  |   NULL | NULL                 | NULL");
     EXPECT_EQ(count, "(2 rows)");
 }
@@ -104,35 +109,42 @@ TEST_F(CdsTool, BuildThenDumpGivesTheSameValues) {
 TEST_F(CdsTool, DumpsTheXmlForm) {
     const std::string xml =
         "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-        "<FIELD attrname=\"ZNR\" fieldtype=\"i4\"/><FIELD attrname=\"NAVN\" fieldtype=\"string\" WIDTH=\"20\"/>"
-        "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW ZNR=\"5\" NAVN=\"&#198;bler\"/><ROW ZNR=\"6\"/></ROWDATA>"
+        "<FIELD attrname=\"ZNR\" fieldtype=\"i4\"/><FIELD attrname=\"NAVN\" fieldtype=\"string\" "
+        "WIDTH=\"20\"/>"
+        "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW ZNR=\"5\" NAVN=\"&#198;bler\"/><ROW "
+        "ZNR=\"6\"/></ROWDATA>"
         "</DATAPACKET>";
     RunResult dump = Run({"dump", Write("example.xml", xml)});
     ASSERT_EQ(dump.ExitCode, 0) << dump.Err;
-    EXPECT_EQ(dump.Out,
-              "{\"fields\":[{\"name\":\"ZNR\",\"type\":\"Integer\",\"size\":0},"
-              "{\"name\":\"NAVN\",\"type\":\"String\",\"size\":20}],\"rows\":[\n"
-              "{\"ZNR\":5,\"NAVN\":\"Æbler\"},\n{\"ZNR\":6,\"NAVN\":null}\n]}\n");
+    EXPECT_EQ(dump.Out, "{\"fields\":[{\"name\":\"ZNR\",\"type\":\"Integer\",\"size\":0},"
+                        "{\"name\":\"NAVN\",\"type\":\"String\",\"size\":20}],\"rows\":[\n"
+                        "{\"ZNR\":5,\"NAVN\":\"Æbler\"},\n{\"ZNR\":6,\"NAVN\":null}\n]}\n");
 }
 
 TEST_F(CdsTool, BadInputAndUsageEndWithExitCodeTwo) {
-    const std::string truncated = Write("truncated.cds", std::string("\x96\x19\xE0\xBD\x01\x00", 6));
-    const std::string badJson = Write("bad.json", "{\"fields\":[{\"name\":\"A\",\"type\":\"Integer\"}],"
-                                                  "\"rows\":[{\"A\":\"x\"}]}");
+    const std::string truncated =
+        Write("truncated.cds", std::string("\x96\x19\xE0\xBD\x01\x00", 6));
+    const std::string badJson =
+        Write("bad.json", "{\"fields\":[{\"name\":\"A\",\"type\":\"Integer\"}],"
+                          "\"rows\":[{\"A\":\"x\"}]}");
     struct Case {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
         {{"dump", truncated},
-         "cdstool: " + truncated + ": truncated at byte 0: the header needs 24 bytes, only 6 left\n"},
+         "cdstool: " + truncated +
+             ": truncated at byte 0: the header needs 24 bytes, only 6 left\n"},
         {{"dump", folder.File("missing.cds")},
-         "cdstool: Cannot open file " + folder.File("missing.cds") + ": No such file or directory\n"},
+         "cdstool: Cannot open file " + folder.File("missing.cds") +
+             ": No such file or directory\n"},
         {{"build", badJson, folder.File("x.cds")},
          "cdstool: " + badJson + ": row 1, field A: expected a whole number, got \"x\"\n"},
-        {{"dump"}, "cdstool: unknown command or wrong arguments\nusage: cdstool dump [--text] FILE\n"
-                   "       cdstool build JSON_FILE CDS_FILE\n"},
-        {{"dump", "--text", "a", "b"}, "cdstool: dump takes one file\nusage: cdstool dump [--text] FILE\n"
-                                       "       cdstool build JSON_FILE CDS_FILE\n"},
+        {{"dump"},
+         "cdstool: unknown command or wrong arguments\nusage: cdstool dump [--text] FILE\n"
+         "       cdstool build JSON_FILE CDS_FILE\n"},
+        {{"dump", "--text", "a", "b"},
+         "cdstool: dump takes one file\nusage: cdstool dump [--text] FILE\n"
+         "       cdstool build JSON_FILE CDS_FILE\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args.back());

@@ -11,8 +11,8 @@
 
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <spawn.h>
@@ -41,10 +41,12 @@ protected:
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargv;
-        for (std::string& a : argv) cargv.push_back(a.data());
+        for (std::string& a : argv)
+            cargv.push_back(a.data());
         cargv.push_back(nullptr);
 
-        std::vector<std::string> env{"SIRKO_PROGRAMDIR=" + Dir(), "ZURIDIRAD_NOW=2024-03-05 10:00:00"};
+        std::vector<std::string> env{"SIRKO_PROGRAMDIR=" + Dir(),
+                                     "ZURIDIRAD_NOW=2024-03-05 10:00:00"};
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             if (!entry.starts_with("SIRKO_PROGRAMDIR=") && !entry.starts_with("ZURIDIRAD_NOW=") &&
@@ -53,13 +55,16 @@ protected:
         }
         env.push_back("NODENR=3");
         std::vector<char*> cenv;
-        for (std::string& e : env) cenv.push_back(e.data());
+        for (std::string& e : env)
+            cenv.push_back(e.data());
         cenv.push_back(nullptr);
 
-        const std::string errFile = folder.Path().parent_path() / (folder.Path().filename().string() + ".err");
+        const std::string errFile =
+            folder.Path().parent_path() / (folder.Path().filename().string() + ".err");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         RunResult result;
         pid_t pid = 0;
@@ -126,7 +131,8 @@ TEST_F(Entry, FirstRunCreatesTheStoreAndInstallsTheCatalogueOnce) {
 
     EXPECT_EQ(Query("SELECT COUNT(*), COUNT(DISTINCT NR), MIN(NR), MAX(NR) FROM PARAMETERE"),
               (Rows{{"546", "546", "1", "546"}}));
-    EXPECT_EQ(Query("SELECT NR, NAVN, VERDI, PARAMETERTYPE FROM PARAMETERE WHERE NR IN (1, 8, 438, 491, 546) ORDER BY NR"),
+    EXPECT_EQ(Query("SELECT NR, NAVN, VERDI, PARAMETERTYPE FROM PARAMETERE WHERE NR IN (1, 8, 438, "
+                    "491, 546) ORDER BY NR"),
               (Rows{{"1", "ESSEKSTERNTID", "05.03.2024 10:00:00", "3"},
                     {"8", "VGRUTPANT", "0", "1"},
                     {"438", "DAZIRAZUZSNAVN", "Dazirazuzsoppgjoer", "0"},
@@ -145,7 +151,8 @@ TEST_F(Entry, FirstRunCreatesTheStoreAndInstallsTheCatalogueOnce) {
     r = Run({"-ZURIDIRAD"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(Query("SELECT COUNT(*), MAX(NR) FROM PARAMETERE"), (Rows{{"546", "546"}}));
-    EXPECT_EQ(Query("SELECT VERDI FROM PARAMETERE WHERE NAVN = 'FLGVISRAPPORTEKSPORT'"), (Rows{{"T"}}));
+    EXPECT_EQ(Query("SELECT VERDI FROM PARAMETERE WHERE NAVN = 'FLGVISRAPPORTEKSPORT'"),
+              (Rows{{"T"}}));
     EXPECT_EQ(Query("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE IN (4, 5)"), (Rows{{"4"}}));
 
     // No message files: nothing in these runs had anything to tell the staff.
@@ -167,9 +174,11 @@ TEST_F(Entry, VersionTwoRunsTheJobWithTheLastSettings) {
         std::string foreta;
     };
     const Case cases[] = {
-        {{"-ZURIDIRAD", "-PARAMS", "DATO=01.02.2011", "-PARAMS", "DATO=02.02.2011"}, "Zuridirad.exe: Foreta(DATO=02.02.2011)"},
+        {{"-ZURIDIRAD", "-PARAMS", "DATO=01.02.2011", "-PARAMS", "DATO=02.02.2011"},
+         "Zuridirad.exe: Foreta(DATO=02.02.2011)"},
         {{"-ZURIDIRAD", "-PARAMS"}, "Zuridirad.exe: Foreta()"},
-        {{"-ZURIDIRAD", "/DEBUG", "-PARAMS", "DATO=01.02.2011,TVING_EKSPORT=T"}, "Zuridirad.exe: Foreta(DATO=01.02.2011,TVING_EKSPORT=T)"},
+        {{"-ZURIDIRAD", "/DEBUG", "-PARAMS", "DATO=01.02.2011,TVING_EKSPORT=T"},
+         "Zuridirad.exe: Foreta(DATO=01.02.2011,TVING_EKSPORT=T)"},
     };
     ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
     for (const Case& c : cases) {
@@ -210,9 +219,11 @@ TEST_F(Entry, AFailingCommandIsLoggedOnceAndTheRunEndsNormally) {
     Query("DELETE FROM LOGG");
     const RunResult r = Run({"-ZURIDIRAD"});
     EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
-                           {"0", "3", "Zuridirad.exe feilet: Parameter DAZIRAZUZSNAVN er ikke av type STRING"},
-                           {"0", "5", "PROGRAM AVSLUTTET"}}));
+    EXPECT_EQ(
+        Log(),
+        (Rows{{"0", "4", StartLine()},
+              {"0", "3", "Zuridirad.exe feilet: Parameter DAZIRAZUZSNAVN er ikke av type STRING"},
+              {"0", "5", "PROGRAM AVSLUTTET"}}));
 }
 
 TEST_F(Entry, AStartFailureBeforeTheLogExistsEndsWithOneLineAndExitCodeOne) {
@@ -222,7 +233,8 @@ TEST_F(Entry, AStartFailureBeforeTheLogExistsEndsWithOneLineAndExitCodeOne) {
         std::string message;
     };
     const Case cases[] = {
-        {"unknown driver", [&] { std::ofstream(Dir() + "Sirko.ini") << "DRIVER=INTERBASE\r\n"; }, "INTERBASE"},
+        {"unknown driver", [&] { std::ofstream(Dir() + "Sirko.ini") << "DRIVER=INTERBASE\r\n"; },
+         "INTERBASE"},
         {"data is a file", [&] { std::ofstream(Dir() + "data") << "not a folder"; }, "data"},
     };
     for (const Case& c : cases) {

@@ -23,11 +23,13 @@ TEST(Dispatch, LastParamsPairWinsAndATrailingParamsIsIgnored) {
     } cases[] = {
         {{"-ZURIDIRAD"}, ""},
         {{"-ZURIDIRAD", "-PARAMS", "DATO=01.02.2011"}, "DATO=01.02.2011"},
-        {{"-ZURIDIRAD", "-PARAMS", "DATO=01.02.2011", "-PARAMS", "DATO=02.02.2011"}, "DATO=02.02.2011"},
+        {{"-ZURIDIRAD", "-PARAMS", "DATO=01.02.2011", "-PARAMS", "DATO=02.02.2011"},
+         "DATO=02.02.2011"},
         {{"-ZURIDIRAD", "-PARAMS"}, ""},
         {{"-ZURIDIRAD", "-PARAMS", "A=1", "-PARAMS"}, "A=1"},
         {{"-PARAMS", "X=1"}, ""}, // position 0 is the command
         {{"-ZURIDIRAD", "-params", "A=1"}, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(TDazirazuzSingleton::FindJobSettings(c.args), c.settings);
+    for (const auto& c : cases)
+        EXPECT_EQ(TDazirazuzSingleton::FindJobSettings(c.args), c.settings);
 }

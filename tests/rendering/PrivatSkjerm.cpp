@@ -42,51 +42,43 @@ constexpr int kSisteSkjerm = 120;
 // Generous: two test processes under the sanitizers share two cores.
 constexpr auto kStartFrist = std::chrono::seconds(30);
 
-std::set<std::string>& SkjermSuiter()
-{
+std::set<std::string>& SkjermSuiter() {
     static std::set<std::string> suiter;
     return suiter;
 }
 
-std::string& Feil()
-{
+std::string& Feil() {
     static std::string feil;
     return feil;
 }
 
-bool Tom(const char* navn)
-{
+bool Tom(const char* navn) {
     const char* v = std::getenv(navn);
     return v == nullptr || *v == '\0';
 }
 
-std::string Feilkode()
-{
+std::string Feilkode() {
     return std::strerror(errno);
 }
 
 // Resolved before fork, so the child only calls async-signal-safe functions.
-std::string FinnIPath(const std::string& program)
-{
+std::string FinnIPath(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::istringstream mapper(path != nullptr ? path : "/usr/bin:/bin");
     for (std::string mappe; std::getline(mapper, mappe, ':');) {
         const std::string fil = (mappe.empty() ? "." : mappe) + "/" + program;
-        if (access(fil.c_str(), X_OK) == 0)
-            return fil;
+        if (access(fil.c_str(), X_OK) == 0) return fil;
     }
     return {};
 }
 
-bool TarImotForbindelser(int nummer)
-{
+bool TarImotForbindelser(int nummer) {
     const std::string sti = "/tmp/.X11-unix/X" + std::to_string(nummer);
     sockaddr_un adresse{};
     adresse.sun_family = AF_UNIX;
     std::strncpy(adresse.sun_path, sti.c_str(), sizeof adresse.sun_path - 1);
     const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return false;
+    if (s < 0) return false;
     const bool ok = connect(s, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) == 0;
     close(s);
     return ok;
@@ -95,8 +87,7 @@ bool TarImotForbindelser(int nummer)
 class TXvfb {
 public:
     // Empty on success, else why no server runs.
-    std::string Start()
-    {
+    std::string Start() {
         const std::string program = FinnIPath("Xvfb");
         if (program.empty())
             return "Xvfb is not installed (apt-get install xvfb; scripts/bootstrap installs it)";
@@ -113,11 +104,10 @@ public:
             }
         }
         return "Xvfb found no free display in :" + std::to_string(kFoersteSkjerm) +
-            "..:" + std::to_string(kSisteSkjerm) + "; the last one said:\n" + feil;
+               "..:" + std::to_string(kSisteSkjerm) + "; the last one said:\n" + feil;
     }
 
-    void Stopp()
-    {
+    void Stopp() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             if (!VentPaaSlutt(pid_, std::chrono::seconds(5))) {
@@ -134,19 +124,16 @@ public:
 private:
     enum class TUtfall { Klar, Opptatt, Feil };
 
-    static bool VentPaaSlutt(pid_t pid, Klokke::duration frist, int* status = nullptr)
-    {
+    static bool VentPaaSlutt(pid_t pid, Klokke::duration frist, int* status = nullptr) {
         const auto slutt = Klokke::now() + frist;
         do {
-            if (waitpid(pid, status, WNOHANG) == pid)
-                return true;
+            if (waitpid(pid, status, WNOHANG) == pid) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         } while (Klokke::now() < slutt);
         return false;
     }
 
-    TUtfall Forsoek(const std::string& program, int nummer, std::string& feil)
-    {
+    TUtfall Forsoek(const std::string& program, int nummer, std::string& feil) {
         const std::string skjerm = ":" + std::to_string(nummer);
         const std::string logg = mappe_->Fil("xvfb" + std::to_string(nummer) + ".log");
         int ror[2];
@@ -154,8 +141,9 @@ private:
             feil = "pipe failed: " + Feilkode();
             return TUtfall::Feil;
         }
-        std::vector<std::string> argumenter = {program, skjerm, "-displayfd", std::to_string(ror[1]), "-nolisten",
-            "tcp", "-noreset", "-screen", "0", "1600x1200x24"};
+        std::vector<std::string> argumenter = {
+            program,    skjerm,    "-displayfd", std::to_string(ror[1]), "-nolisten", "tcp",
+            "-noreset", "-screen", "0",          "1600x1200x24"};
         std::vector<char*> argv;
         for (std::string& a : argumenter)
             argv.push_back(a.data());
@@ -165,8 +153,7 @@ private:
         const pid_t pid = fork();
         if (pid == 0) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != forelder)
-                _exit(126);
+            if (getppid() != forelder) _exit(126);
             const int inn = open("/dev/null", O_RDONLY | O_CLOEXEC);
             const int ut = open(logg.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (inn < 0 || ut < 0 || dup2(inn, 0) < 0 || dup2(ut, 1) < 0 || dup2(ut, 2) < 0 ||
@@ -187,21 +174,18 @@ private:
         const auto frist = Klokke::now() + kStartFrist;
         std::string svar;
         while (svar.find('\n') == std::string::npos) {
-            const auto igjen = std::chrono::duration_cast<std::chrono::milliseconds>(frist - Klokke::now()).count();
-            if (igjen <= 0)
-                break;
+            const auto igjen =
+                std::chrono::duration_cast<std::chrono::milliseconds>(frist - Klokke::now())
+                    .count();
+            if (igjen <= 0) break;
             pollfd p{ror[0], POLLIN, 0};
             const int r = poll(&p, 1, static_cast<int>(igjen));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
             char buf[32];
             const ssize_t n = read(ror[0], buf, sizeof buf);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
             svar.append(buf, static_cast<size_t>(n));
         }
         close(ror[0]);
@@ -223,11 +207,13 @@ private:
         // End of file comes as the server's files close, a moment before it can be
         // reaped.
         int status = 0;
-        if (!VentPaaSlutt(pid, std::max<Klokke::duration>(frist - Klokke::now(), std::chrono::seconds(5)), &status)) {
+        if (!VentPaaSlutt(
+                pid, std::max<Klokke::duration>(frist - Klokke::now(), std::chrono::seconds(5)),
+                &status)) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
-            feil = "Xvfb " + skjerm + " was not ready within " + std::to_string(kStartFrist.count()) + " s:\n" +
-                LesFil(logg);
+            feil = "Xvfb " + skjerm + " was not ready within " +
+                   std::to_string(kStartFrist.count()) + " s:\n" + LesFil(logg);
             return TUtfall::Feil;
         }
         const std::string utdata = LesFil(logg);
@@ -248,10 +234,8 @@ private:
 
 class TSkjermMiljoe : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        if (!SkjermTestValgt())
-            return;
+    void SetUp() override {
+        if (!SkjermTestValgt()) return;
         if (Tom("DISPLAY")) {
             Feil() = xvfb_.Start();
             if (!Feil().empty()) {
@@ -268,16 +252,13 @@ public:
     void TearDown() override { xvfb_.Stopp(); }
 
 private:
-    static bool SkjermTestValgt()
-    {
+    static bool SkjermTestValgt() {
         const ::testing::UnitTest& alle = *::testing::UnitTest::GetInstance();
         for (int i = 0; i < alle.total_test_suite_count(); ++i) {
             const ::testing::TestSuite& suite = *alle.GetTestSuite(i);
-            if (SkjermSuiter().count(suite.name()) == 0)
-                continue;
+            if (SkjermSuiter().count(suite.name()) == 0) continue;
             for (int j = 0; j < suite.total_test_count(); ++j)
-                if (suite.GetTestInfo(j)->should_run())
-                    return true;
+                if (suite.GetTestInfo(j)->should_run()) return true;
         }
         return false;
     }
@@ -289,15 +270,13 @@ const bool kMiljoeRegistrert = (::testing::AddGlobalTestEnvironment(new TSkjermM
 
 } // namespace
 
-bool VisesPaaSkjerm(const char* testSuite)
-{
+bool VisesPaaSkjerm(const char* testSuite) {
     (void)kMiljoeRegistrert;
     SkjermSuiter().insert(testSuite);
     return true;
 }
 
-const std::string& SkjermFeil()
-{
+const std::string& SkjermFeil() {
     return Feil();
 }
 

@@ -25,12 +25,12 @@ struct TDemoRapport {
     std::unique_ptr<TRapportKomponent> Rapport;
 };
 
-inline const char* const kAvdelinger[] = {"Frukt og grønt", "Bakeri", "Kjøtt og pålegg", "Meieri", "Blomster på åker"};
+inline const char* const kAvdelinger[] = {"Frukt og grønt", "Bakeri", "Kjøtt og pålegg", "Meieri",
+                                          "Blomster på åker"};
 
 // `rader` rows in each of the three sections; the first section's rows spread over
 // `dager` days. `lenket`: the first section is a detail of the day list.
-inline std::unique_ptr<TDemoRapport> LagDemoRapport(int rader, int dager = 5, bool lenket = false)
-{
+inline std::unique_ptr<TDemoRapport> LagDemoRapport(int rader, int dager = 5, bool lenket = false) {
     auto d = std::make_unique<TDemoRapport>();
     const TDateTime fra = EncodeDate(2024, 3, 1);
 
@@ -40,9 +40,11 @@ inline std::unique_ptr<TDemoRapport> LagDemoRapport(int rader, int dager = 5, bo
     d->Hode.AddFieldDef("BUTIKKNAVN", TFieldType::ftString, 50);
     d->Hode.AddFieldDef("FORETAKSNR", TFieldType::ftString, 20);
     d->Hode.CreateDataSet();
-    d->Hode.AppendRecord({"Sirko Dagligvare AS", "01.03.2024 - 05.03.2024", 1234.0, "Sirko Økern", "987654321"});
+    d->Hode.AppendRecord(
+        {"Sirko Dagligvare AS", "01.03.2024 - 05.03.2024", 1234.0, "Sirko Økern", "987654321"});
 
-    static const char* const ukedager[] = {"fredag", "lørdag", "søndag", "mandag", "tirsdag", "onsdag", "torsdag"};
+    static const char* const ukedager[] = {"fredag",  "lørdag", "søndag", "mandag",
+                                           "tirsdag", "onsdag", "torsdag"};
     d->Dager.AddFieldDef("DATO", TFieldType::ftDateTime);
     d->Dager.AddFieldDef("UKEDAGNAVN", TFieldType::ftString, 50);
     d->Dager.CreateDataSet();
@@ -53,7 +55,8 @@ inline std::unique_ptr<TDemoRapport> LagDemoRapport(int rader, int dager = 5, bo
 
     auto seksjon = [&](const std::string& navn) -> TClientDataSet& {
         d->Seksjoner.push_back(std::make_unique<TClientDataSet>());
-        d->Pipelines.push_back(std::make_unique<TDataPipeline>(&d->Eier, navn, d->Seksjoner.back().get()));
+        d->Pipelines.push_back(
+            std::make_unique<TDataPipeline>(&d->Eier, navn, d->Seksjoner.back().get()));
         return *d->Seksjoner.back();
     };
 
@@ -81,8 +84,9 @@ inline std::unique_ptr<TDemoRapport> LagDemoRapport(int rader, int dager = 5, bo
     kontering.AddFieldDef("KREDITBELOEP", TFieldType::ftCurrency);
     kontering.CreateDataSet();
     for (int i = 0; i < rader; ++i)
-        kontering.AppendRecord({Variant::FromDateTime(fra), 3000 + i, i % 2 ? "Salgsinntekt høy sats" : "Kasse/bank",
-                                Currency::FromRaw(10000LL * i + 2500), Currency::FromRaw(99990000LL + i)});
+        kontering.AppendRecord(
+            {Variant::FromDateTime(fra), 3000 + i, i % 2 ? "Salgsinntekt høy sats" : "Kasse/bank",
+             Currency::FromRaw(10000LL * i + 2500), Currency::FromRaw(99990000LL + i)});
 
     TClientDataSet& betaling = seksjon("SeksjonsNr3");
     betaling.AddFieldDef("DATO", TFieldType::ftDateTime);
@@ -91,25 +95,32 @@ inline std::unique_ptr<TDemoRapport> LagDemoRapport(int rader, int dager = 5, bo
     betaling.AddFieldDef("BELOEP", TFieldType::ftFloat);
     betaling.CreateDataSet();
     for (int i = 0; i < rader; ++i)
-        betaling.AppendRecord({Variant::FromDateTime(fra), i % 3 ? "Bankkort" : "Kontant/sjekk", i + 1, -5.5 * i});
+        betaling.AppendRecord(
+            {Variant::FromDateTime(fra), i % 3 ? "Bankkort" : "Kontant/sjekk", i + 1, -5.5 * i});
 
     d->Pipelines.push_back(std::make_unique<TDataPipeline>(&d->Eier, "plRapportHeader", &d->Hode));
     d->Pipelines.push_back(std::make_unique<TDataPipeline>(&d->Eier, "plDato", &d->Dager));
 
     d->Beskrivelse.Tittel = "Månedsoppgjør";
     d->Beskrivelse.Seksjoner = {
-        {"SeksjonsNr1", "Salg per avdeling", true,
+        {"SeksjonsNr1",
+         "Salg per avdeling",
+         true,
          {{"AVDELINGSNR", "Avd.", 5, 0, false},
           {"AVDELINGSNAVN", "Avdeling", 22, -1, false},
           {"FELT1", "Omsetning", 14, 2, true},
           {"FELT2", "Mva", 12, 2, true},
           {"FELT3", "Kunder", 8, 0, false}}},
-        {"SeksjonsNr2", "Kontering", false,
+        {"SeksjonsNr2",
+         "Kontering",
+         false,
          {{"KONTONR", "Konto", 8, 0, false},
           {"KONTONAVN", "Kontonavn", 26, -1, false},
           {"DEBETBELOEP", "Debet", 14, 2, true},
           {"KREDITBELOEP", "Kredit", 14, 2, true}}},
-        {"SeksjonsNr3", "Betalingsmidler", false,
+        {"SeksjonsNr3",
+         "Betalingsmidler",
+         false,
          {{"NAVN", "Betalingsmiddel", 20, -1, false},
           {"ANTALL", "Antall", 8, 0, true},
           {"BELOEP", "Beløp", 14, 2, true}}},

@@ -19,27 +19,22 @@ const bool kHashFroe = [] {
 }();
 } // namespace
 
-TTempMappe::TTempMappe()
-{
+TTempMappe::TTempMappe() {
     (void)kHashFroe;
     std::string mal = (std::filesystem::temp_directory_path() / "sirko-rendering-XXXXXX").string();
-    if (mkdtemp(mal.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(mal.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     sti_ = mal;
 }
 
-TTempMappe::~TTempMappe()
-{
+TTempMappe::~TTempMappe() {
     std::error_code ec;
     std::filesystem::remove_all(sti_, ec);
 }
 
-TKjoering Kjoer(const std::string& kommando)
-{
+TKjoering Kjoer(const std::string& kommando) {
     TKjoering k;
     FILE* p = popen(kommando.c_str(), "r");
-    if (p == nullptr)
-        return k;
+    if (p == nullptr) return k;
     char buf[4096];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, p)) > 0)
@@ -49,23 +44,21 @@ TKjoering Kjoer(const std::string& kommando)
     return k;
 }
 
-std::string LesFil(const std::string& fil)
-{
+std::string LesFil(const std::string& fil) {
     std::ifstream in(fil, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-bool FilFinnes(const std::string& fil)
-{
+bool FilFinnes(const std::string& fil) {
     return std::filesystem::exists(fil);
 }
 
-int Forekomster(const std::string& tekst, const std::string& bit)
-{
+int Forekomster(const std::string& tekst, const std::string& bit) {
     int n = 0;
-    for (size_t pos = tekst.find(bit); pos != std::string::npos; pos = tekst.find(bit, pos + bit.size()))
+    for (size_t pos = tekst.find(bit); pos != std::string::npos;
+         pos = tekst.find(bit, pos + bit.size()))
         ++n;
     return n;
 }
@@ -77,7 +70,6 @@ int Forekomster(const std::string& tekst, const std::string& bit)
 // few option names per printer; on xcb, Qt's D-Bus thread tries once for a session
 // bus and libdbus keeps the read buffer of that failed attempt. LeakSanitizer reports
 // these at exit although nothing grows with the work done.
-extern "C" const char* __lsan_default_suppressions()
-{
+extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:_ppdCacheCreateWithPPD\nleak:libdbus-1.so\n";
 }

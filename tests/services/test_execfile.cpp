@@ -56,7 +56,8 @@ TEST(ExecFile, SplitsParametersAtBlanksAndKeepsQuotedTextTogether) {
     using V = std::vector<std::string>;
     EXPECT_EQ(TExecFile::SplitParameters(""), V{});
     EXPECT_EQ(TExecFile::SplitParameters("  a   b "), (V{"a", "b"}));
-    EXPECT_EQ(TExecFile::SplitParameters("-i \"C:/my scripts/x.sql\" -b"), (V{"-i", "C:/my scripts/x.sql", "-b"}));
+    EXPECT_EQ(TExecFile::SplitParameters("-i \"C:/my scripts/x.sql\" -b"),
+              (V{"-i", "C:/my scripts/x.sql", "-b"}));
     EXPECT_EQ(TExecFile::SplitParameters("\"\" x"), (V{"", "x"}));
 }
 

@@ -36,12 +36,28 @@ TEST(ParameterKatalog, HasTheSuitesMakeUp) {
             EXPECT_EQ(row.Kategori, 14) << row.Navn;
         }
     }
-    EXPECT_EQ(perType, (std::map<int, int>{{ptString, 91}, {ptInteger, 171}, {ptFloat, 4},
-                                           {ptDateTime, 19}, {ptBoolean, 261}}));
-    EXPECT_EQ(perCategory, (std::map<int, int>{{0, 4},   {1, 27}, {2, 40},  {3, 3},  {4, 30},
-                                               {5, 9},   {6, 109}, {7, 56}, {8, 28}, {9, 13},
-                                               {10, 94}, {11, 14}, {12, 16}, {13, 4}, {14, 85},
-                                               {15, 5},  {16, 6},  {17, 3}}));
+    EXPECT_EQ(
+        perType,
+        (std::map<int, int>{
+            {ptString, 91}, {ptInteger, 171}, {ptFloat, 4}, {ptDateTime, 19}, {ptBoolean, 261}}));
+    EXPECT_EQ(perCategory, (std::map<int, int>{{0, 4},
+                                               {1, 27},
+                                               {2, 40},
+                                               {3, 3},
+                                               {4, 30},
+                                               {5, 9},
+                                               {6, 109},
+                                               {7, 56},
+                                               {8, 28},
+                                               {9, 13},
+                                               {10, 94},
+                                               {11, 14},
+                                               {12, 16},
+                                               {13, 4},
+                                               {14, 85},
+                                               {15, 5},
+                                               {16, 6},
+                                               {17, 3}}));
     EXPECT_EQ(withoutLabel, 2);
 }
 

@@ -29,7 +29,8 @@ protected:
     ~LoggTest() override { ZRBParams = nullptr; }
 
     std::unique_ptr<TClientDataSet> Rows() {
-        return store.Query("SELECT MODULNR, LOGGMELDING, LOGGTYPE, BRUKERNR, NODENR, DATOTID FROM LOGG ORDER BY LOGGID");
+        return store.Query("SELECT MODULNR, LOGGMELDING, LOGGTYPE, BRUKERNR, NODENR, DATOTID FROM "
+                           "LOGG ORDER BY LOGGID");
     }
 
     ScopedEnv node;
@@ -71,7 +72,8 @@ TEST_F(LoggTest, EachKindWritesOneRowWithTypeModuleAndNode) {
 
 TEST_F(LoggTest, TextsAreCleanedAndCutToTwoHundredFiftyCharacters) {
     std::string long300;
-    for (int i = 0; i < 300; ++i) long300 += "ø"; // two bytes each
+    for (int i = 0; i < 300; ++i)
+        long300 += "ø"; // two bytes each
     logg->LogInfo(28, long300);
     logg->LogInfo(28, "Kunne ikke lese \"fil\" fra O'Hara");
     auto rows = Rows();
@@ -95,9 +97,10 @@ TEST_F(LoggTest, AFailedWriteReturnsNormallyAndIsCounted) {
     EXPECT_NO_THROW(logg->LogError(28, "Feil \"x\""));
     EXPECT_NO_THROW(logg->LogInfo(28, "neste"));
     EXPECT_EQ(logg->FailureCount(), 2);
-    EXPECT_EQ(logg->LastFailure(),
-              "neste -> \rConnection is closed\rINSERT INTO Logg (DatoTid, ModulNr, LoggMelding,LoggType,"
-              "BrukerNr,NodeNr) values (CURRENT_TIMESTAMP, 28, 'neste', 1, 0, 7)");
+    EXPECT_EQ(
+        logg->LastFailure(),
+        "neste -> \rConnection is closed\rINSERT INTO Logg (DatoTid, ModulNr, LoggMelding,LoggType,"
+        "BrukerNr,NodeNr) values (CURRENT_TIMESTAMP, 28, 'neste', 1, 0, 7)");
 
     TLogg noLayer;
     EXPECT_NO_THROW(noLayer.LogInfo(28, "x"));
@@ -135,7 +138,9 @@ TEST_F(LoggTest, ReportCounterLogsTheTrimmedNameAndCountsOnlyExistingCounters) {
     logg->LogReportCounter("DAGSRAPPORT", false);
     logg->LogReportCounter("UKEBAD", false);
 
-    EXPECT_EQ(store.Scalar("SELECT VERDI FROM PARAMETERE WHERE NAVN = 'RAPLOGGTIDDAGSRAPPORT'").AsString(), "5");
+    EXPECT_EQ(store.Scalar("SELECT VERDI FROM PARAMETERE WHERE NAVN = 'RAPLOGGTIDDAGSRAPPORT'")
+                  .AsString(),
+              "5");
     EXPECT_FALSE(params.ParamExists("RAPLOGGDAGSRAPPORT"));
     auto rows = Rows();
     EXPECT_EQ(rows->FieldByName("LOGGMELDING").AsString(), "RAPPORTTELLER: DAGSRAPPORT TIDSSTYRT");

@@ -54,13 +54,14 @@ TEST(Melding, NextFileTakesTheFirstFreeNumber) {
 
 TEST(Melding, MldFileIsWindows1252WithCrLfLines) {
     TempFolder dir("melding");
-    TMelding m{3, "Konteringsoppgjør ikke godkjent", "Første linje\nAndre linje", 0, 12, 1,
-               EncodeDateTime(2024, 3, 5, 10, 11, 12)};
+    TMelding m{3, "Konteringsoppgjør ikke godkjent",     "Første linje\nAndre linje", 0, 12,
+               1, EncodeDateTime(2024, 3, 5, 10, 11, 12)};
     WriteMldFile(dir.File("MELDING1.MLD"), m);
-    EXPECT_EQ(ReadBytes(dir.File("MELDING1.MLD")),
-              "MeldingType=2\r\nOpprettet=05.03.2024 10:11:12\r\nOpprettetAv=0\r\nAvsenderNode=12\r\n"
-              "MottakerNode=1\r\nOverskrift=Konteringsoppgj\xF8r ikke godkjent\r\nTEKST=\r\n"
-              "F\xF8rste linje\r\nAndre linje\r\nTEKSTSLUTT\r\n");
+    EXPECT_EQ(
+        ReadBytes(dir.File("MELDING1.MLD")),
+        "MeldingType=2\r\nOpprettet=05.03.2024 10:11:12\r\nOpprettetAv=0\r\nAvsenderNode=12\r\n"
+        "MottakerNode=1\r\nOverskrift=Konteringsoppgj\xF8r ikke godkjent\r\nTEKST=\r\n"
+        "F\xF8rste linje\r\nAndre linje\r\nTEKSTSLUTT\r\n");
 
     m.MeldingType = 0;
     m.Tekst = "";
@@ -148,11 +149,14 @@ TEST_F(SendMeldingTest, XmlDocumentHasTheEventLayout) {
                            "    <Provider></Provider>\r\n"
                            "    <TimeCreated>2024-03-05T10:11:12.345Z</TimeCreated>\r\n"
                            "    <Computer>\r\n"
-                           "        <Name>" + GetComputerNameText() + "</Name>\r\n"
+                           "        <Name>" +
+                           GetComputerNameText() +
+                           "</Name>\r\n"
                            "        <IPAddress>";
     const std::string xml = ReadBytes(Folder() + "ENDRET/UT/MELDINGER/MELDING1.XML");
     EXPECT_EQ(xml.substr(0, expected.size()), expected);
-    EXPECT_NE(xml.find("</IPAddress>\r\n        <DeviceId>" + GetDeviceId() + "</DeviceId>\r\n    </Computer>\r\n"
+    EXPECT_NE(xml.find("</IPAddress>\r\n        <DeviceId>" + GetDeviceId() +
+                       "</DeviceId>\r\n    </Computer>\r\n"
                        "    <EventData>Linje 1\r\nLinje &amp; 2</EventData>\r\n</Event>"),
               std::string::npos)
         << xml;

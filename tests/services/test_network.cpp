@@ -20,7 +20,9 @@ TAdapterInfo Adapter(int index, const std::string& ip, const std::string& descri
     return a;
 }
 
-uint32_t Ip(const char* dotted) { return inet_addr(dotted); }
+uint32_t Ip(const char* dotted) {
+    return inet_addr(dotted);
+}
 
 TTraffic Row(int index, const std::string& description, std::vector<uint8_t> mac,
              const std::vector<TIpAddrRow>& addresses) {
@@ -41,13 +43,41 @@ TEST(NetworkIdentity, ChoosesTheQualifyingAdapterWithTheHighestIndex) {
     };
     const std::vector<Case> cases = {
         {"only loopback", {Adapter(1, "127.0.0.1", "lo (virtual)")}, "", false, ""},
-        {"highest index listed first", {Adapter(11, "10.0.0.11"), Adapter(3, "192.168.1.3")}, "", true, "10.0.0.11"},
-        {"highest index listed last", {Adapter(3, "192.168.1.3"), Adapter(11, "10.0.0.11")}, "", true, "10.0.0.11"},
-        {"virtual in any case", {Adapter(3, "192.168.1.3"), Adapter(9, "10.0.0.9", "VMware ViRtUaL Ethernet")}, "", true, "192.168.1.3"},
-        {"link-local", {Adapter(3, "192.168.1.3"), Adapter(9, "169.254.10.1")}, "", true, "192.168.1.3"},
-        {"unconfigured", {Adapter(3, "192.168.1.3"), Adapter(9, "0.0.0.0")}, "", true, "192.168.1.3"},
-        {"marker text", {Adapter(3, "192.168.1.3"), Adapter(9, "!not_found!")}, "", true, "192.168.1.3"},
-        {"prefix filter", {Adapter(3, "10.1.2.3"), Adapter(9, "192.168.1.9")}, "10.", true, "10.1.2.3"},
+        {"highest index listed first",
+         {Adapter(11, "10.0.0.11"), Adapter(3, "192.168.1.3")},
+         "",
+         true,
+         "10.0.0.11"},
+        {"highest index listed last",
+         {Adapter(3, "192.168.1.3"), Adapter(11, "10.0.0.11")},
+         "",
+         true,
+         "10.0.0.11"},
+        {"virtual in any case",
+         {Adapter(3, "192.168.1.3"), Adapter(9, "10.0.0.9", "VMware ViRtUaL Ethernet")},
+         "",
+         true,
+         "192.168.1.3"},
+        {"link-local",
+         {Adapter(3, "192.168.1.3"), Adapter(9, "169.254.10.1")},
+         "",
+         true,
+         "192.168.1.3"},
+        {"unconfigured",
+         {Adapter(3, "192.168.1.3"), Adapter(9, "0.0.0.0")},
+         "",
+         true,
+         "192.168.1.3"},
+        {"marker text",
+         {Adapter(3, "192.168.1.3"), Adapter(9, "!not_found!")},
+         "",
+         true,
+         "192.168.1.3"},
+        {"prefix filter",
+         {Adapter(3, "10.1.2.3"), Adapter(9, "192.168.1.9")},
+         "10.",
+         true,
+         "10.1.2.3"},
         {"prefix matches nothing", {Adapter(3, "192.168.1.3")}, "10.", false, ""},
         {"address is trimmed", {Adapter(4, " 10.0.0.4 ")}, "", true, "10.0.0.4"},
         {"empty list", {}, "", false, ""},
@@ -67,7 +97,8 @@ TEST(NetworkIdentity, AdapterMacIsUpperCaseHexJoinedByDashes) {
 }
 
 TEST(NetworkIdentity, TrafficRowTakesItsAddressFromTheAddressTable) {
-    const std::vector<TIpAddrRow> addresses = {{2, Ip("10.0.0.2")}, {2, Ip("10.0.0.99")}, {5, Ip("192.168.0.5")}};
+    const std::vector<TIpAddrRow> addresses = {
+        {2, Ip("10.0.0.2")}, {2, Ip("10.0.0.99")}, {5, Ip("192.168.0.5")}};
     const TTraffic withIp = Row(2, "  eth0  ", {0xde, 0xad, 0xbe, 0xef, 0x00, 0x01}, addresses);
     EXPECT_EQ(withIp.IP, "10.0.0.2"); // the first row of the index
     EXPECT_EQ(withIp.MAC, "DE-AD-BE-EF-00-01");
@@ -82,12 +113,12 @@ TEST(NetworkIdentity, DottedIpWritesTheBytesInNetworkOrder) {
 }
 
 TEST(NetworkIdentity, BestMacFallbackRules) {
-    const std::vector<TIpAddrRow> addresses = {{1, Ip("127.0.0.1")}, {3, Ip("10.0.0.3")},
-                                               {8, Ip("169.254.1.8")}, {9, Ip("172.17.0.1")}};
+    const std::vector<TIpAddrRow> addresses = {
+        {1, Ip("127.0.0.1")}, {3, Ip("10.0.0.3")}, {8, Ip("169.254.1.8")}, {9, Ip("172.17.0.1")}};
     const std::vector<TTraffic> table = {
         Row(1, "lo (virtual)", {0, 0, 0, 0, 0, 0}, addresses),
         Row(3, "eth0", {0, 1, 2, 3, 4, 3}, addresses),
-        Row(8, "eth1", {0, 1, 2, 3, 4, 8}, addresses),          // link-local
+        Row(8, "eth1", {0, 1, 2, 3, 4, 8}, addresses),              // link-local
         Row(9, "docker0 (virtual)", {0, 1, 2, 3, 4, 9}, addresses), // virtual
     };
     EXPECT_EQ(ChooseBestMac(table), "00-01-02-03-04-03");
@@ -100,7 +131,8 @@ TEST(NetworkIdentity, BestMacFallbackRules) {
     EXPECT_EQ(ChooseBestMac(noAddress), "00-01-02-03-04-0C");
     EXPECT_EQ(FindIpForMac(noAddress, ChooseBestMac(noAddress)), "!not_found!");
 
-    const std::vector<TTraffic> loopbackOnly = {Row(1, "lo (virtual)", {0, 0, 0, 0, 0, 0}, addresses)};
+    const std::vector<TTraffic> loopbackOnly = {
+        Row(1, "lo (virtual)", {0, 0, 0, 0, 0, 0}, addresses)};
     EXPECT_EQ(ChooseBestMac(loopbackOnly), "");
     EXPECT_EQ(FindIpForMac(loopbackOnly, ChooseBestMac(loopbackOnly)), "");
 }

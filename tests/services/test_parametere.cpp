@@ -25,7 +25,9 @@ protected:
     }
 
     std::string Stored(const std::string& name) {
-        return store.Scalar("SELECT VERDI FROM PARAMETERE WHERE NAVN = :N", std::vector<Variant>{name}).AsString();
+        return store
+            .Scalar("SELECT VERDI FROM PARAMETERE WHERE NAVN = :N", std::vector<Variant>{name})
+            .AsString();
     }
     int64_t Count() { return store.Scalar("SELECT COUNT(*) FROM PARAMETERE").AsInteger(); }
 
@@ -87,12 +89,17 @@ TEST_F(ParametereTest, FailuresCarryTheSuitesMessages) {
     store.SetParameter("TEKSTTALL", "12", ptString);
     store.SetParameter("ODELAGT", "tolv", ptInteger);
     store.SetParameter("ODELAGTFLYT", "en halv", ptFloat);
-    ExpectMessage([&] { params.ReadString("Mangler"); }, "Det finnes ingen parameter med navn 'Mangler'");
-    ExpectMessage([&] { params.WriteBoolean("mangler", true); }, "Det finnes ingen parameter med navn 'mangler'");
-    ExpectMessage([&] { params.ReadInteger("teksttall"); }, "Parameter teksttall er ikke av type INTEGER");
-    ExpectMessage([&] { params.WriteDateTime("TEKSTTALL", 0); }, "Parameter TEKSTTALL er ikke av type TDATETIME");
+    ExpectMessage([&] { params.ReadString("Mangler"); },
+                  "Det finnes ingen parameter med navn 'Mangler'");
+    ExpectMessage([&] { params.WriteBoolean("mangler", true); },
+                  "Det finnes ingen parameter med navn 'mangler'");
+    ExpectMessage([&] { params.ReadInteger("teksttall"); },
+                  "Parameter teksttall er ikke av type INTEGER");
+    ExpectMessage([&] { params.WriteDateTime("TEKSTTALL", 0); },
+                  "Parameter TEKSTTALL er ikke av type TDATETIME");
     ExpectMessage([&] { params.ReadInteger("ODELAGT"); }, "tolv er ikke en gyldig INTEGER verdi.");
-    ExpectMessage([&] { params.ReadFloat("ODELAGTFLYT"); }, "en halv er ikke en gyldig FLOAT verdi.");
+    ExpectMessage([&] { params.ReadFloat("ODELAGTFLYT"); },
+                  "en halv er ikke en gyldig FLOAT verdi.");
     EXPECT_EQ(Stored("TEKSTTALL"), "12"); // a refused write leaves the row
     EXPECT_EQ(TZRBParams::ParamTypeName(7), "UKJENT");
 }
@@ -115,9 +122,12 @@ TEST_F(ParametereTest, CreateValidatesNewRowsOnly) {
     };
     const std::vector<Case> cases = {
         {ptString, " ", "", "d", "", "Den nye parameteren må ha et navn!", ""},
-        {ptString, "A1", "", "  ", "", "Du kan ikke opprette en ny parameter uten beskrivelse!", ""},
-        {ptString, "A2", "", desc50 + "z", "", "Beskrivelse av parameter for lang, maks 50 karakterer. - \"" + desc50 + "z\"", ""},
-        {ptString, "A3", "", "d", label30 + "z", "Ledetekst \"" + label30 + "z\" for lang, maks 30 karakterer.", ""},
+        {ptString, "A1", "", "  ", "", "Du kan ikke opprette en ny parameter uten beskrivelse!",
+         ""},
+        {ptString, "A2", "", desc50 + "z", "",
+         "Beskrivelse av parameter for lang, maks 50 karakterer. - \"" + desc50 + "z\"", ""},
+        {ptString, "A3", "", "d", label30 + "z",
+         "Ledetekst \"" + label30 + "z\" for lang, maks 30 karakterer.", ""},
         {ptInteger, "A4", "12a", "d", "", "'12a' er ikke en gyldig INTEGER verdi.", ""},
         {ptFloat, "A5", "1,2,3", "d", "", "'1,2,3' er ikke en gyldig FLOAT verdi.", ""},
         {ptDateTime, "A6", "32.01.2020", "d", "", "'32.01.2020' er ikke en gyldig DATETIME.", ""},
@@ -132,15 +142,19 @@ TEST_F(ParametereTest, CreateValidatesNewRowsOnly) {
     };
     for (const Case& c : cases) {
         if (c.error.empty()) {
-            EXPECT_NO_THROW(params.CreateParam(c.type, c.name, c.value, c.description, 3, c.label)) << c.name;
+            EXPECT_NO_THROW(params.CreateParam(c.type, c.name, c.value, c.description, 3, c.label))
+                << c.name;
             EXPECT_EQ(Stored(UpperCase(c.name)), c.stored) << c.name;
         } else {
-            ExpectMessage([&] { params.CreateParam(c.type, c.name, c.value, c.description, 3, c.label); }, c.error);
+            ExpectMessage(
+                [&] { params.CreateParam(c.type, c.name, c.value, c.description, 3, c.label); },
+                c.error);
         }
     }
     EXPECT_EQ(Count(), 8);
     EXPECT_EQ(store.Scalar("SELECT NR FROM PARAMETERE WHERE NAVN = 'B8'").AsInteger(), 8);
-    EXPECT_EQ(store.Scalar("SELECT LEDETEKST FROM PARAMETERE WHERE NAVN = 'B1'").AsString(), label30);
+    EXPECT_EQ(store.Scalar("SELECT LEDETEKST FROM PARAMETERE WHERE NAVN = 'B1'").AsString(),
+              label30);
 
     // An existing name, in any case, is left alone without any check.
     params.CreateParam(ptInteger, "b2", "not a number", std::string(80, 'x'), 0, "");
@@ -158,7 +172,8 @@ TEST_F(ParametereTest, CatalogueFillsAnEmptyTableInOrderAndOnlyOnce) {
     SetProgramClock(EncodeDateTime(2024, 3, 5, 10, 0, 0));
     params.InstallDefaultParams();
     SetProgramClock(std::nullopt);
-    auto rows = store.Query("SELECT NR, NAVN, PARAMETERTYPE, KATEGORI, VERDI FROM PARAMETERE ORDER BY NR");
+    auto rows =
+        store.Query("SELECT NR, NAVN, PARAMETERTYPE, KATEGORI, VERDI FROM PARAMETERE ORDER BY NR");
     const auto katalog = ParameterKatalog();
     ASSERT_EQ(rows->RecordCount(), 546);
     for (size_t i = 0; !rows->Eof(); rows->Next(), ++i) {
@@ -175,7 +190,9 @@ TEST_F(ParametereTest, CatalogueFillsAnEmptyTableInOrderAndOnlyOnce) {
     params.InstallDefaultParams();
     EXPECT_EQ(Count(), 546);
     EXPECT_EQ(Stored("DAZIRAZUZSNAVN"), "Dazirazuzsoppgjoer_v2");
-    EXPECT_EQ(store.Scalar("SELECT NR FROM PARAMETERE WHERE NAVN = 'DAZIRAZUZTESTMODUS'").AsInteger(), 547);
+    EXPECT_EQ(
+        store.Scalar("SELECT NR FROM PARAMETERE WHERE NAVN = 'DAZIRAZUZTESTMODUS'").AsInteger(),
+        547);
 }
 
 TEST_F(ParametereTest, CatalogueStopsAtARowTheRegionalFormatRefuses) {

@@ -37,9 +37,7 @@ namespace {
 const bool kPaaSkjerm = VisesPaaSkjerm("Visning");
 
 // Runs `svar` on the next modal dialog of type T once it is showing.
-template <typename T>
-void SvarPaaDialog(std::function<void(T*)> svar)
-{
+template <typename T> void SvarPaaDialog(std::function<void(T*)> svar) {
     auto* tidtaker = new QTimer;
     tidtaker->setInterval(20);
     QObject::connect(tidtaker, &QTimer::timeout, [tidtaker, svar] {
@@ -54,8 +52,7 @@ void SvarPaaDialog(std::function<void(T*)> svar)
 
 class Visning : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         (void)kPaaSkjerm;
         ASSERT_TRUE(SkjermFeil().empty()) << "no X display for the window tests: " << SkjermFeil();
         SikreQtApplikasjon();
@@ -63,20 +60,19 @@ protected:
             << "the Qt application was made before the X display was chosen";
         meldinger.clear();
         TfrmEksportDlg::Meldingsvisning() = [this](QMessageBox::Icon ikon, const QString& tekst) {
-            meldinger.push_back((ikon == QMessageBox::Critical ? "FEIL: " : "INFO: ") + tekst.toStdString());
+            meldinger.push_back((ikon == QMessageBox::Critical ? "FEIL: " : "INFO: ") +
+                                tekst.toStdString());
         };
         demo = LagDemoRapport(200);
         frame = std::make_unique<TFrameCustomReportView>();
         frame->resize(800, 1000);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         TfrmEksportDlg::Meldingsvisning() = nullptr;
         QDir::setCurrent(startMappe);
     }
 
-    void VisRapport()
-    {
+    void VisRapport() {
         frame->ppViewer->SettRapport(demo->Rapport.get());
         frame->ppViewer->Oppfrisk();
         frame->FoersteSide();
@@ -90,16 +86,14 @@ protected:
     TTempMappe mappe;
 };
 
-TEST_F(Visning, NavigationWithoutAReportChangesNothing)
-{
+TEST_F(Visning, NavigationWithoutAReportChangesNothing) {
     frame->pnlPageNumber->setText("4");
     for (QToolButton* b : {frame->btnFirst, frame->btnNext, frame->btnLast, frame->btnPrior})
         QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(Side(), "4");
 }
 
-TEST_F(Visning, NavigationButtonsWalkThePages)
-{
+TEST_F(Visning, NavigationButtonsWalkThePages) {
     VisRapport();
     const int sider = frame->ppViewer->SideAntall();
     ASSERT_GE(sider, 10);
@@ -119,8 +113,7 @@ TEST_F(Visning, NavigationButtonsWalkThePages)
     EXPECT_EQ(Side(), "1");
 }
 
-TEST_F(Visning, ZoomButtonsFormOneGroupAndPercentagesApply)
-{
+TEST_F(Visning, ZoomButtonsFormOneGroupAndPercentagesApply) {
     VisRapport();
     TRapportViser& v = *frame->ppViewer;
     auto bildeBredde = [&] { return qobject_cast<QLabel*>(v.widget())->pixmap().width(); };
@@ -151,7 +144,8 @@ TEST_F(Visning, ZoomButtonsFormOneGroupAndPercentagesApply)
     EXPECT_TRUE(frame->btnWholePage->isChecked());
     EXPECT_FALSE(frame->SpeedButton1->isChecked());
     QTest::mouseClick(frame->btnWholePage, Qt::LeftButton);
-    for (QToolButton* b : {frame->btnWholePage, frame->btnPageWidth, frame->btn100Percent, frame->SpeedButton1})
+    for (QToolButton* b :
+         {frame->btnWholePage, frame->btnPageWidth, frame->btn100Percent, frame->SpeedButton1})
         EXPECT_FALSE(b->isChecked()) << "all may be up";
 
     QTest::mouseClick(frame->btn100Percent, Qt::LeftButton);
@@ -163,8 +157,7 @@ TEST_F(Visning, ZoomButtonsFormOneGroupAndPercentagesApply)
     EXPECT_EQ(v.ZoomProsent(), 50);
 }
 
-TEST_F(Visning, ScreenshotShowsARenderedPageInTheFrame)
-{
+TEST_F(Visning, ScreenshotShowsARenderedPageInTheFrame) {
     frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     VisRapport();
@@ -191,24 +184,25 @@ TEST_F(Visning, ScreenshotShowsARenderedPageInTheFrame)
                 }
         for (int y = side.top(); y <= side.bottom(); ++y)
             for (int x = side.left(); x <= side.right(); ++x)
-                if (bilde.pixelColor(x, y).lightness() < 80)
-                    ++moerke;
+                if (bilde.pixelColor(x, y).lightness() < 80) ++moerke;
         return moerke > 300 && side.height() < visning.height();
     };
     (void)QTest::qWaitFor(Maal, 5000); // the checks below say what was missing
     const std::string fil = std::string(SIRKO_BINARY_DIR) + "/rendering-frame-screenshot.png";
     EXPECT_TRUE(bilde.save(QString::fromStdString(fil))) << fil;
 
-    EXPECT_GT(side.width() * side.height(), visning.width() * visning.height() / 4) << "page visible, see " << fil;
+    EXPECT_GT(side.width() * side.height(), visning.width() * visning.height() / 4)
+        << "page visible, see " << fil;
     EXPECT_LT(side.height(), visning.height()) << "the whole page fits, see " << fil;
-    EXPECT_NEAR(double(side.height()) / side.width(), 297.0 / 210.0, 0.03) << "an A4 page, see " << fil;
-    EXPECT_GT(hvite, side.width() * side.height() / 2) << "the page is mostly white paper, see " << fil;
+    EXPECT_NEAR(double(side.height()) / side.width(), 297.0 / 210.0, 0.03)
+        << "an A4 page, see " << fil;
+    EXPECT_GT(hvite, side.width() * side.height() / 2)
+        << "the page is mostly white paper, see " << fil;
     EXPECT_GT(moerke, 300) << "text on the page, see " << fil;
     EXPECT_TRUE(frame->btnExport->isHidden());
 }
 
-TEST_F(Visning, ExportButtonExportsThroughTheDialogAsPdf)
-{
+TEST_F(Visning, ExportButtonExportsThroughTheDialogAsPdf) {
     VisRapport();
     frame->SettVisEksport(true);
     EXPECT_TRUE(frame->VisEksport());
@@ -241,8 +235,7 @@ TEST_F(Visning, ExportButtonExportsThroughTheDialogAsPdf)
     EXPECT_FALSE(demo->Rapport->AllowPrintToFile);
 }
 
-TEST_F(Visning, ExportDialogEdgeCases)
-{
+TEST_F(Visning, ExportDialogEdgeCases) {
     VisRapport();
     auto dlg = std::make_unique<TfrmEksportDlg>();
     dlg->SettEksportModus(0);
@@ -263,9 +256,10 @@ TEST_F(Visning, ExportDialogEdgeCases)
     dlg->edtFilnavn->setText("/proc/ingen/mappe/rapport.pdf");
     dlg->btnEksporterClick();
     ASSERT_EQ(meldinger.size(), 1u);
-    EXPECT_EQ(meldinger[0].rfind("FEIL: Det oppsto en feil ved eksportering av rapport.\r\n\r\nFeilmelding: "
-                                 "Kan ikke opprette filen /proc/ingen/mappe/rapport.pdf: ",
-                                 0),
+    EXPECT_EQ(meldinger[0].rfind(
+                  "FEIL: Det oppsto en feil ved eksportering av rapport.\r\n\r\nFeilmelding: "
+                  "Kan ikke opprette filen /proc/ingen/mappe/rapport.pdf: ",
+                  0),
               0u)
         << meldinger[0];
     EXPECT_TRUE(demo->Rapport->ShowPrintDialog) << "restored after a failure too";
@@ -282,8 +276,7 @@ TEST_F(Visning, ExportDialogEdgeCases)
     EXPECT_EQ(annen.cmbEksportTyper->currentText(), "");
 }
 
-TEST_F(Visning, GridModeWritesSylk)
-{
+TEST_F(Visning, GridModeWritesSylk) {
     TClientDataSet& ds = *demo->Seksjoner[2];
     TDataSetModell modell(&ds);
     QTableView grid;
@@ -300,7 +293,8 @@ TEST_F(Visning, GridModeWritesSylk)
     EXPECT_EQ(meldinger, (std::vector<std::string>{"INFO: Datagrid ble eksportert til " + fil}));
     const std::string s = LesFil(fil);
     EXPECT_EQ(s.rfind("ID;P", 0), 0u);
-    EXPECT_NE(s.find("C;Y1;X1;K\"Betalinger;; \xD8kern\"\r\n"), std::string::npos) << "Windows-1252, ; doubled";
+    EXPECT_NE(s.find("C;Y1;X1;K\"Betalinger;; \xD8kern\"\r\n"), std::string::npos)
+        << "Windows-1252, ; doubled";
     EXPECT_NE(s.find("C;Y2;X2;K\"NAVN\""), std::string::npos);
     EXPECT_NE(s.find("C;Y3;X3;K1\r\n"), std::string::npos) << "integers stay numbers";
     EXPECT_NE(s.find("C;Y4;X4;K-5.5\r\n"), std::string::npos);

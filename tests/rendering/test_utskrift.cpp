@@ -18,18 +18,17 @@ namespace sirko::testing {
 namespace {
 
 // One member of a zip file (an .xlsx) as text; empty when missing.
-std::string ZipDel(const std::string& fil, const char* navn)
-{
+std::string ZipDel(const std::string& fil, const char* navn) {
     int feil = 0;
     zip_t* z = zip_open(fil.c_str(), ZIP_RDONLY, &feil);
-    if (z == nullptr)
-        return {};
+    if (z == nullptr) return {};
     std::string innhold;
     zip_stat_t st;
     if (zip_stat(z, navn, 0, &st) == 0)
         if (zip_file_t* f = zip_fopen(z, navn, 0)) {
             innhold.resize(st.size);
-            innhold.resize(static_cast<size_t>(std::max<zip_int64_t>(0, zip_fread(f, innhold.data(), st.size))));
+            innhold.resize(static_cast<size_t>(
+                std::max<zip_int64_t>(0, zip_fread(f, innhold.data(), st.size))));
             zip_fclose(f);
         }
     zip_close(z);
@@ -41,8 +40,7 @@ protected:
     void SetUp() override { SetProgramClock(EncodeDateTime(2024, 3, 6, 7, 45)); }
     void TearDown() override { SetProgramClock(std::nullopt); }
 
-    std::string SkrivUt(TDemoRapport& d, const std::string& enhet, const std::string& navn)
-    {
+    std::string SkrivUt(TDemoRapport& d, const std::string& enhet, const std::string& navn) {
         d.Rapport->DeviceType = enhet;
         d.Rapport->OutputFileName = mappe.Fil(navn);
         d.Rapport->ShowPrintDialog = false;
@@ -52,11 +50,13 @@ protected:
     }
 
     TTempMappe mappe;
-    static void Behold(const std::string& fil) { if (const char* d = std::getenv("SIRKO_BEHOLD")) std::system(("cp '" + fil + "' " + d).c_str()); }
+    static void Behold(const std::string& fil) {
+        if (const char* d = std::getenv("SIRKO_BEHOLD"))
+            std::system(("cp '" + fil + "' " + d).c_str());
+    }
 };
 
-TEST_F(Utskrift, PdfOfThreeSectionsReadsBackWithTitlesAmountsAndPageNumbers)
-{
+TEST_F(Utskrift, PdfOfThreeSectionsReadsBackWithTitlesAmountsAndPageNumbers) {
     auto d = LagDemoRapport(200);
     const std::string pdf = SkrivUt(*d, "PDFFile", "rapport.pdf");
     Behold(pdf);
@@ -72,13 +72,29 @@ TEST_F(Utskrift, PdfOfThreeSectionsReadsBackWithTitlesAmountsAndPageNumbers)
     TKjoering tekst = Kjoer("pdftotext -layout '" + pdf + "' -");
     ASSERT_EQ(tekst.Kode, 0);
     const std::string& t = tekst.Utdata;
-    for (const char* forventet :
-         {"Månedsoppgjør", "Sirko Dagligvare AS", "Sirko Økern", "Butikknr. 1234", "Periode: 01.03.2024 - 05.03.2024",
-          "Salg per avdeling", "Kontering", "Betalingsmidler", "Omsetning", "Kjøtt og pålegg", "Blomster på åker",
-          "Salgsinntekt høy sats", "Fredag 01.03.2024", "Tirsdag 05.03.2024", "1 234,50", "1 244,75", "Side 1 av ",
-          "Utskrevet 06.03.2024 07:45", "Salg per avdeling (forts.)", "Lørdag 02.03.2024 (forts.)"})
+    for (const char* forventet : {"Månedsoppgjør",
+                                  "Sirko Dagligvare AS",
+                                  "Sirko Økern",
+                                  "Butikknr. 1234",
+                                  "Periode: 01.03.2024 - 05.03.2024",
+                                  "Salg per avdeling",
+                                  "Kontering",
+                                  "Betalingsmidler",
+                                  "Omsetning",
+                                  "Kjøtt og pålegg",
+                                  "Blomster på åker",
+                                  "Salgsinntekt høy sats",
+                                  "Fredag 01.03.2024",
+                                  "Tirsdag 05.03.2024",
+                                  "1 234,50",
+                                  "1 244,75",
+                                  "Side 1 av ",
+                                  "Utskrevet 06.03.2024 07:45",
+                                  "Salg per avdeling (forts.)",
+                                  "Lørdag 02.03.2024 (forts.)"})
         EXPECT_NE(t.find(forventet), std::string::npos) << forventet;
-    EXPECT_NE(t.find("Side " + std::to_string(sider) + " av " + std::to_string(sider)), std::string::npos);
+    EXPECT_NE(t.find("Side " + std::to_string(sider) + " av " + std::to_string(sider)),
+              std::string::npos);
     EXPECT_EQ(Forekomster(t, " av " + std::to_string(sider)), sider) << "one footer per page";
     // Integers stay integers; amounts always carry two decimals.
     EXPECT_EQ(t.find("1 234,5 "), std::string::npos);
@@ -94,14 +110,13 @@ TEST_F(Utskrift, PdfOfThreeSectionsReadsBackWithTitlesAmountsAndPageNumbers)
     // Every font line ends "emb sub uni": all embedded, none missing.
     std::regex linje(R"(\n\S*DejaVu\S*\s.*\s(yes|no)\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+)");
     int antall = 0;
-    for (auto it = std::sregex_iterator(fonter.Utdata.begin(), fonter.Utdata.end(), linje); it != std::sregex_iterator();
-         ++it, ++antall)
+    for (auto it = std::sregex_iterator(fonter.Utdata.begin(), fonter.Utdata.end(), linje);
+         it != std::sregex_iterator(); ++it, ++antall)
         EXPECT_EQ((*it)[1], "yes") << it->str();
     EXPECT_GE(antall, 2); // regular and bold
 }
 
-TEST_F(Utskrift, LoopSectionGroupsRowsUnderTheDayListLinkedOrNot)
-{
+TEST_F(Utskrift, LoopSectionGroupsRowsUnderTheDayListLinkedOrNot) {
     for (bool lenket : {false, true}) {
         auto d = LagDemoRapport(10, 5, lenket);
         const std::string pdf = SkrivUt(*d, "PDFFile", lenket ? "lenket.pdf" : "flat.pdf");
@@ -118,8 +133,7 @@ TEST_F(Utskrift, LoopSectionGroupsRowsUnderTheDayListLinkedOrNot)
     }
 }
 
-TEST_F(Utskrift, RtfAndExcelCarryTheSameFigures)
-{
+TEST_F(Utskrift, RtfAndExcelCarryTheSameFigures) {
     auto d = LagDemoRapport(20);
     const std::string rtf = SkrivUt(*d, "RTFFile", "rapport.rtf");
     const std::string r = LesFil(rtf);
@@ -141,8 +155,7 @@ TEST_F(Utskrift, RtfAndExcelCarryTheSameFigures)
     EXPECT_NE(x.find("<v>1234.5</v>"), std::string::npos) << "amounts are numbers, not text";
 }
 
-TEST_F(Utskrift, DeviceFaultsNameTheCause)
-{
+TEST_F(Utskrift, DeviceFaultsNameTheCause) {
     auto d = LagDemoRapport(3);
     struct Tilfelle {
         std::string Enhet, Fil, Melding;
@@ -166,8 +179,7 @@ TEST_F(Utskrift, DeviceFaultsNameTheCause)
     }
 }
 
-TEST_F(Utskrift, ReportWithoutDescriptionListsEveryDataPipeline)
-{
+TEST_F(Utskrift, ReportWithoutDescriptionListsEveryDataPipeline) {
     auto d = LagDemoRapport(2);
     TRapportKomponent bar(&d->Eier);
     TRapportMal mal = bar.Mal();

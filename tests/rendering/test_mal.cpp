@@ -11,8 +11,7 @@
 namespace sirko::testing {
 namespace {
 
-TEST(Pipeline, SecondPipelineOfTheSameNameUnderOneOwnerFails)
-{
+TEST(Pipeline, SecondPipelineOfTheSameNameUnderOneOwnerFails) {
     TKomponentEier eier, annen;
     TClientDataSet ds;
     TDataPipeline a(&eier, "SeksjonsNr1", &ds);
@@ -33,8 +32,7 @@ TEST(Pipeline, SecondPipelineOfTheSameNameUnderOneOwnerFails)
     EXPECT_EQ(eier.FinnPipeline("SeksjonsNr2"), nullptr) << "a freed pipeline leaves its owner";
 }
 
-TEST(RapportMal, OwnLayoutRoundTripsThroughTheBlob)
-{
+TEST(RapportMal, OwnLayoutRoundTripsThroughTheBlob) {
     auto d = LagDemoRapport(1);
     TRapportMal mal = StandardMal(d->Beskrivelse);
     mal.Retning = TSideRetning::Liggende;
@@ -47,8 +45,7 @@ TEST(RapportMal, OwnLayoutRoundTripsThroughTheBlob)
     EXPECT_EQ(*lest, mal);
 }
 
-TEST(RapportMal, EmptyOrForeignBlobIsNotOurs)
-{
+TEST(RapportMal, EmptyOrForeignBlobIsNotOurs) {
     const std::string tilfeller[] = {
         "",
         std::string("TPF0\x0bTppReport\x00\x01\x02", 17),
@@ -62,8 +59,7 @@ TEST(RapportMal, EmptyOrForeignBlobIsNotOurs)
         EXPECT_FALSE(LesRapportMal(blob)) << blob;
 }
 
-TEST(RapportMal, DamagedLayoutOfOursNamesTheFault)
-{
+TEST(RapportMal, DamagedLayoutOfOursNamesTheFault) {
     const std::pair<std::string, std::string> tilfeller[] = {
         {R"({"format":"sirko-rapportmal","versjon":1,"seksjoner":[{"tittel":"x"}]})",
          "En seksjon i rapportmalen mangler pipeline"},
@@ -82,12 +78,14 @@ TEST(RapportMal, DamagedLayoutOfOursNamesTheFault)
     }
 }
 
-TEST(RapportMal, LoadedLayoutWinsOverTheDescriptionUntilAForeignBlobComes)
-{
+TEST(RapportMal, LoadedLayoutWinsOverTheDescriptionUntilAForeignBlobComes) {
     auto d = LagDemoRapport(1);
     TRapportMal egen;
     egen.Tittel = "Egen";
-    egen.Seksjoner.push_back({"SeksjonsNr3", "Bare betaling", false, {{"NAVN", "Navn", 10, -1, TJustering::Auto, false}}});
+    egen.Seksjoner.push_back({"SeksjonsNr3",
+                              "Bare betaling",
+                              false,
+                              {{"NAVN", "Navn", 10, -1, TJustering::Auto, false}}});
     d->Rapport->LastMal(SkrivRapportMal(egen));
     EXPECT_TRUE(d->Rapport->HarEgenMal());
     EXPECT_EQ(d->Rapport->Mal(), egen);
@@ -96,20 +94,24 @@ TEST(RapportMal, LoadedLayoutWinsOverTheDescriptionUntilAForeignBlobComes)
     EXPECT_EQ(d->Rapport->Mal(), StandardMal(d->Beskrivelse));
 }
 
-TEST(RapportInnhold, FormatsNumbersTheNorwegianWay)
-{
+TEST(RapportInnhold, FormatsNumbersTheNorwegianWay) {
     const std::tuple<double, int, bool, const char*> tilfeller[] = {
-        {0, 2, true, "0,00"},           {1234.5, 2, true, "1 234,50"}, {-1234567.891, 2, true, "-1 234 567,89"},
-        {999.999, 2, true, "1 000,00"}, {-0.001, 2, true, "0,00"},     {42, 0, true, "42"},
-        {-1000, 0, true, "-1 000"},     {12.3456, 3, true, "12,346"},  {3000, 0, false, "3000"},
+        {0, 2, true, "0,00"},
+        {1234.5, 2, true, "1 234,50"},
+        {-1234567.891, 2, true, "-1 234 567,89"},
+        {999.999, 2, true, "1 000,00"},
+        {-0.001, 2, true, "0,00"},
+        {42, 0, true, "42"},
+        {-1000, 0, true, "-1 000"},
+        {12.3456, 3, true, "12,346"},
+        {3000, 0, false, "3000"},
         {-0.001, 2, false, "0,00"},
     };
     for (const auto& [verdi, des, gruppert, tekst] : tilfeller)
         EXPECT_EQ(FormaterTall(verdi, des, gruppert), tekst) << verdi;
 }
 
-TEST(RapportInnhold, HeaderSkipsEmptyFieldsAndColumnsResolveTypes)
-{
+TEST(RapportInnhold, HeaderSkipsEmptyFieldsAndColumnsResolveTypes) {
     auto d = LagDemoRapport(3);
     d->Hode.First();
     d->Hode.Edit();
@@ -118,8 +120,9 @@ TEST(RapportInnhold, HeaderSkipsEmptyFieldsAndColumnsResolveTypes)
     TRapportMal mal = StandardMal(d->Beskrivelse);
     mal.Seksjoner[1].Kolonner.push_back({"FINNES_IKKE", "Mangler", 5, -1, TJustering::Auto, false});
     TRapportInnhold inn = ByggRapportInnhold(mal, &d->Eier, EncodeDateTime(2024, 3, 6, 7, 5));
-    EXPECT_EQ(inn.HodeLinjer, (std::vector<std::string>{"Sirko Dagligvare AS", "Sirko Økern",
-                                                        "Periode: 01.03.2024 - 05.03.2024", "Org.nr. 987654321"}));
+    EXPECT_EQ(inn.HodeLinjer,
+              (std::vector<std::string>{"Sirko Dagligvare AS", "Sirko Økern",
+                                        "Periode: 01.03.2024 - 05.03.2024", "Org.nr. 987654321"}));
     EXPECT_EQ(inn.Utskrevet, "06.03.2024 07:05");
     ASSERT_EQ(inn.Seksjoner.size(), 3u);
     const TInnholdSeksjon& kontering = inn.Seksjoner[1];
@@ -139,8 +142,7 @@ TEST(RapportInnhold, HeaderSkipsEmptyFieldsAndColumnsResolveTypes)
     EXPECT_EQ(d->Seksjoner[1]->RecNo(), 3);
 }
 
-TEST(RapportInnhold, SectionWhosePipelineIsMissingIsLeftOut)
-{
+TEST(RapportInnhold, SectionWhosePipelineIsMissingIsLeftOut) {
     auto d = LagDemoRapport(2);
     TRapportMal mal = StandardMal(d->Beskrivelse);
     mal.Seksjoner[1].Pipeline = "plKontoSalg";
