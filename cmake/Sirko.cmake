@@ -1,19 +1,43 @@
 # Helpers shared by the src, tests and bench folders. Sources are globbed so that
 # a new unit needs no edit of a CMakeLists.txt.
 
+# The layers, lowest first: a folder may use the folders before it and never the ones
+# after it.
+set(SIRKO_LAYERS core db services rendering engine reporting settlement job)
+
+# The include root of a layer: a folder in the build tree holding links to the layer's
+# own source folder and those of the layers below it, and nothing else. A library
+# exports only its own root, so an include of a higher layer ("settlement/...") from a
+# lower one does not compile.
+function(sirko_layer_include_root name out_var)
+  list(FIND SIRKO_LAYERS ${name} position)
+  if(position LESS 0)
+    message(FATAL_ERROR "sirko_library: '${name}' is not one of the layers ${SIRKO_LAYERS}")
+  endif()
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  foreach(index RANGE ${position})
+    list(GET SIRKO_LAYERS ${index} layer)
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${layer} ${root}/${layer} SYMBOLIC)
+  endforeach()
+  set(${out_var} ${root} PARENT_SCOPE)
+endfunction()
+
 # sirko_library(<name> [DEPS <targets...>]) builds src/<name> as library sirko_<name>.
 function(sirko_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  sirko_layer_include_root(${name} include_root)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     # A layer whose first units have not landed yet: headers only.
     add_library(sirko_${name} INTERFACE)
-    target_include_directories(sirko_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_include_directories(sirko_${name} INTERFACE ${include_root})
     target_link_libraries(sirko_${name} INTERFACE ${ARG_DEPS})
     return()
   endif()
   add_library(sirko_${name} STATIC ${sources})
-  target_include_directories(sirko_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_include_directories(sirko_${name} PUBLIC ${include_root})
   target_link_libraries(sirko_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 

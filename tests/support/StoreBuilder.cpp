@@ -57,11 +57,9 @@ std::vector<Variant> ValuesOf(const std::vector<std::pair<std::string, Variant>>
 } // namespace
 
 TStoreBuilder::TStoreBuilder(TDateTime defaultDay)
-    : defaultDay_(DateOf(defaultDay)), folder_(MakeTempFolder()) {
-    oldExePath_ = SirkoApplication().ExePath;
-    SirkoApplication().ExePath = folder_;
-    oldLayerClass_ = DataAccessLayerClass;
-    oldFunksjonerClass_ = DBFunksjonerClass;
+    : defaultDay_(DateOf(defaultDay)), folder_(MakeTempFolder()),
+      exePath_(SirkoApplication().ExePath, folder_), layerClass_(DataAccessLayerClass),
+      funksjonerClass_(DBFunksjonerClass) {
     try {
         FreeDBHlpr();
         connections_ = std::make_unique<TdmdbxMain>();
@@ -70,9 +68,6 @@ TStoreBuilder::TStoreBuilder(TDateTime defaultDay)
         DataAccessLayerClass = TdbXDataAccessLayer::Factory();
     } catch (...) {
         connections_.reset();
-        SirkoApplication().ExePath = oldExePath_;
-        DataAccessLayerClass = oldLayerClass_;
-        DBFunksjonerClass = oldFunksjonerClass_;
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
         throw;
@@ -83,9 +78,6 @@ TStoreBuilder::~TStoreBuilder() {
     layers_.clear();
     connections_.reset();
     FreeDBHlpr();
-    DataAccessLayerClass = oldLayerClass_;
-    DBFunksjonerClass = oldFunksjonerClass_;
-    SirkoApplication().ExePath = oldExePath_;
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
 }

@@ -18,6 +18,7 @@
 // the layer and schema-function classes, and gives them back when it is destroyed.
 #pragma once
 
+#include "ScopedGlobal.h"
 #include "core/Currency.h"
 #include "core/DateTime.h"
 #include "core/Variant.h"
@@ -230,10 +231,12 @@ private:
 
     TDateTime defaultDay_;
     std::string folder_;
-    std::string oldExePath_;
+    // Declared before the connections so that they are given back after them.
+    TScopedGlobal<std::string> exePath_;
+    TScopedGlobal<TDataAccessLayerClass> layerClass_;
+    TScopedGlobal<std::function<std::unique_ptr<TBaseDBFunksjoner>(const std::string&)>>
+        funksjonerClass_;
     std::unique_ptr<TdmdbxMain> connections_;
-    TDataAccessLayerClass oldLayerClass_;
-    std::function<std::unique_ptr<TBaseDBFunksjoner>(const std::string&)> oldFunksjonerClass_;
     std::map<std::string, std::unique_ptr<TDataAccessLayer>> layers_;
 };
 
