@@ -58,6 +58,7 @@ std::vector<TBundetKolonne> BindKolonner(const TMalSeksjon& seksjon, const TClie
         b.Innhold.Tittel = k.Tittel;
         b.Innhold.Bredde = std::max(1, k.Bredde);
         b.Innhold.ErTall = ErTallType(b.Type);
+        b.Innhold.Gruppert = !IsIntegerType(b.Type);
         if (k.Desimaler >= 0)
             b.Innhold.Desimaler = k.Desimaler;
         else
@@ -83,7 +84,7 @@ TInnholdCelle LesCelle(const TClientDataSet& data, const TBundetKolonne& k) {
     case TFieldType::ftLargeint: {
         double v = k.Type == TFieldType::ftCurrency ? felt.AsCurrency().ToDouble() : felt.AsFloat();
         celle.Tall = v;
-        celle.Tekst = FormaterTall(v, k.Innhold.Desimaler, !IsIntegerType(k.Type));
+        celle.Tekst = FormaterTall(v, k.Innhold.Desimaler, k.Innhold.Gruppert);
         break;
     }
     case TFieldType::ftBoolean:
@@ -131,7 +132,7 @@ public:
             if (Summeres(i)) {
                 rad.Celler[i].Tall = sum_[i].ToDouble();
                 rad.Celler[i].Tekst =
-                    FormaterTall(sum_[i].ToDouble(), k.Innhold.Desimaler, !IsIntegerType(k.Type));
+                    FormaterTall(sum_[i].ToDouble(), k.Innhold.Desimaler, k.Innhold.Gruppert);
             }
         }
         // The label goes into the first column that is not summed.
