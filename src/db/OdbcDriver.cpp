@@ -17,6 +17,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -102,7 +104,10 @@ struct TParamBuffer {
 
 class TOdbcStatement final : public TSQLStatement {
 public:
-    TOdbcStatement(SQLHDBC dbc, const std::string& sql) {
+    // typesByFirstRow: the driver types an expression column by its first row (the
+    // SQLite one does); such columns are read as text and typed from all their values.
+    TOdbcStatement(SQLHDBC dbc, const std::string& sql, bool typesByFirstRow = false)
+        : typesByFirstRow_(typesByFirstRow) {
         Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_), SQL_HANDLE_DBC, dbc);
         const SQLRETURN rc =
             SQLPrepare(stmt_, (SQLCHAR*)sql.c_str(), static_cast<SQLINTEGER>(sql.size()));
@@ -191,27 +196,22 @@ public:
         SQLSMALLINT columns = 0;
         Check(SQLNumResultCols(stmt_, &columns), SQL_HANDLE_STMT, stmt_);
         driver::TResultWriter writer(target);
-        for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-            SQLCHAR name[256];
-            SQLSMALLINT nameLength = 0, sqlType = 0, scale = 0, nullable = 0;
-            SQLULEN size = 0;
-            Check(SQLDescribeCol(stmt_, c, name, sizeof name, &nameLength, &sqlType, &size, &scale,
-                                 &nullable),
-                  SQL_HANDLE_STMT, stmt_);
-            const TFieldType type = FieldTypeOf(sqlType, size, scale);
-            const int width = type == TFieldType::ftString
-                                  ? static_cast<int>(size == 0 || size > 8000 ? 255 : size)
-                                  : 0;
-            writer.AddField(ColumnName(reinterpret_cast<char*>(name)), type, width);
+        std::vector<TColumn> described;
+        for (SQLUSMALLINT c = 1; c <= columns; ++c)
+            described.push_back(Describe(c));
+        const bool typedByValues = std::any_of(described.begin(), described.end(),
+                                               [](const TColumn& c) { return c.Undeclared; });
+        if (typedByValues) {
+            OpenTypedByValues(described, writer);
+            return;
         }
+        for (const TColumn& column : described)
+            writer.AddField(column.Name, column.Type, column.Size);
         writer.Start();
-        while (columns > 0) {
-            const SQLRETURN rc = SQLFetch(stmt_);
-            if (rc == SQL_NO_DATA) break;
-            Check(rc, SQL_HANDLE_STMT, stmt_);
+        while (columns > 0 && FetchRow()) {
             TCell* row = writer.NewRow();
             for (int c = 0; c < columns; ++c)
-                ReadCell(c, writer.Type(c), row[c], target);
+                ReadCell(c, writer.Type(c), row[c], described[static_cast<size_t>(c)].Name);
         }
         writer.Finish();
         SQLFreeStmt(stmt_, SQL_CLOSE);
@@ -281,7 +281,104 @@ private:
         }
     }
 
-    void ReadCell(int c, TFieldType type, TCell& cell, const TClientDataSet& target) {
+    struct TColumn {
+        std::string Name;
+        TFieldType Type = TFieldType::ftString;
+        int Size = 0;
+        bool Undeclared = false; // typed by the driver from its first row
+    };
+
+    TColumn Describe(SQLUSMALLINT c) {
+        SQLCHAR name[256];
+        SQLSMALLINT nameLength = 0, sqlType = 0, scale = 0, nullable = 0;
+        SQLULEN size = 0;
+        Check(SQLDescribeCol(stmt_, c, name, sizeof name, &nameLength, &sqlType, &size, &scale,
+                             &nullable),
+              SQL_HANDLE_STMT, stmt_);
+        TColumn column;
+        column.Name = ColumnName(reinterpret_cast<char*>(name));
+        column.Type = FieldTypeOf(sqlType, size, scale);
+        column.Size = column.Type == TFieldType::ftString
+                          ? static_cast<int>(size == 0 || size > 8000 ? 255 : size)
+                          : 0;
+        // An expression belongs to no table.
+        if (typesByFirstRow_ && column.Type != TFieldType::ftBlob) {
+            SQLCHAR table[256] = {0};
+            SQLSMALLINT tableLength = 0;
+            if (SQL_SUCCEEDED(SQLColAttribute(stmt_, c, SQL_DESC_TABLE_NAME, table, sizeof table,
+                                              &tableLength, nullptr)))
+                column.Undeclared = table[0] == 0;
+        }
+        return column;
+    }
+
+    bool FetchRow() {
+        const SQLRETURN rc = SQLFetch(stmt_);
+        if (rc == SQL_NO_DATA) return false;
+        Check(rc, SQL_HANDLE_STMT, stmt_);
+        return true;
+    }
+
+    // The rows are read first; undeclared columns as text, classified by what the text
+    // is (numbers only where the driver saw a number in the first row).
+    void OpenTypedByValues(const std::vector<TColumn>& described, driver::TResultWriter& writer) {
+        const int columns = static_cast<int>(described.size());
+        driver::TBufferedRows rows(columns);
+        while (FetchRow()) {
+            TCell* row = rows.NewRow();
+            for (int c = 0; c < columns; ++c) {
+                const TColumn& column = described[static_cast<size_t>(c)];
+                if (column.Undeclared)
+                    rows.Observe(c, ReadUndeclaredCell(c, IsNumberType(column.Type), row[c]));
+                else
+                    ReadCell(c, column.Type, row[c], column.Name);
+            }
+        }
+        std::vector<bool> undeclared;
+        for (int c = 0; c < columns; ++c) {
+            const TColumn& column = described[static_cast<size_t>(c)];
+            undeclared.push_back(column.Undeclared);
+            const TFieldType type = column.Undeclared ? rows.Decide(c) : column.Type;
+            writer.AddField(column.Name, type,
+                            column.Undeclared && type == TFieldType::ftString ? 255 : column.Size);
+        }
+        writer.Start();
+        rows.WriteTo(writer, undeclared);
+        writer.Finish();
+        SQLFreeStmt(stmt_, SQL_CLOSE);
+    }
+
+    static bool IsNumberType(TFieldType type) {
+        return IsIntegerType(type) || type == TFieldType::ftFloat ||
+               type == TFieldType::ftCurrency || type == TFieldType::ftBoolean;
+    }
+
+    driver::TStoredKind ReadUndeclaredCell(int c, bool numbers, TCell& cell) {
+        std::string text;
+        if (!GetLong(static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, text))
+            return driver::TStoredKind::Null;
+        if (numbers) {
+            int64_t integer = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, integer);
+            const bool canonical = !(text.size() > 1 && text[0] == '0') &&
+                                   !(text.size() > 2 && text[0] == '-' && text[1] == '0');
+            if (error == std::errc() && stop == end && !text.empty() && canonical) {
+                cell.SetInt(integer);
+                return driver::TStoredKind::Integer;
+            }
+            char* realEnd = nullptr;
+            const double real = std::strtod(text.c_str(), &realEnd);
+            if (!text.empty() && realEnd == text.c_str() + text.size() && std::isfinite(real)) {
+                cell.SetFloat(real);
+                return driver::TStoredKind::Real;
+            }
+        }
+        cell.SetText(text);
+        return driver::TStoredKind::Text;
+    }
+
+    void ReadCell(int c, TFieldType type, TCell& cell, const std::string& columnName) {
         const auto column = static_cast<SQLUSMALLINT>(c + 1);
         SQLLEN indicator = 0;
         switch (type) {
@@ -321,8 +418,7 @@ private:
                 if (end != text.c_str() && std::isfinite(d)) value = Currency::FromDouble(d);
             }
             if (!value)
-                throw EConvertError("'" + text + "' is not a valid amount in column " +
-                                    target.FieldDefs()[static_cast<size_t>(c)].Name);
+                throw EConvertError("'" + text + "' is not a valid amount in column " + columnName);
             cell.SetInt(value->Raw());
             return;
         }
@@ -335,6 +431,7 @@ private:
         }
     }
 
+    bool typesByFirstRow_;
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
     std::vector<TParamBuffer> buffers_;
 };
@@ -362,7 +459,7 @@ public:
     ~TOdbcConnection() override { Free(); }
 
     std::unique_ptr<TSQLStatement> Prepare(const std::string& sql) override {
-        return std::make_unique<TOdbcStatement>(dbc_, sql);
+        return std::make_unique<TOdbcStatement>(dbc_, sql, SameText(DbmsName(), "SQLite"));
     }
 
     bool InTransaction() override {
