@@ -337,7 +337,7 @@ std::string TDBHelper::ReadDSNValue(int databaseIndex, const std::string& valueN
     const std::optional<std::string> path =
         FindFileNoCase(SirkoApplication().ExePath, DatabaseIniFiles[databaseIndex]);
     if (!path) return "";
-    const std::string dsn = Trim(ReadIniValue(*path, "ODBC DSN"));
+    const std::string dsn = ReadIniValue(*path, "ODBC DSN");
     // unixODBC's installer library reads the user's odbc.ini and the system one
     // (ODBCINI, ODBCSYSINI) the way its driver manager does; a data source that is
     // missing there gives the default, empty text.
