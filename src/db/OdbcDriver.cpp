@@ -1,7 +1,8 @@
 // The ODBC driver behind TSQLConnection ("MSSQL"): unixODBC with FreeTDS against the
 // store's SQL Server, and the SQLite ODBC driver in tests. The connection string is
-// built from the parameter lines: DSN (a data source of odbc.ini) or ODBCDriver (a
-// driver of odbcinst.ini, FreeTDS by default), HostName, Port, DataBase, User_Name,
+// built from the parameter lines: DSN (a data source of odbc.ini, which names the
+// server) or ODBCDriver (a driver of odbcinst.ini, FreeTDS by default) with HostName
+// and Port; then DataBase, User_Name,
 // Password, ClientCharset, LoginTimeout (seconds, default 15), plus any
 // "ODBC.<key>=value" line passed through as it is. A value holding ";" or braces
 // is braced so a password cannot add an attribute. Errors carry the driver's diagnostic records.
@@ -554,13 +555,16 @@ private:
         auto add = [&s](const char* key, const std::string& value) {
             if (!value.empty()) s += std::string(key) + "=" + Braced(value) + ";";
         };
+        // A data source names its server and port itself; FreeTDS refuses a server
+        // next to a data source.
         const std::string dsn = params.Value("DSN");
-        if (!dsn.empty())
+        if (!dsn.empty()) {
             add("DSN", dsn);
-        else
+        } else {
             add("DRIVER", params.Has("ODBCDriver") ? params.Value("ODBCDriver") : "FreeTDS");
-        add("SERVER", params.Value("HostName"));
-        add("PORT", params.Value("Port"));
+            add("SERVER", params.Value("HostName"));
+            add("PORT", params.Value("Port"));
+        }
         add("DATABASE", params.Value("DataBase"));
         add("UID", params.Value("User_Name"));
         add("PWD", params.Value("Password"));
