@@ -313,19 +313,25 @@ void TDBHelper::Rollback(int databaseIndex) {
 }
 
 std::string TDBHelper::ServerFromDSN(int databaseIndex) const {
-    try {
-        return ReadDSNValue(databaseIndex, "Server");
-    } catch (...) {
-        return "";
-    }
+    return DSNValueOrEmpty(databaseIndex, "Server");
 }
 
 std::string TDBHelper::DatabaseFromDSN(int databaseIndex) const {
+    return DSNValueOrEmpty(databaseIndex, "DataBase");
+}
+
+std::string TDBHelper::DSNValueOrEmpty(int databaseIndex, const std::string& valueName) const {
+    std::string cause;
     try {
-        return ReadDSNValue(databaseIndex, "DataBase");
+        return ReadDSNValue(databaseIndex, valueName);
+    } catch (const std::exception& e) {
+        cause = e.what();
     } catch (...) {
-        return "";
+        cause = "unknown error";
     }
+    spdlog::warn("[{}] Could not read {} of the ODBC data source of database {}: {}", ClassName(),
+                 valueName, databaseIndex, cause);
+    return "";
 }
 
 std::string TDBHelper::ReadDSNValue(int databaseIndex, const std::string& valueName) const {
