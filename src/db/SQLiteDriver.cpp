@@ -65,9 +65,9 @@ TFieldType FieldTypeOfDeclared(const std::string& declared, int& size) {
     return TFieldType::ftUnknown;
 }
 
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+std::string ValueText(sqlite3_value* value) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return std::string(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(value)));
 }
 
 class TSQLiteStatement final : public TSQLStatement {
@@ -224,37 +224,39 @@ private:
     const std::string& ColumnName(int c) const { return declared_[static_cast<size_t>(c)].Name; }
 
     void ReadCell(int c, TFieldType type, TCell& cell) {
-        const int storage = sqlite3_column_type(stmt_, c);
+        // One column call per cell; the value calls after it skip the statement checks.
+        sqlite3_value* stored = sqlite3_column_value(stmt_, c);
+        const int storage = sqlite3_value_type(stored);
         if (storage == SQLITE_NULL) return; // cells start NULL
         switch (type) {
         case TFieldType::ftSmallint:
         case TFieldType::ftInteger:
         case TFieldType::ftLargeint:
         case TFieldType::ftBoolean:
-            cell.SetInt(sqlite3_column_int64(stmt_, c));
+            cell.SetInt(sqlite3_value_int64(stored));
             break;
         case TFieldType::ftFloat:
-            cell.SetFloat(sqlite3_column_double(stmt_, c));
+            cell.SetFloat(sqlite3_value_double(stored));
             break;
         case TFieldType::ftCurrency: {
             if (storage == SQLITE_INTEGER) {
-                cell.SetInt(sqlite3_column_int64(stmt_, c) * Currency::kScale);
+                cell.SetInt(sqlite3_value_int64(stored) * Currency::kScale);
                 break;
             }
             // NUMERIC affinity stores amounts with decimals as REAL. Below 1e11 the
             // nearest 1/10000 of the double is the decimal that was stored, the same
             // as parsing SQLite's 15-digit text, without printing it first.
             if (storage == SQLITE_FLOAT) {
-                const double v = sqlite3_column_double(stmt_, c);
+                const double v = sqlite3_value_double(stored);
                 if (std::fabs(v) < 1e11) {
                     cell.SetInt(Currency::FromDouble(v).Raw());
                     break;
                 }
             }
-            const std::string text = ColumnText(stmt_, c);
+            const std::string text = ValueText(stored);
             auto value = Currency::TryParse(text);
             if (!value && storage == SQLITE_FLOAT) // more than four decimals: round
-                value = Currency::FromDouble(sqlite3_column_double(stmt_, c));
+                value = Currency::FromDouble(sqlite3_value_double(stored));
             if (!value)
                 throw EConvertError("'" + text + "' is not a valid amount in column " +
                                     ColumnName(c));
@@ -263,10 +265,10 @@ private:
         }
         case TFieldType::ftDateTime: {
             if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-                cell.SetFloat(sqlite3_column_double(stmt_, c));
+                cell.SetFloat(sqlite3_value_double(stored));
                 break;
             }
-            const std::string text = ColumnText(stmt_, c);
+            const std::string text = ValueText(stored);
             const auto value = TryIsoToDateTime(text);
             if (!value)
                 throw EConvertError("'" + text + "' is not a valid date-time in column " +
@@ -275,16 +277,15 @@ private:
             break;
         }
         case TFieldType::ftBlob: {
-            const void* data = sqlite3_column_blob(stmt_, c);
-            const int bytes = sqlite3_column_bytes(stmt_, c);
+            const void* data = sqlite3_value_blob(stored);
+            const int bytes = sqlite3_value_bytes(stored);
             cell.SetText(
                 std::string_view(static_cast<const char*>(data), static_cast<size_t>(bytes)));
             break;
         }
         default: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
-            cell.SetText(
-                std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, c))));
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(stored));
+            cell.SetText(std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(stored))));
             break;
         }
         }
