@@ -22,6 +22,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,29 @@ private:
         SQLFreeStmt(stmt_, SQL_CLOSE);
     }
 
+    // An integer as SQLite writes one: no sign but "-", no leading zero.
+    static std::optional<int64_t> IntegerOf(const std::string& text) {
+        const size_t digits = text.starts_with('-') ? 1 : 0;
+        if (text.size() == digits || (text[digits] == '0' && text.size() > digits + 1))
+            return std::nullopt;
+        int64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (error != std::errc() || stop != end) return std::nullopt;
+        return value;
+    }
+
+    // A real as SQLite writes one: digits with a point or an exponent ("2.5", "1.0e+20").
+    static std::optional<double> RealOf(const std::string& text) {
+        if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos ||
+            text.find_first_of(".eE") == std::string::npos)
+            return std::nullopt;
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+        return value;
+    }
+
     static bool IsNumberType(TFieldType type) {
         return IsIntegerType(type) || type == TFieldType::ftFloat ||
                type == TFieldType::ftCurrency || type == TFieldType::ftBoolean;
@@ -359,19 +383,12 @@ private:
         if (!GetLong(static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, text))
             return driver::TStoredKind::Null;
         if (numbers) {
-            int64_t integer = 0;
-            const char* end = text.data() + text.size();
-            const auto [stop, error] = std::from_chars(text.data(), end, integer);
-            const bool canonical = !(text.size() > 1 && text[0] == '0') &&
-                                   !(text.size() > 2 && text[0] == '-' && text[1] == '0');
-            if (error == std::errc() && stop == end && !text.empty() && canonical) {
-                cell.SetInt(integer);
+            if (const auto integer = IntegerOf(text)) {
+                cell.SetInt(*integer);
                 return driver::TStoredKind::Integer;
             }
-            char* realEnd = nullptr;
-            const double real = std::strtod(text.c_str(), &realEnd);
-            if (!text.empty() && realEnd == text.c_str() + text.size() && std::isfinite(real)) {
-                cell.SetFloat(real);
+            if (const auto real = RealOf(text)) {
+                cell.SetFloat(*real);
                 return driver::TStoredKind::Real;
             }
         }

@@ -152,12 +152,35 @@ TEST_P(DataAccessLayer, GroupedSumsKeepTheirDecimalsWhateverTheFirstGroup) {
             EXPECT_TRUE(ds->FieldByName("SISTE").IsNull());
         ds->Next();
     }
+}
 
-    // Values that are no amount (more than four decimals) stay floating point.
-    auto ratio = layer.OpenQuery("SELECT 1 AS X UNION ALL SELECT 1.0 / 3");
-    EXPECT_EQ(ratio->Fields(0).DataType(), TFieldType::ftFloat);
-    ratio->Last();
-    EXPECT_NEAR(ratio->Fields(0).AsFloat(), 1.0 / 3, 1e-14); // ODBC passes 15 digits as text
+TEST_P(DataAccessLayer, UndeclaredColumnsTakeTheTypeThatFitsAllTheirValues) {
+    TdbXDataAccessLayer layer("DalTest");
+    const struct {
+        const char* Sql;
+        TFieldType Type;
+        double Number;    // the last row's value, or
+        const char* Text; // the last row as text
+    } cases[] = {
+        {"SELECT 2 AS X UNION ALL SELECT 3", TFieldType::ftLargeint, 3, nullptr},
+        {"SELECT 1 AS X UNION ALL SELECT 0.125", TFieldType::ftCurrency, 0.125, nullptr},
+        // More than four decimals is no amount: floating point.
+        {"SELECT 1 AS X UNION ALL SELECT 1.0 / 3", TFieldType::ftFloat, 1.0 / 3, nullptr},
+        // Text after a number stays the text it is.
+        {"SELECT 1 AS X UNION ALL SELECT '007'", TFieldType::ftString, 0, "007"},
+        {"SELECT '2005-12-31 23:59:58.123' AS X UNION ALL SELECT 'x'", TFieldType::ftString, 0,
+         "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        auto ds = layer.OpenQuery(c.Sql);
+        EXPECT_EQ(ds->Fields(0).DataType(), c.Type);
+        ds->Last();
+        if (c.Text)
+            EXPECT_EQ(ds->Fields(0).AsString(), c.Text);
+        else // ODBC passes 15 digits as text
+            EXPECT_NEAR(ds->Fields(0).AsFloat(), c.Number, 1e-14);
+    }
 }
 
 TEST_P(DataAccessLayer, NullElementBindsSqlNull) {
