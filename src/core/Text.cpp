@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace sirko {
@@ -324,6 +325,39 @@ std::string ValueByName(const std::vector<std::string>& items, std::string_view 
     return i < 0 ? std::string() : ValueOf(items[static_cast<size_t>(i)]);
 }
 
+std::string DoubleToText(double value, std::chars_format format, int precision) {
+    // The longest fixed text of a double is 309 digits before the mark.
+    std::string text(static_cast<size_t>(precision) + 330, '\0');
+    const auto res =
+        std::to_chars(text.data(), text.data() + text.size(), value, format, precision);
+    if (res.ec != std::errc()) throw EConvertError("Cannot format a floating point value");
+    text.resize(static_cast<size_t>(res.ptr - text.data()));
+    return text;
+}
+
+namespace {
+
+// Pads a formatted number to the width of a "%[-][0][width]" conversion: blanks on the
+// left, blanks on the right with "-", zeros after the sign with "0".
+std::string PadNumber(std::string number, std::string_view flagsAndWidth) {
+    const bool left = flagsAndWidth.find('-') != std::string_view::npos;
+    size_t i = 0;
+    while (i < flagsAndWidth.size() && flagsAndWidth[i] == '-')
+        ++i;
+    const bool zeros = !left && i < flagsAndWidth.size() && flagsAndWidth[i] == '0';
+    size_t width = 0;
+    for (; i < flagsAndWidth.size() && flagsAndWidth[i] >= '0' && flagsAndWidth[i] <= '9'; ++i)
+        width = width * 10 + static_cast<size_t>(flagsAndWidth[i] - '0');
+    if (number.size() >= width) return number;
+    const size_t fill = width - number.size();
+    if (left) return number + std::string(fill, ' ');
+    const bool finite = number.find_first_of("ni") == std::string::npos; // not inf, nan
+    if (zeros && finite) return number.insert(number[0] == '-' ? 1 : 0, fill, '0');
+    return std::string(fill, ' ') + number;
+}
+
+} // namespace
+
 std::string Format(std::string_view pattern, std::initializer_list<FormatArg> args) {
     std::string out;
     auto arg = args.begin();
@@ -364,8 +398,7 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
                     out += buf;
                 }
             } else if (arg->isFloat_) {
-                std::snprintf(buf, sizeof buf, "%.15g", arg->float_);
-                out += buf;
+                out += DoubleToText(arg->float_, std::chars_format::general, 15);
             } else {
                 out += std::to_string(arg->int_);
             }
@@ -387,10 +420,23 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
             if (arg->isText_)
                 throw EConvertError(Format("Format '%s' invalid or incompatible with argument",
                                            {std::string(pattern)}));
-            conversion += type;
             const double v = arg->isFloat_ ? arg->float_ : static_cast<double>(arg->int_);
-            std::snprintf(buf, sizeof buf, conversion.c_str(), v);
-            out += buf;
+            const size_t point = conversion.find('.');
+            int precision = 6;
+            if (point != std::string::npos) {
+                precision = 0;
+                for (size_t k = point + 1; k < conversion.size() &&
+                                           std::isdigit(static_cast<unsigned char>(conversion[k]));
+                     ++k)
+                    precision = std::min(precision * 10 + (conversion[k] - '0'), 1000);
+            }
+            const auto format = type == 'f'   ? std::chars_format::fixed
+                                : type == 'e' ? std::chars_format::scientific
+                                              : std::chars_format::general;
+            out += PadNumber(
+                DoubleToText(v, format, precision),
+                std::string_view(conversion)
+                    .substr(1, point == std::string::npos ? std::string::npos : point - 1));
             break;
         }
         default:

@@ -4,6 +4,7 @@
 // Format for message texts with %s and %d.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -53,6 +54,10 @@ std::string NameOf(std::string_view item);
 std::string ValueOf(std::string_view item);
 std::string ValueByName(const std::vector<std::string>& items, std::string_view name);
 int IndexOfName(const std::vector<std::string>& items, std::string_view name);
+
+// A double as printf would write it in the "C" locale ("%.15g" is general with 15),
+// whatever the process locale: always "." as decimal mark, no grouping.
+std::string DoubleToText(double value, std::chars_format format, int precision);
 
 // printf-style formatting for message texts: %s, %d, %u, %x, %f, %.Nf, %%, with the
 // arguments given as text or numbers. A missing argument raises EConvertError.
