@@ -37,31 +37,29 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-namespace {
-
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is not valid.
-size_t SequenceLength(std::string_view text, size_t i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > text.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+size_t DecodeUtf8At(std::string_view text, size_t pos, char32_t& codePoint) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    const size_t length = lead < 0x80   ? 1
+                          : lead < 0xC2 ? 0
+                          : lead < 0xE0 ? 2
+                          : lead < 0xF0 ? 3
+                          : lead < 0xF5 ? 4
+                                        : 0;
+    if (length == 0 || pos + length > text.size()) return 0;
+    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(pos + i) & 0x3F);
+    }
     // Only the shortest form is valid, and no surrogates or code points above U+10FFFF.
-    const unsigned char c1 = n > 1 ? static_cast<unsigned char>(text[i + 1]) : 0;
-    if ((n == 2 && c < 0xC2) || (n == 3 && c == 0xE0 && c1 < 0xA0) ||
-        (n == 3 && c == 0xED && c1 >= 0xA0) || (n == 4 && c == 0xF0 && c1 < 0x90) ||
-        (n == 4 && (c > 0xF4 || (c == 0xF4 && c1 >= 0x90))))
-        return 0;
-    return n;
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+    codePoint = cp;
+    return length;
 }
 
-char32_t DecodeAt(std::string_view text, size_t i, size_t n) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < n; ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    return cp;
-}
+namespace {
 
 bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ' && c != '\0';
@@ -108,12 +106,12 @@ std::string Utf8ToCp1252(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const size_t n = SequenceLength(text, i);
+        char32_t cp = 0;
+        const size_t n = DecodeUtf8At(text, i, cp);
         if (n == 0) { // not UTF-8: take the byte as it is
             out += text[i++];
             continue;
         }
-        const char32_t cp = DecodeAt(text, i, n);
         i += n;
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
             out += static_cast<char>(cp);
@@ -129,8 +127,13 @@ std::string Utf8ToCp1252(std::string_view text) {
 }
 
 bool IsValidUtf8(std::string_view text) {
+    char32_t cp;
     for (size_t i = 0; i < text.size();) {
-        const size_t n = SequenceLength(text, i);
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t n = DecodeUtf8At(text, i, cp);
         if (n == 0) return false;
         i += n;
     }
@@ -194,7 +197,8 @@ std::string ReplaceText(std::string text, std::string_view from, std::string_vie
 size_t Utf8Length(std::string_view text) {
     size_t count = 0;
     for (size_t i = 0; i < text.size();) {
-        const size_t n = SequenceLength(text, i);
+        char32_t cp;
+        const size_t n = DecodeUtf8At(text, i, cp);
         i += n ? n : 1;
         ++count;
     }
@@ -204,7 +208,8 @@ size_t Utf8Length(std::string_view text) {
 std::string Utf8Left(std::string_view text, size_t characters) {
     size_t i = 0;
     for (size_t count = 0; i < text.size() && count < characters; ++count) {
-        const size_t n = SequenceLength(text, i);
+        char32_t cp;
+        const size_t n = DecodeUtf8At(text, i, cp);
         i += n ? n : 1;
     }
     return std::string(text.substr(0, i));

@@ -16,7 +16,12 @@ namespace sirko {
 std::string Cp1252ToUtf8(std::string_view text);
 // Characters without a Windows-1252 form become "?".
 std::string Utf8ToCp1252(std::string_view text);
+// Strict UTF-8: overlong forms, surrogates and code points beyond U+10FFFF are not
+// valid, so that text which passes reads back as the same characters.
 bool IsValidUtf8(std::string_view text);
+// Decodes the character at pos: its length in bytes, or 0 when no valid sequence
+// starts there (codePoint is then left alone).
+size_t DecodeUtf8At(std::string_view text, size_t pos, char32_t& codePoint);
 // Appends one code point in UTF-8 (for converters of other encodings).
 void AppendUtf8(std::string& out, char32_t codePoint);
 
