@@ -138,15 +138,8 @@ void TdmFinansoppgjoer::HentRapportData(TDynRapCriteria& kriterier, const TRappo
         seksjon->KoblSQLDefinisjoner(*sqlDefinisjoner_);
         providere_.push_back(TRapportDataProvider::Lag(*seksjon, &eier_));
     }
-    const int lagretSalgssted = kriterier.UtsalgsstedNr;
-    try {
-        for (int i = 0; i < AntallSeksjoner(); ++i)
-            HentSeksjon(i, kriterier);
-    } catch (...) {
-        kriterier.UtsalgsstedNr = lagretSalgssted;
-        throw;
-    }
-    kriterier.UtsalgsstedNr = lagretSalgssted;
+    for (int i = 0; i < AntallSeksjoner(); ++i)
+        HentSeksjon(i, kriterier);
 
     if (!providere_.empty()) {
         cdsData_ = &providere_[0]->Data();
@@ -202,11 +195,19 @@ void TdmFinansoppgjoer::HentSeksjon(int indeks, TDynRapCriteria& kriterier) {
         const std::vector<std::string> indre(elementer.begin() + static_cast<long>(i) + 1,
                                              elementer.begin() + static_cast<long>(slutt));
         if (element.find("UTSALGSSTEDNR") != std::string::npos) {
-            for (int nr : Utsalgssteder()) {
-                kriterier.UtsalgsstedNr = nr;
-                for (const auto& e : indre)
-                    HentSQLData(e, kriterier, seksjon, resultat);
+            // The statements after the loop see the sales point the run was given.
+            const int lagret = kriterier.UtsalgsstedNr;
+            try {
+                for (int nr : Utsalgssteder()) {
+                    kriterier.UtsalgsstedNr = nr;
+                    for (const auto& e : indre)
+                        HentSQLData(e, kriterier, seksjon, resultat);
+                }
+            } catch (...) {
+                kriterier.UtsalgsstedNr = lagret;
+                throw;
             }
+            kriterier.UtsalgsstedNr = lagret;
         } else {
             for (dag = kriterier.FraDato; dag <= kriterier.TilDato; dag += 1)
                 for (const auto& e : indre)
