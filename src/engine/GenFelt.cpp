@@ -122,6 +122,8 @@ std::unique_ptr<TClientDataSet> TBaseOppgjoerGenFelt::HentFelterPeriode(TDateTim
 }
 
 std::unique_ptr<TClientDataSet> TBaseOppgjoerGenFelt::HentFeltdata2(int feltNr, int znr) {
+    // The layout knows whether the table has the column at all.
+    if (utforming_) return utforming_->HentFeltdata2(feltNr, znr);
     return Db().OpenQueryParams("SELECT feltdata2 FROM " + Tabell() +
                                     " WHERE feltnr=:feltnr AND znr=:znr",
                                 std::vector<Variant>{feltNr, znr});

@@ -71,7 +71,7 @@ public:
     virtual double HentSumPeriodeAnsatt(int feltNr, int ansattNr, TDateTime fraDato,
                                         TDateTime tilDato);
     virtual std::unique_ptr<TClientDataSet> HentFelterPeriode(TDateTime fraDato, TDateTime tilDato);
-    // None on the older layout.
+    // None on the older layout (a store asks its layout object).
     virtual std::unique_ptr<TClientDataSet> HentFeltdata2(int feltNr, int znr);
     virtual void LagreVerdi(int feltNr, int znr, double verdi);
     virtual void LagreVerdiMedData(int feltNr, int znr, const std::string& feltData1,
