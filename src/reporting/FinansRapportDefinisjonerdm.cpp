@@ -338,4 +338,23 @@ TdmFinansRapportDefinisjoner::FiltrerPaaRapport(const std::string& rapportNavn) 
     return filter;
 }
 
+std::function<void(const std::function<void()>&)>
+SQLiteTransaksjon(const TDataAccessLayerClass& lagKlasse, const std::string& databaseNavn) {
+    return [lagKlasse, databaseNavn](const std::function<void()>& fn) {
+        auto lag = lagKlasse(databaseNavn);
+        lag->ExecSQL("BEGIN IMMEDIATE");
+        try {
+            fn();
+        } catch (...) {
+            try {
+                lag->ExecSQL("ROLLBACK");
+            } catch (...) {
+                // the statement's own error is the one to report
+            }
+            throw;
+        }
+        lag->ExecSQL("COMMIT");
+    };
+}
+
 } // namespace sirko

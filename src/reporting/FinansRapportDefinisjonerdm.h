@@ -91,4 +91,10 @@ private:
     std::shared_ptr<TSQLDefinisjonListe> sql_;
 };
 
+// A unit of work on the embedded store: BEGIN IMMEDIATE before, COMMIT after, ROLLBACK
+// when fn raises, on the shared connection of the database (so the store's own layer
+// takes part). For IEnTransaksjon until the connection offers a transaction facility.
+std::function<void(const std::function<void()>&)>
+SQLiteTransaksjon(const TDataAccessLayerClass& lagKlasse, const std::string& databaseNavn);
+
 } // namespace sirko

@@ -163,6 +163,18 @@ TEST_F(DefinisjonerTest, RefusedColumnFileChangesNothingAndStays) {
     EXPECT_TRUE(fs::exists(Sti(kFilFinansRapportKolonne)));
 }
 
+TEST_F(DefinisjonerTest, FailedWriteRollsTheWholeFileBack) {
+    store.AddKolonne({.OppsettNr = 7, .DefNr = 1, .FeltNavn = "BEHOLDT"});
+    // The file repeats column 7/1: the second insert breaks the table's key.
+    LagFil(Sti(kFilFinansRapportKolonne), KolonneFelter(false),
+           {{7, 1, "A", "FLOAT", "NY1"}, {7, 1, "B", "FLOAT", "NY2"}});
+    TdmFinansRapportDefinisjoner defs(DataAccessLayerClass, store.ProgramFolder());
+    defs.IEnTransaksjon = SQLiteTransaksjon(DataAccessLayerClass, "Sirko");
+    EXPECT_ANY_THROW(defs.ImporterKolonner());
+    EXPECT_EQ(Rader("SELECT FELTNAVN FROM FINANSRAPPORTKOLONNE"), "BEHOLDT|\n");
+    EXPECT_TRUE(fs::exists(Sti(kFilFinansRapportKolonne)));
+}
+
 TEST_F(DefinisjonerTest, ThresholdsAndUngroupedSetups) {
     store.AddKolonne({.OppsettNr = 7, .DefNr = 9, .FeltNavn = "BORTE"});
     LagFil(Sti(kFilFinansRapportKolonne), KolonneFelter(true),
