@@ -1,5 +1,8 @@
-// Sinks of the diagnostic log: 1 MB files, three kept.
+// Sinks of the diagnostic log: 1 MB files, three kept. Every log file is opened
+// close-on-exec, so a program the job launches (the SQL install tool) never inherits it.
 #include "DiagnosticLog.h"
+
+#include <fcntl.h>
 
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -11,8 +14,12 @@ void ConfigureDiagnosticLog(bool toStandardError, const std::string& programFold
     std::shared_ptr<spdlog::logger> logger;
     if (!toStandardError) {
         try {
+            spdlog::file_event_handlers handlers;
+            handlers.after_open = [](const spdlog::filename_t&, std::FILE* file) {
+                fcntl(fileno(file), F_SETFD, fcntl(fileno(file), F_GETFD) | FD_CLOEXEC);
+            };
             auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-                programFolder + kDiagnosticLogFile, 1024 * 1024, 3);
+                programFolder + kDiagnosticLogFile, 1024 * 1024, 3, false, handlers);
             logger = std::make_shared<spdlog::logger>("zuridirad", sink);
             logger->set_level(spdlog::level::info);
             logger->flush_on(spdlog::level::info);

@@ -32,6 +32,12 @@ public:
     using Exception::Exception;
 };
 
+// Raised when a file operation fails; the message names the file.
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Raised when an abstract operation of a base class is called.
 class EAbstractError : public Exception {
 public:

@@ -42,6 +42,9 @@ int TDataAccessLayer::ExecProc(const std::string&, const TParams&) {
 void TDataAccessLayer::StartTransaction() {}
 void TDataAccessLayer::Commit() {}
 void TDataAccessLayer::Rollback() {}
+std::unique_ptr<TDatabaseTransaction> TDataAccessLayer::BeginDatabaseTransaction() {
+    throw EAbstractError();
+}
 std::unique_ptr<TDbSqlCommand> TDataAccessLayer::CreateCommand(const std::string&) {
     throw EAbstractError();
 }

@@ -44,6 +44,16 @@ extern TDataAccessLayerClass DataAccessLayerClass;
 // Makes a layer through DataAccessLayerClass; raises Exception when it was never set.
 std::unique_ptr<TDataAccessLayer> CreateDataAccessLayer(const std::string& connectionName);
 
+// A real database transaction on a layer's connection, apart from the trace marks of
+// StartTransaction/Commit/Rollback; every layer on the same database name takes part.
+// Commit() makes its statements permanent; leaving the scope without Commit() (a
+// failure, an exception) rolls them back, so nothing half done stays behind.
+class TDatabaseTransaction {
+public:
+    virtual ~TDatabaseTransaction() = default;
+    virtual void Commit() = 0;
+};
+
 class TDataAccessLayer {
 public:
     explicit TDataAccessLayer(std::string connectionName);
@@ -75,6 +85,8 @@ public:
     virtual void StartTransaction();
     virtual void Commit();
     virtual void Rollback();
+    // Begins a real transaction (see TDatabaseTransaction); one at a time per connection.
+    virtual std::unique_ptr<TDatabaseTransaction> BeginDatabaseTransaction();
 
     virtual std::unique_ptr<TDbSqlCommand> CreateCommand(const std::string& sql);
     virtual void CloseConnection();

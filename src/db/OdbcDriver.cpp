@@ -377,6 +377,23 @@ public:
         return !result.IsEmpty() && result.Fields(0).AsInteger() > 0;
     }
 
+    void BeginTransaction() override {
+        Check(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF,
+                                SQL_IS_UINTEGER),
+              SQL_HANDLE_DBC, dbc_);
+    }
+    void CommitTransaction() override { EndTransaction(SQL_COMMIT); }
+    void RollbackTransaction() override { EndTransaction(SQL_ROLLBACK); }
+    // Ends the transaction and goes back to committing every statement as it runs,
+    // also when the end itself fails.
+    void EndTransaction(SQLSMALLINT completion) {
+        const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, completion);
+        const std::string message = SQL_SUCCEEDED(rc) ? "" : Diagnostics(SQL_HANDLE_DBC, dbc_);
+        SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON,
+                          SQL_IS_UINTEGER);
+        if (!message.empty()) throw ESQLDriverError(message);
+    }
+
     std::string DbmsName() override {
         if (dbmsName_.empty()) {
             SQLCHAR name[256] = {0};

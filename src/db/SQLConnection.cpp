@@ -144,8 +144,37 @@ void TSQLConnection::Open() {
 }
 
 void TSQLConnection::Close() {
+    if (transactionOpen_) {
+        try {
+            RollbackTransaction();
+        } catch (const std::exception& e) {
+            spdlog::warn("Connection '{}': rollback on close failed: {}", Name, e.what());
+        }
+    }
     cache_.clear(); // statements before the session they belong to
     driver_.reset();
+}
+
+void TSQLConnection::BeginTransaction() {
+    TSQLDriverConnection& driver = Driver();
+    if (transactionOpen_)
+        throw EDatabaseError("Connection '" + Name + "' already has an open transaction");
+    driver.BeginTransaction();
+    transactionOpen_ = true;
+}
+
+void TSQLConnection::CommitTransaction() {
+    if (!transactionOpen_)
+        throw EDatabaseError("Connection '" + Name + "' has no open transaction to commit");
+    // A failed commit leaves the transaction open for the rollback that follows.
+    Driver().CommitTransaction();
+    transactionOpen_ = false;
+}
+
+void TSQLConnection::RollbackTransaction() {
+    if (!transactionOpen_) return;
+    transactionOpen_ = false;
+    Driver().RollbackTransaction();
 }
 
 TSQLDriverConnection& TSQLConnection::Driver() {

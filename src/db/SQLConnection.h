@@ -87,6 +87,11 @@ public:
     virtual std::unique_ptr<TSQLStatement> Prepare(const std::string& sql) = 0;
     // An open transaction on the session (begun by a statement, not by the layer).
     virtual bool InTransaction() = 0;
+    // A real transaction: the statements until CommitTransaction or RollbackTransaction
+    // become permanent together or not at all.
+    virtual void BeginTransaction() = 0;
+    virtual void CommitTransaction() = 0;
+    virtual void RollbackTransaction() = 0;
     // The product behind the session: "SQLite", "Microsoft SQL Server", ...
     virtual std::string DbmsName() = 0;
     // Stored procedures of the server; the embedded store keeps its own (PROSEDYRE).
@@ -139,6 +144,14 @@ public:
     static constexpr size_t kCacheSize = 128;
     bool InTransaction() { return Connected() && driver_->InTransaction(); }
 
+    // A real transaction on the session, apart from the layer's trace marks. One at a
+    // time: beginning a second while one is open raises EDatabaseError. Closing the
+    // connection ends an open one without committing it.
+    void BeginTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+    bool TransactionOpen() const { return transactionOpen_; }
+
 private:
     std::unique_ptr<TSQLDriverConnection> driver_;
     struct TCacheEntry {
@@ -148,6 +161,7 @@ private:
     };
     std::unordered_map<std::string, TCacheEntry> cache_;
     uint64_t useCounter_ = 0;
+    bool transactionOpen_ = false;
 };
 
 } // namespace sirko

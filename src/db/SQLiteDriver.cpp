@@ -320,6 +320,14 @@ public:
     }
 
     bool InTransaction() override { return sqlite3_get_autocommit(db_) == 0; }
+    // IMMEDIATE takes the write lock at once: a second writer waits on the busy timeout
+    // here, before it has done any work, instead of failing halfway through.
+    void BeginTransaction() override { Run("BEGIN IMMEDIATE", "BEGIN"); }
+    void CommitTransaction() override { Run("COMMIT", "COMMIT"); }
+    // SQLite may already have rolled back by itself (a full disk, an interrupt).
+    void RollbackTransaction() override {
+        if (InTransaction()) Run("ROLLBACK", "ROLLBACK");
+    }
     std::string DbmsName() override { return "SQLite"; }
     bool HasStoredProcedures() override { return false; }
     std::vector<TProcParam> ProcedureParams(const std::string&, const std::string&) override {

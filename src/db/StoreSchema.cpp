@@ -5,6 +5,7 @@
 #include "db/StoreSchema.h"
 
 #include "core/Exceptions.h"
+#include "core/Filer.h"
 #include "core/Text.h"
 
 #include <spdlog/spdlog.h>
@@ -83,15 +84,12 @@ bool EnsureStoreDatabase(const std::string& fileName, std::string_view databaseN
                             (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
         CreateStoreSchema(db.get(), databaseName);
         db.reset();
-        // Another program may have created the file meanwhile; theirs stays.
-        if (fs::exists(fileName, ec)) {
+        // Another program may have created the file meanwhile, and may have it open
+        // already: theirs stays, ours goes.
+        if (!RenameNoReplace(temporary, fileName)) {
             fs::remove(temporary, ec);
             return false;
         }
-        fs::rename(temporary, fileName, ec);
-        if (ec)
-            throw Exception("Kunne ikke opprette databasen " + std::string(databaseName) + ": " +
-                            ec.message());
     } catch (...) {
         fs::remove(temporary, ec);
         throw;

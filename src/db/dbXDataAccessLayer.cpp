@@ -361,6 +361,40 @@ void TdbXDataAccessLayer::Rollback() {
     AddTraceMark("Rollback");
 }
 
+namespace {
+
+// Rolls back in its destructor unless committed; a failing rollback is logged, since a
+// destructor must not raise and the connection ends the transaction when it closes.
+class TdbXDatabaseTransaction final : public TDatabaseTransaction {
+public:
+    explicit TdbXDatabaseTransaction(TSQLConnection& connection) : connection_(connection) {
+        connection_.BeginTransaction();
+    }
+    ~TdbXDatabaseTransaction() override {
+        if (committed_) return;
+        try {
+            connection_.RollbackTransaction();
+        } catch (const std::exception& e) {
+            spdlog::warn("Rollback on connection '{}' failed: {}", connection_.Name, e.what());
+        }
+    }
+    void Commit() override {
+        connection_.CommitTransaction();
+        committed_ = true;
+    }
+
+private:
+    TSQLConnection& connection_;
+    bool committed_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<TDatabaseTransaction> TdbXDataAccessLayer::BeginDatabaseTransaction() {
+    connection_->Open();
+    return std::make_unique<TdbXDatabaseTransaction>(*connection_);
+}
+
 std::unique_ptr<TDbSqlCommand> TdbXDataAccessLayer::CreateCommand(const std::string& sql) {
     return std::make_unique<TDbSqlCommanddbX>(*this, sql);
 }

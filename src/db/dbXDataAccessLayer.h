@@ -49,6 +49,7 @@ public:
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
+    std::unique_ptr<TDatabaseTransaction> BeginDatabaseTransaction() override;
     std::unique_ptr<TDbSqlCommand> CreateCommand(const std::string& sql) override;
     void CloseConnection() override;
     std::unique_ptr<TClientDataSet> CreateDataSet() override;

@@ -13,8 +13,10 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace sirko {
 
@@ -152,22 +154,51 @@ std::string ExcelFilnavn(const std::string& filnavn) {
 
 namespace {
 
-std::string ArkNavn(const std::string& tittel, std::set<std::string>& brukt) {
-    std::string navn;
-    for (char c : tittel)
-        navn += std::string("[]:*?/\\").find(c) == std::string::npos ? c : ' ';
-    navn = Trim(navn);
-    if (navn.empty()) navn = "Rapport";
-    navn = Utf8Left(navn, 28);
-    std::string kandidat = navn;
-    for (int n = 2; brukt.count(UpperCase(kandidat)) > 0; ++n)
-        kandidat = navn + " " + std::to_string(n);
-    brukt.insert(UpperCase(kandidat));
-    return kandidat;
+constexpr size_t kMaksArkNavn = LXW_SHEETNAME_MAX;
+
+// A name with no space or apostrophe at either end.
+std::string UtenKantTegn(const std::string& navn) {
+    const size_t fra = navn.find_first_not_of(" '");
+    if (fra == std::string::npos) return {};
+    return navn.substr(fra, navn.find_last_not_of(" '") - fra + 1);
 }
 
-std::string TallFormat(int desimaler) {
-    std::string f = "#,##0";
+// Worksheet names by the workbook's rules: at most 31 characters, none of []:*?/\,
+// no apostrophe first or last, unique without regard to case. "History" is taken
+// from the start, as the spreadsheet program keeps that name for itself.
+class TArkNavn {
+public:
+    explicit TArkNavn(lxw_workbook* bok) : bok_(bok) { brukt_.insert("HISTORY"); }
+
+    std::string Neste(const std::string& tittel) {
+        std::string grunn;
+        for (char c : tittel)
+            grunn += std::string("[]:*?/\\").find(c) == std::string::npos ? c : ' ';
+        grunn = UtenKantTegn(Trim(grunn));
+        if (grunn.empty()) grunn = "Rapport";
+        for (int n = 1;; ++n) {
+            const std::string hale = n == 1 ? std::string() : " " + std::to_string(n);
+            const std::string kandidat =
+                UtenKantTegn(Utf8Left(grunn, kMaksArkNavn - hale.size())) + hale;
+            if (brukt_.count(UpperCase(kandidat)) > 0) continue;
+            // The library's own check has the last word (its case rule is ASCII only).
+            const lxw_error feil = workbook_validate_sheet_name(bok_, kandidat.c_str());
+            if (feil == LXW_ERROR_SHEETNAME_ALREADY_USED) continue;
+            if (feil != LXW_NO_ERROR)
+                throw Exception("Ugyldig arknavn «" + kandidat + "»: " + lxw_strerror(feil));
+            brukt_.insert(UpperCase(kandidat));
+            return kandidat;
+        }
+    }
+
+private:
+    lxw_workbook* bok_;
+    std::set<std::string> brukt_;
+};
+
+// Integer fields name things (accounts, ZNR) and are shown without grouping.
+std::string TallFormat(int desimaler, bool gruppert) {
+    std::string f = gruppert ? "#,##0" : "0";
     if (desimaler > 0) f += "." + std::string(static_cast<size_t>(desimaler), '0');
     return f;
 }
@@ -183,24 +214,35 @@ std::string SkrivExcel(const TRapportInnhold& innhold, const std::string& filnav
         if (!proeve)
             throw Exception("Kan ikke opprette filen " + navn + ": " + std::strerror(errno));
     }
-    lxw_workbook* bok = workbook_new(navn.c_str());
+    // Freed here when a write fails; workbook_close frees it otherwise.
+    std::unique_ptr<lxw_workbook, decltype(&lxw_workbook_free)> bok(workbook_new(navn.c_str()),
+                                                                    &lxw_workbook_free);
     if (bok == nullptr) throw Exception("Kan ikke opprette filen " + navn);
-    lxw_format* tittel = workbook_add_format(bok);
+    auto sjekk = [&navn](lxw_error feil) {
+        if (feil != LXW_NO_ERROR)
+            throw Exception("Kan ikke skrive filen " + navn + ": " + lxw_strerror(feil));
+    };
+    auto nyttFormat = [&] {
+        lxw_format* f = workbook_add_format(bok.get());
+        if (f == nullptr) sjekk(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        return f;
+    };
+    lxw_format* tittel = nyttFormat();
     format_set_bold(tittel);
     format_set_font_size(tittel, 14);
-    lxw_format* fet = workbook_add_format(bok);
+    lxw_format* fet = nyttFormat();
     format_set_bold(fet);
-    lxw_format* kolonneTittel = workbook_add_format(bok);
+    lxw_format* kolonneTittel = nyttFormat();
     format_set_bold(kolonneTittel);
     format_set_bg_color(kolonneTittel, 0xE4E9F0);
     format_set_bottom(kolonneTittel, LXW_BORDER_THIN);
     format_set_text_wrap(kolonneTittel);
-    std::map<std::pair<int, bool>, lxw_format*> tallFormater;
-    auto tallFormat = [&](int desimaler, bool sum) {
-        auto& f = tallFormater[{desimaler, sum}];
+    std::map<std::tuple<int, bool, bool>, lxw_format*> tallFormater;
+    auto tallFormat = [&](const TInnholdKolonne& kolonne, bool sum) {
+        auto& f = tallFormater[{kolonne.Desimaler, kolonne.Gruppert, sum}];
         if (f == nullptr) {
-            f = workbook_add_format(bok);
-            format_set_num_format(f, TallFormat(desimaler).c_str());
+            f = nyttFormat();
+            format_set_num_format(f, TallFormat(kolonne.Desimaler, kolonne.Gruppert).c_str());
             if (sum) {
                 format_set_bold(f);
                 format_set_top(f, LXW_BORDER_THIN);
@@ -209,7 +251,7 @@ std::string SkrivExcel(const TRapportInnhold& innhold, const std::string& filnav
         return f;
     };
 
-    std::set<std::string> brukt;
+    TArkNavn arkNavn(bok.get());
     std::vector<const TInnholdSeksjon*> seksjoner;
     for (const auto& s : innhold.Seksjoner)
         seksjoner.push_back(&s);
@@ -217,26 +259,29 @@ std::string SkrivExcel(const TRapportInnhold& innhold, const std::string& filnav
     if (seksjoner.empty()) seksjoner.push_back(&tom);
     for (const TInnholdSeksjon* s : seksjoner) {
         lxw_worksheet* ark = workbook_add_worksheet(
-            bok, ArkNavn(s->Tittel.empty() ? innhold.Tittel : s->Tittel, brukt).c_str());
+            bok.get(), arkNavn.Neste(s->Tittel.empty() ? innhold.Tittel : s->Tittel).c_str());
+        if (ark == nullptr) sjekk(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        auto tekst = [&](lxw_row_t r, lxw_col_t k, const std::string& t, lxw_format* f) {
+            sjekk(worksheet_write_string(ark, r, k, t.c_str(), f));
+        };
         lxw_row_t rad = 0;
-        worksheet_write_string(ark, rad++, 0, innhold.Tittel.c_str(), tittel);
+        tekst(rad++, 0, innhold.Tittel, tittel);
         for (const auto& l : innhold.HodeLinjer)
-            worksheet_write_string(ark, rad++, 0, l.c_str(), nullptr);
-        worksheet_write_string(ark, rad++, 0, ("Utskrevet " + innhold.Utskrevet).c_str(), nullptr);
+            tekst(rad++, 0, l, nullptr);
+        tekst(rad++, 0, "Utskrevet " + innhold.Utskrevet, nullptr);
         ++rad;
-        if (!s->Tittel.empty()) worksheet_write_string(ark, rad++, 0, s->Tittel.c_str(), fet);
+        if (!s->Tittel.empty()) tekst(rad++, 0, s->Tittel, fet);
         for (size_t k = 0; k < s->Kolonner.size(); ++k) {
             const auto& kol = s->Kolonner[k];
-            worksheet_set_column(ark, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k),
-                                 std::max(8, kol.Bredde + 2), nullptr);
-            worksheet_write_string(ark, rad, static_cast<lxw_col_t>(k), kol.Tittel.c_str(),
-                                   kolonneTittel);
+            const auto kolNr = static_cast<lxw_col_t>(k);
+            sjekk(worksheet_set_column(ark, kolNr, kolNr, std::max(8, kol.Bredde + 2), nullptr));
+            tekst(rad, kolNr, kol.Tittel, kolonneTittel);
         }
         worksheet_freeze_panes(ark, rad + 1, 0);
         ++rad;
         for (const auto& r : s->Rader) {
             if (r.Type == TRadType::Gruppe) {
-                worksheet_write_string(ark, rad++, 0, r.GruppeTekst.c_str(), fet);
+                tekst(rad++, 0, r.GruppeTekst, fet);
                 continue;
             }
             const bool sum = r.Type == TRadType::Sum;
@@ -244,17 +289,15 @@ std::string SkrivExcel(const TRapportInnhold& innhold, const std::string& filnav
                 const auto& c = r.Celler[k];
                 auto kol = static_cast<lxw_col_t>(k);
                 if (c.Tall)
-                    worksheet_write_number(ark, rad, kol, *c.Tall,
-                                           tallFormat(s->Kolonner[k].Desimaler, sum));
+                    sjekk(worksheet_write_number(ark, rad, kol, *c.Tall,
+                                                 tallFormat(s->Kolonner[k], sum)));
                 else if (!c.Tekst.empty())
-                    worksheet_write_string(ark, rad, kol, c.Tekst.c_str(), sum ? fet : nullptr);
+                    tekst(rad, kol, c.Tekst, sum ? fet : nullptr);
             }
             ++rad;
         }
     }
-    lxw_error feil = workbook_close(bok);
-    if (feil != LXW_NO_ERROR)
-        throw Exception("Kan ikke skrive filen " + navn + ": " + lxw_strerror(feil));
+    sjekk(workbook_close(bok.release()));
     return navn;
 }
 

@@ -1,32 +1,95 @@
-// Creation of the process's Qt application, chosen so batch runs need no display.
-// The argument vector must outlive the application object, hence the statics.
+// Creation of the process's Qt application: offscreen for batch work, on a display
+// checked beforehand for windows. The argument vector must outlive the application
+// object, hence the statics.
 #include "QtMiljoe.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <xcb/xcb.h>
+
+#include <clocale>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 namespace sirko {
 
 namespace {
-bool TomMiljoeVariabel(const char* navn) {
+
+std::string MiljoeVariabel(const char* navn) {
     const char* v = std::getenv(navn);
-    return v == nullptr || *v == '\0';
+    return v != nullptr ? v : "";
 }
+
+// `plattform` empty: QT_QPA_PLATFORM or Qt's default decides. A given platform
+// overrides QT_QPA_PLATFORM, as Qt's own -platform option does.
+void LagApplikasjon(const char* plattform) {
+    static char navn[] = "zuridirad";
+    static char plattformValg[] = "-platform";
+    static std::string plattformNavn;
+    static char* argv[] = {navn, nullptr, nullptr, nullptr};
+    static int argc = 1;
+    if (plattform != nullptr) {
+        plattformNavn = plattform;
+        argv[1] = plattformValg;
+        argv[2] = plattformNavn.data();
+        argc = 3;
+    }
+    // Never freed: Qt's own statics must outlive every report object of the process.
+    new QApplication(argc, argv);
+    // Qt sets the whole C locale from the environment. Numbers are read and written
+    // with a decimal point throughout the program and its libraries (parameters,
+    // SQL, XML), so number formatting goes back to the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+const char* XcbFeil(int kode) {
+    switch (kode) {
+    case XCB_CONN_CLOSED_PARSE_ERR:
+        return "ugyldig skjermnavn";
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+        return "skjermen finnes ikke på X-serveren";
+    default:
+        return "ingen X-server svarer eller forbindelsen ble avvist";
+    }
+}
+
+// Qt's xcb platform ends the process when it cannot connect; asking the X server
+// first turns that into an exception.
+void KrevXSkjerm() {
+    const std::string skjerm = MiljoeVariabel("DISPLAY");
+    if (skjerm.empty()) throw ESkjerm("Ingen skjerm å vise vinduer på: DISPLAY er ikke satt");
+    xcb_connection_t* forbindelse = xcb_connect(skjerm.c_str(), nullptr);
+    const int feil = xcb_connection_has_error(forbindelse);
+    xcb_disconnect(forbindelse);
+    if (feil != 0) throw ESkjerm("Kan ikke åpne skjermen DISPLAY=" + skjerm + ": " + XcbFeil(feil));
+}
+
+// The X display is checked whenever Qt will use xcb: chosen by name, or left to Qt
+// outside a Wayland session.
+bool BrukerX() {
+    const std::string valgt = MiljoeVariabel("QT_QPA_PLATFORM");
+    if (!valgt.empty()) return valgt.rfind("xcb", 0) == 0;
+    return MiljoeVariabel("WAYLAND_DISPLAY").empty();
+}
+
 } // namespace
 
 void SikreQtApplikasjon() {
     if (QCoreApplication::instance() != nullptr) return;
-    if (TomMiljoeVariabel("QT_QPA_PLATFORM") && TomMiljoeVariabel("DISPLAY") &&
-        TomMiljoeVariabel("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char navn[] = "zuridirad";
-    static char* argv[] = {navn, nullptr};
-    // Never freed: Qt's own statics must outlive every report object of the process.
-    new QApplication(argc, argv);
+    LagApplikasjon("offscreen");
+}
+
+void SikreSkjermApplikasjon() {
+    if (QCoreApplication::instance() != nullptr) {
+        if (!HarSynligSkjerm())
+            throw ESkjerm("Programmet kjører uten skjerm (plattform " +
+                          QGuiApplication::platformName().toStdString() +
+                          "); vinduer kan ikke vises");
+        return;
+    }
+    if (BrukerX()) KrevXSkjerm();
+    LagApplikasjon(nullptr);
 }
 
 bool HarSynligSkjerm() {

@@ -58,6 +58,7 @@ std::vector<TBundetKolonne> BindKolonner(const TMalSeksjon& seksjon, const TClie
         b.Innhold.Tittel = k.Tittel;
         b.Innhold.Bredde = std::max(1, k.Bredde);
         b.Innhold.ErTall = ErTallType(b.Type);
+        b.Innhold.Gruppert = !IsIntegerType(b.Type);
         if (k.Desimaler >= 0)
             b.Innhold.Desimaler = k.Desimaler;
         else
@@ -83,7 +84,7 @@ TInnholdCelle LesCelle(const TClientDataSet& data, const TBundetKolonne& k) {
     case TFieldType::ftLargeint: {
         double v = k.Type == TFieldType::ftCurrency ? felt.AsCurrency().ToDouble() : felt.AsFloat();
         celle.Tall = v;
-        celle.Tekst = FormaterTall(v, k.Innhold.Desimaler, !IsIntegerType(k.Type));
+        celle.Tekst = FormaterTall(v, k.Innhold.Desimaler, k.Innhold.Gruppert);
         break;
     }
     case TFieldType::ftBoolean:
@@ -109,13 +110,16 @@ public:
     explicit TSummer(const std::vector<TBundetKolonne>& kolonner)
         : kolonner_(kolonner), sum_(kolonner.size()) {}
     bool Aktiv() const {
-        for (const auto& k : kolonner_)
-            if (k.Mal->Summer && k.Innhold.ErTall) return true;
+        for (size_t i = 0; i < kolonner_.size(); ++i)
+            if (Summeres(i)) return true;
         return false;
     }
+    // Only totalled columns are added up: other number columns (EANs, accounts) can
+    // hold values whose sum lies beyond what Currency holds.
     void Legg(const TInnholdRad& rad) {
         for (size_t i = 0; i < sum_.size(); ++i)
-            if (rad.Celler[i].Tall) sum_[i] += Currency::FromDouble(*rad.Celler[i].Tall);
+            if (Summeres(i) && rad.Celler[i].Tall)
+                sum_[i] += Currency::FromDouble(*rad.Celler[i].Tall);
         ++antall_;
     }
     int Antall() const { return antall_; }
@@ -125,15 +129,15 @@ public:
         rad.Celler.resize(sum_.size());
         for (size_t i = 0; i < sum_.size(); ++i) {
             const auto& k = kolonner_[i];
-            if (k.Mal->Summer && k.Innhold.ErTall) {
+            if (Summeres(i)) {
                 rad.Celler[i].Tall = sum_[i].ToDouble();
                 rad.Celler[i].Tekst =
-                    FormaterTall(sum_[i].ToDouble(), k.Innhold.Desimaler, !IsIntegerType(k.Type));
+                    FormaterTall(sum_[i].ToDouble(), k.Innhold.Desimaler, k.Innhold.Gruppert);
             }
         }
         // The label goes into the first column that is not summed.
         for (size_t i = 0; i < sum_.size(); ++i)
-            if (!(kolonner_[i].Mal->Summer && kolonner_[i].Innhold.ErTall)) {
+            if (!Summeres(i)) {
                 rad.Celler[i].Tekst = "Sum";
                 break;
             }
@@ -141,6 +145,10 @@ public:
     }
 
 private:
+    bool Summeres(size_t i) const {
+        return kolonner_[i].Mal->Summer && kolonner_[i].Innhold.ErTall;
+    }
+
     const std::vector<TBundetKolonne>& kolonner_;
     std::vector<Currency> sum_;
     int antall_ = 0;

@@ -35,6 +35,7 @@ struct TInnholdKolonne {
     int Desimaler = 0;
     bool ErTall = false;
     TJustering Justering = TJustering::Venstre; // resolved: never Auto
+    bool Gruppert = true; // thousands grouping; integer fields name things (see FormaterTall)
 };
 
 struct TInnholdSeksjon {

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include <spdlog/spdlog.h>
+
 namespace sirko {
 
 TLogg* Logg = nullptr;
@@ -91,8 +93,9 @@ void TLogg::LogReportCounter(const std::string& name, bool scheduled) {
         const std::string counter = (scheduled ? "RAPLOGGTID" : "RAPLOGG") + report;
         if (ZRBParams->ParamExists(counter))
             ZRBParams->WriteInteger(counter, ZRBParams->ReadInteger(counter) + 1);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A counter is a statistic; a report must not fail over it.
+        spdlog::warn("Rapporttelleren for {} ble ikke oppdatert: {}", report, e.what());
     }
 }
 

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <spdlog/spdlog.h>
+
 namespace sirko {
 
 namespace {
@@ -78,8 +80,9 @@ void SendMelding(int meldingType, const std::string& overskrift, const std::stri
     try {
         SkrivXmlMelding(meldingType, overskrift, tekst, opprettetAv, avsenderNode, mottakerNode,
                         now);
-    } catch (...) {
+    } catch (const std::exception& e) {
         // The XML file is an extra for newer readers; the MLD file is the message.
+        spdlog::warn("Meldingen \"{}\" ble skrevet uten XML-fil: {}", overskrift, e.what());
     }
     if (meldingType != 1 && meldingType != 5) {
         if (gMeldingsNivaa != 1 && gMeldingsNivaa < meldingType) return;

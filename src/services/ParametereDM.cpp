@@ -12,6 +12,7 @@
 #include "core/Text.h"
 
 #include <limits>
+#include <unordered_set>
 
 namespace sirko {
 
@@ -24,6 +25,7 @@ constexpr const char* kSqlReadParam = "SELECT * FROM PARAMETERE WHERE Navn = :na
 constexpr const char* kSqlWriteParam =
     "UPDATE PARAMETERE  SET Verdi = :verdi, ParameterType = :parametertype  WHERE Navn = :navn ";
 constexpr const char* kSqlMaxNr = "SELECT MAX(NR) FROM PARAMETERE";
+constexpr const char* kSqlAllNames = "SELECT NAVN FROM PARAMETERE";
 constexpr const char* kSqlFindNr = "SELECT NR FROM PARAMETERE WHERE NAVN = :navn ORDER BY Nr";
 constexpr const char* kSqlInsertParam =
     "INSERT INTO PARAMETERE (NR,NAVN,VERDI,PARAMETERTYPE,BESKRIVELSE,KATEGORI,LEDETEKST)  "
@@ -192,6 +194,12 @@ void TZRBParams::CreateParam(int type, const std::string& name, const std::strin
         auto existing = Db().OpenQueryParams(kSqlFindNr, std::vector<Variant>{upperName});
         if (existing && !existing->IsEmpty()) return;
     }
+    const std::string v = CheckedNewValue(type, name, value, description, label);
+    InsertParam(NextParamNr(), type, upperName, v, description, category, label);
+}
+
+std::string TZRBParams::CheckedNewValue(int type, const std::string& name, const std::string& value,
+                                        const std::string& description, const std::string& label) {
     if (Trim(name).empty()) throw EParametere("Den nye parameteren må ha et navn!");
     if (Trim(description).empty())
         throw EParametere("Du kan ikke opprette en ny parameter uten beskrivelse!");
@@ -223,7 +231,13 @@ void TZRBParams::CreateParam(int type, const std::string& name, const std::strin
             break;
         }
     }
-    Db().ExecSQLParams(kSqlInsertParam, std::vector<Variant>{NextParamNr(), upperName, v, type,
+    return v;
+}
+
+void TZRBParams::InsertParam(int nr, int type, const std::string& upperName,
+                             const std::string& value, const std::string& description, int category,
+                             const std::string& label) {
+    Db().ExecSQLParams(kSqlInsertParam, std::vector<Variant>{nr, upperName, value, type,
                                                              description, category, label});
 }
 
@@ -239,25 +253,47 @@ std::string TZRBParams::CatalogueDefault(const TParamKatalogRad& row) {
     return std::string(row.Verdi);
 }
 
+// The whole catalogue goes in as one transaction with one look at the names already
+// there: on a fresh store that is one disk sync instead of one per row. A row that
+// fails its check stops the installation there, and the rows before it stay.
 void TZRBParams::InstallDefaultParams() {
-    int version = 0;
-    {
-        auto ds = Db().OpenQuery(kSqlDatabaseVersion);
-        if (ds && !ds->IsEmpty() && !ds->Fields(0).IsNull()) version = ds->Fields(0).AsInteger();
-    }
-    if (version < kVersionWithCategory) {
-        if (DBHlpr()->IsSQLite()) {
-            Db().ExecSQL(kSqlAddKategoriSQLite);
-            Db().ExecSQL(kSqlAddLedetekstSQLite);
-        } else {
-            Db().ExecSQL(kSqlAddColumns);
+    auto transaction = Db().BeginDatabaseTransaction();
+    try {
+        int version = 0;
+        {
+            auto ds = Db().OpenQuery(kSqlDatabaseVersion);
+            if (ds && !ds->IsEmpty() && !ds->Fields(0).IsNull())
+                version = ds->Fields(0).AsInteger();
         }
+        if (version < kVersionWithCategory) {
+            if (DBHlpr()->IsSQLite()) {
+                Db().ExecSQL(kSqlAddKategoriSQLite);
+                Db().ExecSQL(kSqlAddLedetekstSQLite);
+            } else {
+                Db().ExecSQL(kSqlAddColumns);
+            }
+        }
+        empty_ = false;
+        std::unordered_set<std::string> existing;
+        {
+            auto names = Db().OpenQuery(kSqlAllNames);
+            for (; names && !names->Eof(); names->Next())
+                existing.insert(UpperCase(names->Fields(0).AsString()));
+        }
+        int nr = NextParamNr();
+        for (const TParamKatalogRad& row : ParameterKatalog()) {
+            const std::string name(row.Navn);
+            if (!existing.insert(UpperCase(name)).second) continue;
+            const std::string description(row.Beskrivelse), label(row.Ledetekst);
+            const std::string value =
+                CheckedNewValue(row.Type, name, CatalogueDefault(row), description, label);
+            InsertParam(nr++, row.Type, UpperCase(name), value, description, row.Kategori, label);
+        }
+    } catch (...) {
+        transaction->Commit();
+        throw;
     }
-    empty_ = false;
-    for (const TParamKatalogRad& row : ParameterKatalog()) {
-        CreateParam(row.Type, std::string(row.Navn), CatalogueDefault(row),
-                    std::string(row.Beskrivelse), row.Kategori, std::string(row.Ledetekst));
-    }
+    transaction->Commit();
 }
 
 } // namespace sirko

@@ -70,6 +70,11 @@ public:
 
 private:
     TDataAccessLayer& Db() const;
+    // The value a new parameter is stored with, after the checks of a new parameter.
+    static std::string CheckedNewValue(int type, const std::string& name, const std::string& value,
+                                       const std::string& description, const std::string& label);
+    void InsertParam(int nr, int type, const std::string& upperName, const std::string& value,
+                     const std::string& description, int category, const std::string& label);
 
     std::unique_ptr<TClientDataSet> current_;
     std::unique_ptr<TDataAccessLayer> layer_;

@@ -219,6 +219,36 @@ TEST_P(DataAccessLayer, TransactionsAreTraceMarksOnly) {
     EXPECT_EQ(layer.OpenQuery("SELECT COUNT(*) FROM T")->Fields(0).AsInteger(), 2);
 }
 
+TEST_P(DataAccessLayer, DatabaseTransactionIsAllOrNothingAcrossLayers) {
+    TdbXDataAccessLayer layer("DalTest"), other("DalTest");
+    auto count = [&] { return layer.OpenQuery("SELECT COUNT(*) FROM T")->Fields(0).AsInteger(); };
+    {
+        auto transaction = layer.BeginDatabaseTransaction();
+        layer.ExecSQL("INSERT INTO T (ID) VALUES (1)");
+        other.ExecSQL("INSERT INTO T (ID) VALUES (2)");
+        EXPECT_THROW(
+            try { other.BeginDatabaseTransaction(); } catch (const EDatabaseError& e) {
+                EXPECT_STREQ(e.what(), "Connection 'DalTest' already has an open transaction");
+                throw;
+            },
+            EDatabaseError);
+        // Left without Commit, as when a step fails.
+    }
+    EXPECT_EQ(count(), 0);
+    {
+        auto transaction = layer.BeginDatabaseTransaction();
+        layer.ExecSQL("INSERT INTO T (ID) VALUES (3)");
+        other.ExecSQL("INSERT INTO T (ID) VALUES (4)");
+        transaction->Commit();
+    }
+    EXPECT_EQ(count(), 2);
+    // Back to committing every statement as it runs.
+    other.ExecSQL("INSERT INTO T (ID) VALUES (5)");
+    connection_.Close();
+    connection_.Open();
+    EXPECT_EQ(count(), 3);
+}
+
 TEST_P(DataAccessLayer, LayersByNameShareOneConnectionThatReopens) {
     TdbXDataAccessLayer first("DalTest");
     first.CloseConnection();

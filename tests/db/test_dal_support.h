@@ -1,12 +1,10 @@
 // Shared by the data access tests: a temporary folder, the private ODBC set-up that
 // points unixODBC at the SQLite ODBC driver (its own odbcinst.ini and odbc.ini, never
-// the machine's), and a diagnostic log captured in memory.
+// the machine's), and the diagnostic log captured in memory.
 #pragma once
 
 #include "core/CoreTestSupport.h"
-
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
+#include "support/CapturedLog.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,23 +59,6 @@ private:
     }
     TTempFolder folder_;
     std::string databaseFile_;
-};
-
-// Replaces the default logger with one that writes to memory, for as long as it lives.
-class TCapturedLog {
-public:
-    TCapturedLog() : previous_(spdlog::default_logger()) {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out_);
-        auto logger = std::make_shared<spdlog::logger>("captured", sink);
-        logger->set_level(spdlog::level::trace);
-        spdlog::set_default_logger(logger);
-    }
-    ~TCapturedLog() { spdlog::set_default_logger(previous_); }
-    std::string Text() const { return out_.str(); }
-
-private:
-    std::ostringstream out_;
-    std::shared_ptr<spdlog::logger> previous_;
 };
 
 } // namespace sirko::testing

@@ -8,6 +8,8 @@
 
 #include "TestHjelp.h"
 
+#include "rendering/QtMiljoe.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -246,6 +248,13 @@ public:
             setenv("DISPLAY", (":" + std::to_string(xvfb_.Nummer())).c_str(), 1);
         }
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // Made here, before any batch test would make it offscreen.
+        try {
+            SikreSkjermApplikasjon();
+        } catch (const ESkjerm& e) {
+            Feil() = e.what();
+            std::fprintf(stderr, "no X display for the window tests: %s\n", e.what());
+        }
     }
     // The Qt application is never freed and keeps its connection; it processes no
     // more events after the last test, so the server going away ends nothing early.

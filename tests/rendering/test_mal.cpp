@@ -142,6 +142,41 @@ TEST(RapportInnhold, HeaderSkipsEmptyFieldsAndColumnsResolveTypes) {
     EXPECT_EQ(d->Seksjoner[1]->RecNo(), 3);
 }
 
+// 200 EANs of 13 digits add up beyond what Currency holds; the column is never
+// totalled, so it must not be added up at all.
+TEST(RapportInnhold, OnlyColumnsMarkedForATotalAreAddedUp) {
+    for (bool grupper : {false, true}) {
+        TKomponentEier eier;
+        TClientDataSet dager, varer;
+        dager.AddFieldDef("DATO", TFieldType::ftDateTime);
+        dager.CreateDataSet();
+        dager.AppendRecord({Variant::FromDateTime(EncodeDate(2024, 3, 1))});
+        varer.AddFieldDef("DATO", TFieldType::ftDateTime);
+        varer.AddFieldDef("EAN", TFieldType::ftFloat);
+        varer.AddFieldDef("BELOEP", TFieldType::ftFloat);
+        varer.CreateDataSet();
+        for (int i = 0; i < 200; ++i)
+            varer.AppendRecord(
+                {Variant::FromDateTime(EncodeDate(2024, 3, 1)), 7038010000000.0 + i, 0.1});
+        TDataPipeline plDato(&eier, "plDato", &dager);
+        TDataPipeline plVarer(&eier, "SeksjonsNr1", &varer);
+        TRapportMal mal;
+        mal.Seksjoner.push_back({"SeksjonsNr1",
+                                 "Varer",
+                                 grupper,
+                                 {{"EAN", "EAN", 15, 0, TJustering::Auto, false},
+                                  {"BELOEP", "Beløp", 10, 2, TJustering::Auto, true}}});
+
+        TRapportInnhold inn = ByggRapportInnhold(mal, &eier, 0);
+        ASSERT_EQ(inn.Seksjoner.size(), 1u);
+        const TInnholdRad& sum = inn.Seksjoner[0].Rader.back();
+        ASSERT_EQ(sum.Type, TRadType::Sum) << "grupper=" << grupper;
+        EXPECT_FALSE(sum.Celler[0].Tall);
+        EXPECT_EQ(sum.Celler[0].Tekst, "Sum");
+        EXPECT_EQ(sum.Celler[1].Tekst, "20,00");
+    }
+}
+
 TEST(RapportInnhold, SectionWhosePipelineIsMissingIsLeftOut) {
     auto d = LagDemoRapport(2);
     TRapportMal mal = StandardMal(d->Beskrivelse);

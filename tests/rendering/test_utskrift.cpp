@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <zip.h>
 
@@ -153,6 +154,90 @@ TEST_F(Utskrift, RtfAndExcelCarryTheSameFigures) {
     EXPECT_NE(x.find("name=\"Salg per avdeling\""), std::string::npos);
     EXPECT_NE(x.find("name=\"Betalingsmidler\""), std::string::npos);
     EXPECT_NE(x.find("<v>1234.5</v>"), std::string::npos) << "amounts are numbers, not text";
+}
+
+// The number format of the first cell holding `verdi` in the first sheet, resolved
+// through the style sheet (built-in formats by their index).
+std::string ExcelTallFormat(const std::string& xlsx, const std::string& verdi) {
+    const std::string ark = ZipDel(xlsx, "xl/worksheets/sheet1.xml");
+    std::smatch m;
+    if (!std::regex_search(ark, m,
+                           std::regex("<c r=\"[A-Z]+\\d+\" s=\"(\\d+)\"><v>" + verdi + "</v></c>")))
+        return "cell " + verdi + " not found";
+    const size_t stil = std::stoul(m[1]);
+    const std::string stiler = ZipDel(xlsx, "xl/styles.xml");
+    const size_t xfs = stiler.find("<cellXfs");
+    std::vector<std::string> formatNr;
+    const std::regex xf("<xf numFmtId=\"(\\d+)\"");
+    for (auto it =
+             std::sregex_iterator(stiler.begin() + static_cast<ptrdiff_t>(xfs), stiler.end(), xf);
+         it != std::sregex_iterator(); ++it)
+        formatNr.push_back((*it)[1]);
+    if (stil >= formatNr.size()) return "style " + std::to_string(stil) + " not found";
+    const std::map<std::string, std::string> innebygd = {
+        {"0", "General"}, {"1", "0"}, {"2", "0.00"}, {"3", "#,##0"}, {"4", "#,##0.00"}};
+    if (innebygd.count(formatNr[stil])) return innebygd.at(formatNr[stil]);
+    if (std::regex_search(
+            stiler, m,
+            std::regex("<numFmt numFmtId=\"" + formatNr[stil] + "\" formatCode=\"([^\"]*)\"")))
+        return m[1];
+    return "format " + formatNr[stil] + " not found";
+}
+
+TEST_F(Utskrift, ExcelGroupsAmountsButNotIntegers) {
+    auto d = LagDemoRapport(3);
+    const std::string xlsx = SkrivUt(*d, "ExcelFile", "rapport.xlsx");
+    // Sheet 1: department 1, amount 1234.5, customers (a float field) 1.
+    EXPECT_EQ(ExcelTallFormat(xlsx, "1234.5"), "#,##0.00");
+    EXPECT_EQ(ExcelTallFormat(xlsx, "1"), "0") << "department numbers are not grouped";
+    TRapportInnhold inn = d->Rapport->Innhold();
+    inn.Seksjoner.erase(inn.Seksjoner.begin());
+    const std::string kontering = SkrivExcel(inn, mappe.Fil("kontering.xlsx"));
+    EXPECT_EQ(ExcelTallFormat(kontering, "3000"), "0") << "accounts are not grouped";
+}
+
+TEST_F(Utskrift, ExcelSheetNamesFollowTheWorkbookRules) {
+    const std::string lang(40, 'x');
+    const std::vector<std::pair<std::string, std::string>> tilfeller = {
+        {"'Kasse'", "Kasse"},
+        {"kasse", "kasse 2"}, // sheet names are compared without regard to case
+        {"Salg [uke 9]: a/b?*\\", "Salg  uke 9   a b"},
+        {"''", "Rapport"},
+        {"Kari's kasse", "Kari's kasse"},
+        {lang, std::string(31, 'x')},
+        {lang, std::string(29, 'x') + " 2"},
+        {"History", "History 2"}, // reserved by the spreadsheet program
+        {"Æøå " + std::string(30, 'y'), "Æøå " + std::string(27, 'y')},
+    };
+    TRapportInnhold inn;
+    inn.Tittel = "Ark";
+    for (const auto& t : tilfeller)
+        inn.Seksjoner.push_back({t.first, {{"Navn", 10, 0, false, TJustering::Venstre}}, {}});
+    const std::string xlsx = SkrivExcel(inn, mappe.Fil("ark.xlsx"));
+    const std::string bok = ZipDel(xlsx, "xl/workbook.xml");
+    std::vector<std::string> navn;
+    const std::regex ark("<sheet name=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(bok.begin(), bok.end(), ark); it != std::sregex_iterator();
+         ++it)
+        navn.push_back(std::regex_replace(it->str(1), std::regex("&apos;"), "'"));
+    ASSERT_EQ(navn.size(), tilfeller.size()) << bok;
+    for (size_t i = 0; i < navn.size(); ++i)
+        EXPECT_EQ(navn[i], tilfeller[i].second) << tilfeller[i].first;
+}
+
+TEST_F(Utskrift, ExcelRefusalCarriesTheLibrarysReason) {
+    TRapportInnhold inn;
+    inn.Tittel = "Lang";
+    inn.HodeLinjer.push_back(std::string(40000, 'x')); // beyond a cell's 32767 characters
+    try {
+        SkrivExcel(inn, mappe.Fil("lang.xlsx"));
+        FAIL() << "an over-long cell was dropped without a word";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("limit of 32,767 characters"), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find(mappe.Fil("lang.xlsx")), std::string::npos)
+            << e.what();
+    }
 }
 
 TEST_F(Utskrift, DeviceFaultsNameTheCause) {

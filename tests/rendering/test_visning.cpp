@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         (void)kPaaSkjerm;
         ASSERT_TRUE(SkjermFeil().empty()) << "no X display for the window tests: " << SkjermFeil();
-        SikreQtApplikasjon();
+        SikreSkjermApplikasjon();
         ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
             << "the Qt application was made before the X display was chosen";
         meldinger.clear();

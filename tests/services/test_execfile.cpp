@@ -3,6 +3,9 @@
 #include "services/Execfile.h"
 
 #include "core/CoreTestSupport.h"
+#include "core/DiagnosticLog.h"
+
+#include <spdlog/spdlog.h>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,24 @@ public:
 protected:
     std::string AssociatedProgram(const std::string&) const override { return Program; }
 };
+
+TEST(ExecFile, ALaunchedProgramInheritsNoLogFile) {
+    TempFolder dir("zexec-");
+    const auto previous = spdlog::default_logger();
+    ConfigureDiagnosticLog(false, dir.Path().string() + "/");
+    spdlog::info("the log file is open");
+    const std::string out = dir.File("fds.txt");
+    TExecFile exec;
+    exec.CommandLine = "/bin/sh";
+    exec.Parameters = "-c \"ls -l /proc/self/fd/ > '" + out + "'\"";
+    exec.Wait = true;
+    const bool started = exec.Execute();
+    spdlog::set_default_logger(previous);
+    ASSERT_TRUE(started);
+    const std::string listing = ReadAll(out);
+    EXPECT_NE(listing.find("fds.txt"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find(kDiagnosticLogFile), std::string::npos) << listing;
+}
 
 TEST(ExecFile, SplitsParametersAtBlanksAndKeepsQuotedTextTogether) {
     using V = std::vector<std::string>;

@@ -7,6 +7,7 @@
 #include "core/CoreTestSupport.h"
 #include "core/Felles.h"
 #include "db/BaseDataAccessLayer.h"
+#include "support/CapturedLog.h"
 #include "support/StoreBuilder.h"
 
 #include <gtest/gtest.h>
@@ -134,9 +135,12 @@ TEST_F(LoggTest, AnOlderTableWritesTheTypeToItsTypeColumn) {
 TEST_F(LoggTest, ReportCounterLogsTheTrimmedNameAndCountsOnlyExistingCounters) {
     store.SetParameter("RAPLOGGTIDDAGSRAPPORT", "4", 1);
     store.SetParameter("RAPLOGGUKEBAD", "x", 0); // not an INTEGER: swallowed
+    testing::TCapturedLog log;
     logg->LogReportCounter("  DAGSRAPPORT ", true);
     logg->LogReportCounter("DAGSRAPPORT", false);
     logg->LogReportCounter("UKEBAD", false);
+    EXPECT_NE(log.Text().find("Rapporttelleren for UKEBAD ble ikke oppdatert: "), std::string::npos)
+        << log.Text();
 
     EXPECT_EQ(store.Scalar("SELECT VERDI FROM PARAMETERE WHERE NAVN = 'RAPLOGGTIDDAGSRAPPORT'")
                   .AsString(),

@@ -8,6 +8,7 @@
 #include "core/Felles.h"
 #include "core/SirkoApplication.h"
 #include "db/BaseDataAccessLayer.h"
+#include "support/CapturedLog.h"
 #include "support/StoreBuilder.h"
 
 #include <gtest/gtest.h>
@@ -167,9 +168,13 @@ TEST_F(SendMeldingTest, AnUnwritableFolderRaisesForTheMldFileOnly) {
     const std::string saved = SirkoApplication().ExePath;
     std::ofstream(Folder() + "fil") << "ikke en mappe";
     SirkoApplication().ExePath = Folder() + "fil/";
+    testing::TCapturedLog log;
     EXPECT_THROW(SendMelding(3, "x", "y", 0, 0, 0), Exception);
     SirkoApplication().ExePath = saved;
     EXPECT_FALSE(Exists("MELDING1.MLD"));
+    // The XML file failed first, and said so.
+    EXPECT_NE(log.Text().find("Meldingen \"x\" ble skrevet uten XML-fil: "), std::string::npos)
+        << log.Text();
 }
 
 } // namespace
