@@ -115,7 +115,7 @@ int BaselineSql() {
 void LagButikk() {
     auto lag = DataAccessLayerClass("SirkoStoreVaresalg");
     const int antall = kDager * kBongerPerDag;
-    lag->ExecSQL("BEGIN");
+    auto transaksjon = lag->BeginDatabaseTransaction();
     lag->ExecSQLParams(
         "INSERT INTO BONG (BONGID, BONGNR, DATOTID, KASSENR, KASSERERNR, ANSATTNR, UTSALGSSTEDNR) "
         "WITH RECURSIVE N(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM N WHERE I < :antall - 1) "
@@ -130,7 +130,7 @@ void LagButikk() {
                  "(SELECT 1 AS L UNION ALL SELECT 2 UNION ALL SELECT 3) L");
     lag->ExecSQL("INSERT INTO BONGBETMID (BONGID, BETALINGSMIDDELNR, BELOEP) SELECT BONGID, 1, "
                  "SUM(OMSETNING) FROM BONGVARE GROUP BY BONGID");
-    lag->ExecSQL("COMMIT");
+    transaksjon->Commit();
 
     auto hoved = DataAccessLayerClass("Sirko");
     std::string dataFetch;
@@ -311,7 +311,6 @@ void LagImportFiler(const std::string& mappe) {
 
 void BM_Import2000Kolonner(benchmark::State& state) {
     TdmFinansRapportDefinisjoner defs(DataAccessLayerClass, ProgramMappe());
-    defs.IEnTransaksjon = SQLiteTransaksjon(DataAccessLayerClass, "Sirko");
     for (auto _ : state) {
         state.PauseTiming();
         LagImportFiler(ProgramMappe());

@@ -103,7 +103,6 @@ TdmFinansRapportDefinisjoner::TdmFinansRapportDefinisjoner(const TDataAccessLaye
     : lag_(lagKlasse("Sirko")), programMappe_(std::move(programMappe)), logg_(logg),
       rapporter_(std::make_unique<TRapportListe>()), sql_(std::make_shared<TSQLDefinisjonListe>()) {
     if (!programMappe_.empty() && programMappe_.back() != '/') programMappe_ += '/';
-    IEnTransaksjon = [](const std::function<void()>& fn) { fn(); };
     OppdaterLister();
 }
 
@@ -121,6 +120,12 @@ TdmFinansRapportDefinisjoner::LesFil(const std::string& navn) const {
     auto ds = std::make_unique<TClientDataSet>();
     ds->LoadFromFile(sti);
     return ds;
+}
+
+void TdmFinansRapportDefinisjoner::IEnTransaksjon(const std::function<void()>& fn) {
+    auto transaksjon = lag_->BeginDatabaseTransaction();
+    fn();
+    transaksjon->Commit();
 }
 
 void TdmFinansRapportDefinisjoner::ImporterDefinisjoner() {
@@ -336,25 +341,6 @@ TdmFinansRapportDefinisjoner::FiltrerPaaRapport(const std::string& rapportNavn) 
         }
     }
     return filter;
-}
-
-std::function<void(const std::function<void()>&)>
-SQLiteTransaksjon(const TDataAccessLayerClass& lagKlasse, const std::string& databaseNavn) {
-    return [lagKlasse, databaseNavn](const std::function<void()>& fn) {
-        auto lag = lagKlasse(databaseNavn);
-        lag->ExecSQL("BEGIN IMMEDIATE");
-        try {
-            fn();
-        } catch (...) {
-            try {
-                lag->ExecSQL("ROLLBACK");
-            } catch (...) {
-                // the statement's own error is the one to report
-            }
-            throw;
-        }
-        lag->ExecSQL("COMMIT");
-    };
 }
 
 } // namespace sirko

@@ -75,11 +75,10 @@ public:
     };
     TFilter FiltrerPaaRapport(const std::string& rapportNavn) const;
 
-    // Runs fn as one unit of work; the default runs it directly. A layer with a real
-    // transaction facility plugs it in here.
-    std::function<void(const std::function<void()>&)> IEnTransaksjon;
-
 private:
+    // Runs fn in one real transaction of the store's connection: all of it or nothing.
+    void IEnTransaksjon(const std::function<void()>& fn);
+
     void Logg(const std::string& tekst) const;
     std::unique_ptr<TClientDataSet> LesFil(const std::string& navn) const;
 
@@ -90,11 +89,5 @@ private:
     std::unique_ptr<TRapportListe> rapporter_;
     std::shared_ptr<TSQLDefinisjonListe> sql_;
 };
-
-// A unit of work on the embedded store: BEGIN IMMEDIATE before, COMMIT after, ROLLBACK
-// when fn raises, on the shared connection of the database (so the store's own layer
-// takes part). For IEnTransaksjon until the connection offers a transaction facility.
-std::function<void(const std::function<void()>&)>
-SQLiteTransaksjon(const TDataAccessLayerClass& lagKlasse, const std::string& databaseNavn);
 
 } // namespace sirko

@@ -204,8 +204,6 @@ int KjoerFinansrapport(const std::vector<std::string>& argumenter, std::ostream&
 
     try {
         TdmFinansRapportDefinisjoner definisjoner(DataAccessLayerClass, programMappe, &logg);
-        if (DBHlpr()->IsSQLite())
-            definisjoner.IEnTransaksjon = SQLiteTransaksjon(DataAccessLayerClass, "Sirko");
         definisjoner.ImporterDefinisjoner();
         definisjoner.OppdaterLister();
         const TRapport& rapport = definisjoner.HentRapport(navn);

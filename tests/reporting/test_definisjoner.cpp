@@ -169,7 +169,6 @@ TEST_F(DefinisjonerTest, FailedWriteRollsTheWholeFileBack) {
     LagFil(Sti(kFilFinansRapportKolonne), KolonneFelter(false),
            {{7, 1, "A", "FLOAT", "NY1"}, {7, 1, "B", "FLOAT", "NY2"}});
     TdmFinansRapportDefinisjoner defs(DataAccessLayerClass, store.ProgramFolder());
-    defs.IEnTransaksjon = SQLiteTransaksjon(DataAccessLayerClass, "Sirko");
     EXPECT_ANY_THROW(defs.ImporterKolonner());
     EXPECT_EQ(Rader("SELECT FELTNAVN FROM FINANSRAPPORTKOLONNE"), "BEHOLDT|\n");
     EXPECT_TRUE(fs::exists(Sti(kFilFinansRapportKolonne)));
