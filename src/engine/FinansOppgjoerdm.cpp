@@ -72,7 +72,7 @@ void KopierVerdi(const TField& kilde, TField& maal) {
 
 std::string ForsteStor(std::string tekst) {
     if (tekst.empty()) return tekst;
-    // month names are ASCII apart from none of the first letters
+    // the month names (januar ... desember) begin with an ASCII letter
     tekst[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(tekst[0])));
     return tekst;
 }

@@ -146,6 +146,11 @@ public:
 // system tables are read.
 enum class TGenFeltDialekt { MSSQL, SQLite, InterBase };
 
+template <class THelper> TGenFeltDialekt GenFeltDialekt(const THelper& dialekt) {
+    if (dialekt.IsMSSQL()) return TGenFeltDialekt::MSSQL;
+    return dialekt.IsSQLite() ? TGenFeltDialekt::SQLite : TGenFeltDialekt::InterBase;
+}
+
 // A store of class T with its layout object.
 template <class T>
 std::unique_ptr<T> LagOppgjoerGenFelt(const TDataAccessLayerClass& lagKlasse,

@@ -84,6 +84,46 @@ TEST(GenFelt, OlderLayoutIgnoresQualifiers) {
     EXPECT_EQ(g->HentFeltdata2(3101, znr), nullptr);
 }
 
+// Answers the InterBase system-table probe with the column names given, padded as
+// InterBase stores them, and records the statements it was asked.
+class TProbeLag : public TDataAccessLayer {
+public:
+    TProbeLag(std::vector<std::string> kolonner, std::vector<std::string>& sql)
+        : TDataAccessLayer("Sirko"), kolonner_(std::move(kolonner)), sql_(sql) {}
+    std::unique_ptr<TClientDataSet> OpenQuery(const std::string& sql) override {
+        sql_.push_back(sql);
+        auto ds = std::make_unique<TClientDataSet>();
+        ds->AddFieldDef("RDB$FIELD_NAME", TFieldType::ftString, 31);
+        ds->CreateDataSet();
+        for (const auto& k : kolonner_)
+            ds->AppendRecord({k});
+        ds->First();
+        return ds;
+    }
+
+private:
+    std::vector<std::string> kolonner_;
+    std::vector<std::string>& sql_;
+};
+
+TEST(GenFelt, InterBaseProbeMatchesPaddedColumnNames) {
+    for (const auto& [kolonner, ny] : std::vector<std::pair<std::vector<std::string>, bool>>{
+             {{"ZNR                            ", "feltdata1                      "}, true},
+             {{"ZNR", "VERDI1"}, false},
+             {{}, false}}) {
+        std::vector<std::string> sql;
+        const TDataAccessLayerClass lagKlasse = [&](const std::string&) {
+            return std::make_unique<TProbeLag>(kolonner, sql);
+        };
+        auto g = LagOppgjoerGenFelt<TKassererOppgjoerGenFelt>(lagKlasse, "Sirko",
+                                                              TGenFeltDialekt::InterBase);
+        EXPECT_EQ(dynamic_cast<TBaseOppgjoerGenFeltOld*>(g->Utforming()) == nullptr, ny);
+        EXPECT_EQ(g->Utforming()->Tabellprefiks(), "kassereroppgjoer");
+        EXPECT_EQ(sql, std::vector<std::string>{"select * from RDB$RELATION_FIELDS where "
+                                                "RDB$RELATION_NAME='DAGSOPPGJOERGENFELT'"});
+    }
+}
+
 TEST(GenFelt, StoreWithoutLayoutRaisesAClearError) {
     TStoreBuilder store;
     TDazirazuzsOppgjoerGenFelt g(&DataAccessLayerClass, "Sirko");
