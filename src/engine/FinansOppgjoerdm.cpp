@@ -157,7 +157,7 @@ void TdmFinansoppgjoer::HentRapportData(TDynRapCriteria& kriterier, const TRappo
         data.First();
         harData_ = harData_ || data.RecordCount() > 0;
         // Thresholds before the link to the day list, so every day's rows are checked.
-        if (brukTerskler && p->Seksjon().ErSQL) {
+        if (brukTerskler) {
             const auto terskler = LesTerskler(*lag_, p->Seksjon().OppsettNr);
             for (auto& linje :
                  SjekkTerskler(terskler, data, [this](const std::string& t) { LogFeil(t); }))
