@@ -21,21 +21,79 @@ namespace {
 constexpr int kSalgsstedKode0 = 11; // the location code written for sales point 0
 constexpr int kBankKontoTilBytte = 1910;
 
-// A link value as a hash key: numbers by value (an integer link matches a float one),
-// text by its bytes; NULL has a key of its own.
-std::string LinkNoekkel(const TField& felt) {
-    if (felt.IsNull()) return std::string(1, '\0');
-    const TFieldType t = felt.DataType();
-    if (IsTextType(t)) return "T" + felt.AsString();
-    if (IsIntegerType(t)) return "I" + std::to_string(felt.AsLargeInt());
-    if (t == TFieldType::ftBoolean) return felt.AsBoolean() ? "I1" : "I0";
-    const double d = t == TFieldType::ftCurrency ? felt.AsCurrency().ToDouble() : felt.AsFloat();
-    if (d == std::floor(d) && std::fabs(d) < 9e15)
-        return "I" + std::to_string(static_cast<int64_t>(d));
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "F%.17g", d);
-    return buf;
-}
+// Rows of a result by link value. Numbers are keyed by value (an integer link matches
+// a float one of the same value) without building text; other values by their text.
+class TLinkIndeks {
+public:
+    void Reserver(size_t n) { tall_.reserve(n); }
+    // The row of the field's value, or 0.
+    int Finn(const TField& felt) const {
+        int64_t heltall = 0;
+        std::string tekst;
+        switch (Noekkel(felt, heltall, tekst)) {
+        case TType::Null:
+            return nullRad_;
+        case TType::Heltall: {
+            const auto it = tall_.find(heltall);
+            return it == tall_.end() ? 0 : it->second;
+        }
+        case TType::Tekst: {
+            const auto it = tekst_.find(tekst);
+            return it == tekst_.end() ? 0 : it->second;
+        }
+        }
+        return 0;
+    }
+    // Keeps the first row of each value, as a search from the first row would find.
+    void Legg(const TField& felt, int rad) {
+        int64_t heltall = 0;
+        std::string tekst;
+        switch (Noekkel(felt, heltall, tekst)) {
+        case TType::Null:
+            if (!nullRad_) nullRad_ = rad;
+            break;
+        case TType::Heltall:
+            tall_.emplace(heltall, rad);
+            break;
+        case TType::Tekst:
+            tekst_.emplace(std::move(tekst), rad);
+            break;
+        }
+    }
+
+private:
+    enum class TType { Null, Heltall, Tekst };
+    static TType Noekkel(const TField& felt, int64_t& heltall, std::string& tekst) {
+        if (felt.IsNull()) return TType::Null;
+        const TFieldType t = felt.DataType();
+        if (IsTextType(t)) {
+            tekst = "T" + felt.AsString();
+            return TType::Tekst;
+        }
+        if (IsIntegerType(t)) {
+            heltall = felt.AsLargeInt();
+            return TType::Heltall;
+        }
+        if (t == TFieldType::ftBoolean) {
+            heltall = felt.AsBoolean() ? 1 : 0;
+            return TType::Heltall;
+        }
+        const double d =
+            t == TFieldType::ftCurrency ? felt.AsCurrency().ToDouble() : felt.AsFloat();
+        if (d == std::floor(d) && std::fabs(d) < 9e15) {
+            heltall = static_cast<int64_t>(d);
+            return TType::Heltall;
+        }
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "F%.17g", d);
+        tekst = buf;
+        return TType::Tekst;
+    }
+
+    std::unordered_map<int64_t, int> tall_;
+    std::unordered_map<std::string, int> tekst_;
+    int nullRad_ = 0;
+};
 
 // Copies a source value into a result field of the column's type.
 void KopierVerdi(const TField& kilde, TField& maal) {
@@ -276,19 +334,18 @@ void TdmFinansoppgjoer::HentDataFraSQL(const TSQLDefinisjon& d, TClientDataSet& 
 
         // Rows of R by link value; R has no order, filter or master while it is filled,
         // so a row's RecNo stays its place.
-        std::unordered_map<std::string, int> radAvLink;
-        if (flett)
+        TLinkIndeks radAvLink;
+        if (flett) {
+            radAvLink.Reserver(static_cast<size_t>(r.RecordCount() + s->RecordCount()));
             for (r.First(); !r.Eof(); r.Next())
-                radAvLink.emplace(LinkNoekkel(r.Fields(rLink)), r.RecNo());
+                radAvLink.Legg(r.Fields(rLink), r.RecNo());
+        }
 
         for (s->First(); !s->Eof(); s->Next()) {
             bool ny = true;
-            std::string noekkel;
             if (flett) {
-                noekkel = LinkNoekkel(s->Fields(sLink));
-                const auto it = radAvLink.find(noekkel);
-                if (it != radAvLink.end()) {
-                    r.SetRecNo(it->second);
+                if (const int rad = radAvLink.Finn(s->Fields(sLink))) {
+                    r.SetRecNo(rad);
                     r.Edit();
                     ny = false;
                 }
@@ -323,7 +380,7 @@ void TdmFinansoppgjoer::HentDataFraSQL(const TSQLDefinisjon& d, TClientDataSet& 
                 }
             }
             r.Post();
-            if (flett && ny) radAvLink.emplace(std::move(noekkel), r.RecNo());
+            if (flett && ny) radAvLink.Legg(r.Fields(rLink), r.RecNo());
         }
     } catch (const std::exception& e) {
         if (r.State() != TDataSetState::dsBrowse) r.Cancel();
