@@ -5,8 +5,6 @@
 
 #include "core/Text.h"
 
-#include <charconv>
-
 namespace sirko {
 
 namespace {
@@ -56,15 +54,24 @@ std::string* SelektorFelt(TFinansOppgjoerFormel& formel, std::string_view navn) 
 
 } // namespace
 
+// A plain digit loop: every token of every column formula passes here, and it is
+// several times faster than the general conversions.
 std::optional<int64_t> LesHeltall(std::string_view tekst) {
-    // from_chars takes a "-" but not a "+".
-    const bool pluss = !tekst.empty() && tekst.front() == '+';
-    if (pluss) tekst.remove_prefix(1);
-    if (tekst.empty() || (pluss && tekst.front() == '-')) return std::nullopt;
-    int64_t verdi = 0;
-    const auto [slutt, feil] = std::from_chars(tekst.data(), tekst.data() + tekst.size(), verdi);
-    if (feil != std::errc() || slutt != tekst.data() + tekst.size()) return std::nullopt;
-    return verdi;
+    bool negativ = false;
+    if (!tekst.empty() && (tekst.front() == '+' || tekst.front() == '-')) {
+        negativ = tekst.front() == '-';
+        tekst.remove_prefix(1);
+    }
+    if (tekst.empty()) return std::nullopt;
+    const uint64_t grense = negativ ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    uint64_t verdi = 0;
+    for (char c : tekst) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto siffer = static_cast<uint64_t>(c - '0');
+        if (verdi > (grense - siffer) / 10) return std::nullopt;
+        verdi = verdi * 10 + siffer;
+    }
+    return negativ ? static_cast<int64_t>(0 - verdi) : static_cast<int64_t>(verdi);
 }
 
 TFinansOppgjoerFormel TFinansOppgjoerFormel::Tolk(std::string_view formel) {

@@ -103,22 +103,21 @@ std::optional<TFormelLedd> LesFormelLedd(std::string_view tekst, size_t& pos) {
     return ledd;
 }
 
+double BeregnLeddVerdi(int64_t tall, IFormelVerdier& verdier) {
+    if (tall < 0) return 0;
+    if (tall < 100) return verdier.FeltVerdi(static_cast<int>(tall));
+    // n >= 100 without a payment means reads as code 0, which has no figure.
+    const int64_t art = tall / 100;
+    const int nr = static_cast<int>(tall % 100);
+    if (nr == 0 || (art != 1 && art != 2)) return 0;
+    return verdier.BetalingsmiddelVerdi(static_cast<int>(art), nr);
+}
+
 double BeregnFeltVerdi(std::string_view token, IFormelVerdier& verdier) {
     double sum = 0;
     size_t pos = 0;
-    while (const auto ledd = LesFormelLedd(token, pos)) {
-        double verdi = 0;
-        if (ledd->Tall < 100) {
-            verdi = verdier.FeltVerdi(static_cast<int>(ledd->Tall));
-        } else {
-            // n >= 100 without a payment means reads as code 0, which has no figure.
-            const int64_t art = ledd->Tall / 100;
-            const int nr = static_cast<int>(ledd->Tall % 100);
-            if (nr != 0 && (art == 1 || art == 2))
-                verdi = verdier.BetalingsmiddelVerdi(static_cast<int>(art), nr);
-        }
-        sum += ledd->Fortegn * verdi;
-    }
+    while (const auto ledd = LesFormelLedd(token, pos))
+        sum += ledd->Fortegn * BeregnLeddVerdi(ledd->Tall, verdier);
     return sum;
 }
 
@@ -148,9 +147,15 @@ double TFormelBeregner::BeregnFormel(std::string_view formel, IFormelVerdier& ve
         if (c == '#') {
             LeggTilLiteral(kort.substr(1), ledd_);
         } else {
+            // A short token holds no sign, so a number is the whole field-code term.
             const auto kode = LesHeltall(kort);
-            const double verdi = kode && *kode >= 3000 ? BeregnUtvidetFormel(lang, verdier)
-                                                       : BeregnFeltVerdi(kort, verdier);
+            double verdi = 0;
+            if (!kode)
+                verdi = BeregnFeltVerdi(kort, verdier); // raises the error of a bad code
+            else if (*kode >= 3000)
+                verdi = BeregnUtvidetFormel(lang, verdier);
+            else
+                verdi = BeregnLeddVerdi(*kode, verdier);
             ledd_.push_back(TUttrykkLedd::AvTall(verdi));
         }
         pos += lang.size();

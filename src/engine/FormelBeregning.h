@@ -55,6 +55,10 @@ struct TFormelLedd {
 // number is not a whole number.
 std::optional<TFormelLedd> LesFormelLedd(std::string_view tekst, size_t& pos);
 
+// The value of one unsigned term: a field code below 100, a payment-means reference
+// from 100 on.
+double BeregnLeddVerdi(int64_t tall, IFormelVerdier& verdier);
+
 // The sum of the signed terms of a field-code token.
 double BeregnFeltVerdi(std::string_view token, IFormelVerdier& verdier);
 
