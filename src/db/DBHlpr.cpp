@@ -13,6 +13,7 @@
 #include "db/BaseDataAccessLayer.h"
 #include "db/GDBPassOrd.h"
 #include "db/SQLConnection.h"
+#include "db/SQLScanner.h"
 
 #include <odbcinst.h>
 #include <spdlog/spdlog.h>
@@ -50,37 +51,6 @@ bool IsIdentChar(char c) {
     return IsIdentStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$';
 }
 
-// End (one past) of the quoted text starting at i (a ' or " character); a doubled
-// quote stays inside. An unterminated quote runs to the end.
-size_t QuotedEnd(std::string_view s, size_t i) {
-    const char q = s[i];
-    size_t j = i + 1;
-    while (j < s.size()) {
-        if (s[j] == q) {
-            if (j + 1 < s.size() && s[j + 1] == q) {
-                j += 2;
-                continue;
-            }
-            return j + 1;
-        }
-        ++j;
-    }
-    return s.size();
-}
-
-// End of a comment starting at i, or i when no comment starts there.
-size_t CommentEnd(std::string_view s, size_t i) {
-    if (s.compare(i, 2, "--") == 0) {
-        size_t e = s.find('\n', i);
-        return e == std::string_view::npos ? s.size() : e;
-    }
-    if (s.compare(i, 2, "/*") == 0) {
-        size_t e = s.find("*/", i + 2);
-        return e == std::string_view::npos ? s.size() : e + 2;
-    }
-    return i;
-}
-
 size_t SkipBlanks(std::string_view s, size_t i) {
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
         ++i;
@@ -92,15 +62,11 @@ size_t SkipBlanks(std::string_view s, size_t i) {
 size_t MatchingParen(std::string_view s, size_t open) {
     int depth = 0;
     for (size_t i = open; i < s.size();) {
+        if (const TSQLRun run = SQLRunAt(s, i); run.Kind != TSQLRunKind::Code) {
+            i = run.End;
+            continue;
+        }
         const char c = s[i];
-        if (c == '\'' || c == '"') {
-            i = QuotedEnd(s, i);
-            continue;
-        }
-        if (size_t e = CommentEnd(s, i); e != i) {
-            i = e;
-            continue;
-        }
         if (c == '(')
             ++depth;
         else if (c == ')' && --depth == 0)
@@ -143,11 +109,11 @@ size_t LastTopLevelAs(std::string_view inner) {
     size_t found = std::string_view::npos;
     int depth = 0;
     for (size_t i = 0; i < inner.size();) {
-        const char c = inner[i];
-        if (c == '\'' || c == '"') {
-            i = QuotedEnd(inner, i);
+        if (const TSQLRun run = SQLRunAt(inner, i); run.Kind != TSQLRunKind::Code) {
+            i = run.End;
             continue;
         }
+        const char c = inner[i];
         if (c == '(')
             ++depth;
         else if (c == ')')
@@ -187,24 +153,16 @@ std::string TranslateForSQLite(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 32);
     for (size_t i = 0; i < s.size();) {
+        if (const TSQLRun run = SQLRunAt(s, i); run.Kind != TSQLRunKind::Code) {
+            const std::string_view text = s.substr(i, run.End - i);
+            if (run.Kind == TSQLRunKind::StringLiteral)
+                out += CompleteIsoLiteral(text);
+            else
+                out.append(text);
+            i = run.End;
+            continue;
+        }
         const char c = s[i];
-        if (c == '\'') {
-            const size_t e = QuotedEnd(s, i);
-            out += CompleteIsoLiteral(s.substr(i, e - i));
-            i = e;
-            continue;
-        }
-        if (c == '"') {
-            const size_t e = QuotedEnd(s, i);
-            out.append(s.substr(i, e - i));
-            i = e;
-            continue;
-        }
-        if (size_t e = CommentEnd(s, i); e != i) {
-            out.append(s.substr(i, e - i));
-            i = e;
-            continue;
-        }
         if (c == '{' && StartsText("{$NOLOCK$}", s.substr(i))) {
             i += 10;
             continue;
@@ -313,19 +271,25 @@ void TDBHelper::Rollback(int databaseIndex) {
 }
 
 std::string TDBHelper::ServerFromDSN(int databaseIndex) const {
-    try {
-        return ReadDSNValue(databaseIndex, "Server");
-    } catch (...) {
-        return "";
-    }
+    return DSNValueOrEmpty(databaseIndex, "Server");
 }
 
 std::string TDBHelper::DatabaseFromDSN(int databaseIndex) const {
+    return DSNValueOrEmpty(databaseIndex, "DataBase");
+}
+
+std::string TDBHelper::DSNValueOrEmpty(int databaseIndex, const std::string& valueName) const {
+    std::string cause;
     try {
-        return ReadDSNValue(databaseIndex, "DataBase");
+        return ReadDSNValue(databaseIndex, valueName);
+    } catch (const std::exception& e) {
+        cause = e.what();
     } catch (...) {
-        return "";
+        cause = "unknown error";
     }
+    spdlog::warn("[{}] Could not read {} of the ODBC data source of database {}: {}", ClassName(),
+                 valueName, databaseIndex, cause);
+    return "";
 }
 
 std::string TDBHelper::ReadDSNValue(int databaseIndex, const std::string& valueName) const {
@@ -337,7 +301,7 @@ std::string TDBHelper::ReadDSNValue(int databaseIndex, const std::string& valueN
     const std::optional<std::string> path =
         FindFileNoCase(SirkoApplication().ExePath, DatabaseIniFiles[databaseIndex]);
     if (!path) return "";
-    const std::string dsn = Trim(ReadIniValue(*path, "ODBC DSN"));
+    const std::string dsn = ReadIniValue(*path, "ODBC DSN");
     // unixODBC's installer library reads the user's odbc.ini and the system one
     // (ODBCINI, ODBCSYSINI) the way its driver manager does; a data source that is
     // missing there gives the default, empty text.

@@ -64,11 +64,14 @@ public:
     // false asks this first.
     virtual bool IsSQLite() const { return false; }
 
+    // ReadDSNValue of "Server" / "DataBase"; a failing lookup gives "" and a warning in
+    // the diagnostic log, since the connection can still open without them.
     std::string ServerFromDSN(int databaseIndex) const;
     std::string DatabaseFromDSN(int databaseIndex) const;
     // Reads value `valueName` of the ODBC data source that the "ODBC DSN" line of the
     // database's ini file names, from unixODBC's odbc.ini (ODBCINI/ODBCSYSINI honoured).
-    std::string ReadDSNValue(int databaseIndex, const std::string& valueName) const;
+    // Virtual so a test helper can make the lookup fail.
+    virtual std::string ReadDSNValue(int databaseIndex, const std::string& valueName) const;
     std::string DatabasePassword(int databaseIndex) const;
 
     // Logger name: the class name of the helper ("TMSSQLHelper", "TSQLiteHelper").
@@ -78,6 +81,9 @@ public:
 
 protected:
     void Log(const std::string& message) const;
+
+private:
+    std::string DSNValueOrEmpty(int databaseIndex, const std::string& valueName) const;
 };
 
 class TMSSQLHelper : public TDBHelper {

@@ -3,6 +3,14 @@
 // pass and no per-cell field lookups. Cells hold integers, booleans and currency (as
 // its raw 1/10000 count) as integers, floats and date-times as doubles, text and
 // bytes as text.
+//
+// Columns without a declared type (sums, MIN/MAX, other expressions) are typed from
+// all their values, since SQLite answers sum() as an integer for a group of whole
+// amounts and as a real for the next group: integers only give an integer column;
+// integers mixed with reals give currency when every real is an amount (at most four
+// decimals once a sum's binary noise is removed), floating point otherwise; reals only
+// stay floating point; text that is all stored date-times gives a date-time column;
+// any other mix gives text.
 #pragma once
 
 #include "core/ClientDataSet.h"
@@ -10,7 +18,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sirko::driver {
@@ -58,6 +69,54 @@ private:
     }
     TClientDataSet& target_;
     std::vector<TFieldType> types_;
+};
+
+// How a value of an undeclared column was stored.
+enum class TStoredKind : unsigned char { Null, Integer, Real, Text, Blob };
+
+// The raw 1/10000 count of the amount a double stands for, or none when it has more
+// than four decimals (beyond the noise of summing doubles) or is too large for 1/10000
+// to be exact in a double.
+std::optional<int64_t> AmountRawOf(double value);
+
+// "YYYY-MM-DD HH:MM:SS" with optional fraction: what the store keeps for a date-time
+// and what MIN/MAX of a date-time column give.
+bool IsStoredDateTime(std::string_view text);
+
+// The values seen in one undeclared column and the field type they call for.
+class TColumnByValues {
+public:
+    // cell holds the value as read: Integer with its integer, Real with its double,
+    // Text and Blob with their bytes.
+    void Observe(TStoredKind kind, const TCell& cell);
+    TFieldType Decide() const;
+    // Turns a cell read as kind into the representation of the decided type.
+    static void Convert(TCell& cell, TStoredKind kind, TFieldType type);
+
+private:
+    bool integer_ = false, real_ = false, text_ = false, blob_ = false;
+    bool integersFitCurrency_ = true, realsAreAmounts_ = true, textsAreDateTimes_ = true;
+};
+
+// A result read whole before its fields are defined, for results with undeclared
+// columns: cells row by row, with the stored kind of each cell.
+class TBufferedRows {
+public:
+    explicit TBufferedRows(int columns) : columns_(columns), evidence_(columns) {}
+    // The cells of a new row, all NULL.
+    TCell* NewRow();
+    // Records how the cell of the current row was stored (undeclared columns only).
+    void Observe(int column, TStoredKind kind);
+    TFieldType Decide(int column) const { return evidence_[static_cast<size_t>(column)].Decide(); }
+    // Moves the rows into the writer, converting the cells of the columns in
+    // `undeclared` to the field types the writer was given.
+    void WriteTo(TResultWriter& writer, const std::vector<bool>& undeclared);
+
+private:
+    int columns_;
+    std::vector<TCell> cells_;
+    std::vector<TStoredKind> kinds_;
+    std::vector<TColumnByValues> evidence_;
 };
 
 } // namespace sirko::driver

@@ -63,7 +63,8 @@ std::string ReadIniValue(const std::string& path, std::string_view key) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        if (SameText(Trim(std::string_view(line).substr(0, eq)), key)) return line.substr(eq + 1);
+        if (SameText(Trim(std::string_view(line).substr(0, eq)), key))
+            return Trim(std::string_view(line).substr(eq + 1));
     }
     return "";
 }

@@ -34,8 +34,8 @@ std::string SirkoIniPassword();
 // no file has it exactly; nullopt when no such file exists.
 std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& fileName);
 // The value of the first "name=value" line whose name matches key without regard to
-// case (section headers and other lines are skipped); "" when there is none or the
-// file cannot be read.
+// case (section headers and other lines are skipped), without the blanks around it;
+// "" when there is none or the file cannot be read.
 std::string ReadIniValue(const std::string& path, std::string_view key);
 
 } // namespace sirko

@@ -1,7 +1,8 @@
 // The ODBC driver behind TSQLConnection ("MSSQL"): unixODBC with FreeTDS against the
 // store's SQL Server, and the SQLite ODBC driver in tests. The connection string is
-// built from the parameter lines: DSN (a data source of odbc.ini) or ODBCDriver (a
-// driver of odbcinst.ini, FreeTDS by default), HostName, Port, DataBase, User_Name,
+// built from the parameter lines: DSN (a data source of odbc.ini, which names the
+// server) or ODBCDriver (a driver of odbcinst.ini, FreeTDS by default) with HostName
+// and Port; then DataBase, User_Name,
 // Password, ClientCharset, LoginTimeout (seconds, default 15), plus any
 // "ODBC.<key>=value" line passed through as it is. A value holding ";" or braces
 // is braced so a password cannot add an attribute. Errors carry the driver's diagnostic records.
@@ -17,8 +18,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,7 +106,10 @@ struct TParamBuffer {
 
 class TOdbcStatement final : public TSQLStatement {
 public:
-    TOdbcStatement(SQLHDBC dbc, const std::string& sql) {
+    // typesByFirstRow: the driver types an expression column by its first row (the
+    // SQLite one does); such columns are read as text and typed from all their values.
+    TOdbcStatement(SQLHDBC dbc, const std::string& sql, bool typesByFirstRow = false)
+        : typesByFirstRow_(typesByFirstRow) {
         Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_), SQL_HANDLE_DBC, dbc);
         const SQLRETURN rc =
             SQLPrepare(stmt_, (SQLCHAR*)sql.c_str(), static_cast<SQLINTEGER>(sql.size()));
@@ -191,27 +198,22 @@ public:
         SQLSMALLINT columns = 0;
         Check(SQLNumResultCols(stmt_, &columns), SQL_HANDLE_STMT, stmt_);
         driver::TResultWriter writer(target);
-        for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-            SQLCHAR name[256];
-            SQLSMALLINT nameLength = 0, sqlType = 0, scale = 0, nullable = 0;
-            SQLULEN size = 0;
-            Check(SQLDescribeCol(stmt_, c, name, sizeof name, &nameLength, &sqlType, &size, &scale,
-                                 &nullable),
-                  SQL_HANDLE_STMT, stmt_);
-            const TFieldType type = FieldTypeOf(sqlType, size, scale);
-            const int width = type == TFieldType::ftString
-                                  ? static_cast<int>(size == 0 || size > 8000 ? 255 : size)
-                                  : 0;
-            writer.AddField(ColumnName(reinterpret_cast<char*>(name)), type, width);
+        std::vector<TColumn> described;
+        for (SQLUSMALLINT c = 1; c <= columns; ++c)
+            described.push_back(Describe(c));
+        const bool typedByValues = std::any_of(described.begin(), described.end(),
+                                               [](const TColumn& c) { return c.Undeclared; });
+        if (typedByValues) {
+            OpenTypedByValues(described, writer);
+            return;
         }
+        for (const TColumn& column : described)
+            writer.AddField(column.Name, column.Type, column.Size);
         writer.Start();
-        while (columns > 0) {
-            const SQLRETURN rc = SQLFetch(stmt_);
-            if (rc == SQL_NO_DATA) break;
-            Check(rc, SQL_HANDLE_STMT, stmt_);
+        while (columns > 0 && FetchRow()) {
             TCell* row = writer.NewRow();
             for (int c = 0; c < columns; ++c)
-                ReadCell(c, writer.Type(c), row[c], target);
+                ReadCell(c, writer.Type(c), row[c], described[static_cast<size_t>(c)].Name);
         }
         writer.Finish();
         SQLFreeStmt(stmt_, SQL_CLOSE);
@@ -281,7 +283,120 @@ private:
         }
     }
 
-    void ReadCell(int c, TFieldType type, TCell& cell, const TClientDataSet& target) {
+    struct TColumn {
+        std::string Name;
+        TFieldType Type = TFieldType::ftString;
+        int Size = 0;
+        bool Undeclared = false; // typed by the driver from its first row
+    };
+
+    TColumn Describe(SQLUSMALLINT c) {
+        SQLCHAR name[256];
+        SQLSMALLINT nameLength = 0, sqlType = 0, scale = 0, nullable = 0;
+        SQLULEN size = 0;
+        Check(SQLDescribeCol(stmt_, c, name, sizeof name, &nameLength, &sqlType, &size, &scale,
+                             &nullable),
+              SQL_HANDLE_STMT, stmt_);
+        TColumn column;
+        column.Name = ColumnName(reinterpret_cast<char*>(name));
+        column.Type = FieldTypeOf(sqlType, size, scale);
+        column.Size = column.Type == TFieldType::ftString
+                          ? static_cast<int>(size == 0 || size > 8000 ? 255 : size)
+                          : 0;
+        // An expression belongs to no table.
+        if (typesByFirstRow_ && column.Type != TFieldType::ftBlob) {
+            SQLCHAR table[256] = {0};
+            SQLSMALLINT tableLength = 0;
+            if (SQL_SUCCEEDED(SQLColAttribute(stmt_, c, SQL_DESC_TABLE_NAME, table, sizeof table,
+                                              &tableLength, nullptr)))
+                column.Undeclared = table[0] == 0;
+        }
+        return column;
+    }
+
+    bool FetchRow() {
+        const SQLRETURN rc = SQLFetch(stmt_);
+        if (rc == SQL_NO_DATA) return false;
+        Check(rc, SQL_HANDLE_STMT, stmt_);
+        return true;
+    }
+
+    // The rows are read first; undeclared columns as text, classified by what the text
+    // is (numbers only where the driver saw a number in the first row).
+    void OpenTypedByValues(const std::vector<TColumn>& described, driver::TResultWriter& writer) {
+        const int columns = static_cast<int>(described.size());
+        driver::TBufferedRows rows(columns);
+        while (FetchRow()) {
+            TCell* row = rows.NewRow();
+            for (int c = 0; c < columns; ++c) {
+                const TColumn& column = described[static_cast<size_t>(c)];
+                if (column.Undeclared)
+                    rows.Observe(c, ReadUndeclaredCell(c, IsNumberType(column.Type), row[c]));
+                else
+                    ReadCell(c, column.Type, row[c], column.Name);
+            }
+        }
+        std::vector<bool> undeclared;
+        for (int c = 0; c < columns; ++c) {
+            const TColumn& column = described[static_cast<size_t>(c)];
+            undeclared.push_back(column.Undeclared);
+            const TFieldType type = column.Undeclared ? rows.Decide(c) : column.Type;
+            writer.AddField(column.Name, type,
+                            column.Undeclared && type == TFieldType::ftString ? 255 : column.Size);
+        }
+        writer.Start();
+        rows.WriteTo(writer, undeclared);
+        writer.Finish();
+        SQLFreeStmt(stmt_, SQL_CLOSE);
+    }
+
+    // An integer as SQLite writes one: no sign but "-", no leading zero.
+    static std::optional<int64_t> IntegerOf(const std::string& text) {
+        const size_t digits = text.starts_with('-') ? 1 : 0;
+        if (text.size() == digits || (text[digits] == '0' && text.size() > digits + 1))
+            return std::nullopt;
+        int64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (error != std::errc() || stop != end) return std::nullopt;
+        return value;
+    }
+
+    // A real as SQLite writes one: digits with a point or an exponent ("2.5", "1.0e+20").
+    static std::optional<double> RealOf(const std::string& text) {
+        if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos ||
+            text.find_first_of(".eE") == std::string::npos)
+            return std::nullopt;
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+        return value;
+    }
+
+    static bool IsNumberType(TFieldType type) {
+        return IsIntegerType(type) || type == TFieldType::ftFloat ||
+               type == TFieldType::ftCurrency || type == TFieldType::ftBoolean;
+    }
+
+    driver::TStoredKind ReadUndeclaredCell(int c, bool numbers, TCell& cell) {
+        std::string text;
+        if (!GetLong(static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, text))
+            return driver::TStoredKind::Null;
+        if (numbers) {
+            if (const auto integer = IntegerOf(text)) {
+                cell.SetInt(*integer);
+                return driver::TStoredKind::Integer;
+            }
+            if (const auto real = RealOf(text)) {
+                cell.SetFloat(*real);
+                return driver::TStoredKind::Real;
+            }
+        }
+        cell.SetText(text);
+        return driver::TStoredKind::Text;
+    }
+
+    void ReadCell(int c, TFieldType type, TCell& cell, const std::string& columnName) {
         const auto column = static_cast<SQLUSMALLINT>(c + 1);
         SQLLEN indicator = 0;
         switch (type) {
@@ -321,8 +436,7 @@ private:
                 if (end != text.c_str() && std::isfinite(d)) value = Currency::FromDouble(d);
             }
             if (!value)
-                throw EConvertError("'" + text + "' is not a valid amount in column " +
-                                    target.FieldDefs()[static_cast<size_t>(c)].Name);
+                throw EConvertError("'" + text + "' is not a valid amount in column " + columnName);
             cell.SetInt(value->Raw());
             return;
         }
@@ -335,6 +449,7 @@ private:
         }
     }
 
+    bool typesByFirstRow_;
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
     std::vector<TParamBuffer> buffers_;
 };
@@ -362,7 +477,7 @@ public:
     ~TOdbcConnection() override { Free(); }
 
     std::unique_ptr<TSQLStatement> Prepare(const std::string& sql) override {
-        return std::make_unique<TOdbcStatement>(dbc_, sql);
+        return std::make_unique<TOdbcStatement>(dbc_, sql, SameText(DbmsName(), "SQLite"));
     }
 
     bool InTransaction() override {
@@ -474,13 +589,16 @@ private:
         auto add = [&s](const char* key, const std::string& value) {
             if (!value.empty()) s += std::string(key) + "=" + Braced(value) + ";";
         };
+        // A data source names its server and port itself; FreeTDS refuses a server
+        // next to a data source.
         const std::string dsn = params.Value("DSN");
-        if (!dsn.empty())
+        if (!dsn.empty()) {
             add("DSN", dsn);
-        else
+        } else {
             add("DRIVER", params.Has("ODBCDriver") ? params.Value("ODBCDriver") : "FreeTDS");
-        add("SERVER", params.Value("HostName"));
-        add("PORT", params.Value("Port"));
+            add("SERVER", params.Value("HostName"));
+            add("PORT", params.Value("Port"));
+        }
         add("DATABASE", params.Value("DataBase"));
         add("UID", params.Value("User_Name"));
         add("PWD", params.Value("Password"));

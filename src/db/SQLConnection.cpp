@@ -2,6 +2,8 @@
 // drivers, opening the driver by name and the per-connection statement cache.
 #include "SQLConnection.h"
 
+#include "SQLScanner.h"
+
 #include "core/Text.h"
 
 #include <spdlog/spdlog.h>
@@ -52,25 +54,6 @@ bool IsNameChar(char c) {
            static_cast<unsigned char>(c) >= 0x80;
 }
 
-// Copies a quoted run (string literal or quoted name) starting at i; a doubled closing
-// quote is part of the text. Returns the position after the run.
-size_t SkipQuoted(std::string_view sql, size_t i, char close, std::string& out) {
-    out += sql[i++];
-    while (i < sql.size()) {
-        out += sql[i];
-        if (sql[i] == close) {
-            if (i + 1 < sql.size() && sql[i + 1] == close) {
-                out += sql[i + 1];
-                i += 2;
-                continue;
-            }
-            return i + 1;
-        }
-        ++i;
-    }
-    return i;
-}
-
 } // namespace
 
 TParsedSQL ParseSQLParams(std::string_view sql) {
@@ -80,20 +63,9 @@ TParsedSQL ParseSQLParams(std::string_view sql) {
     size_t i = 0;
     while (i < sql.size()) {
         const char c = sql[i];
-        if (c == '\'' || c == '"') {
-            i = SkipQuoted(sql, i, c, out);
-        } else if (c == '[') {
-            i = SkipQuoted(sql, i, ']', out);
-        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-            const size_t end = sql.find('\n', i);
-            const size_t stop = end == std::string_view::npos ? sql.size() : end;
-            out.append(sql.substr(i, stop - i));
-            i = stop;
-        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-            const size_t end = sql.find("*/", i + 2);
-            const size_t stop = end == std::string_view::npos ? sql.size() : end + 2;
-            out.append(sql.substr(i, stop - i));
-            i = stop;
+        if (const TSQLRun run = SQLRunAt(sql, i); run.Kind != TSQLRunKind::Code) {
+            out.append(sql.substr(i, run.End - i));
+            i = run.End;
         } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
             out += "::";
             i += 2;

@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -41,7 +42,7 @@ bool IsTrue(const std::string& value) {
 }
 
 // Declared type -> field type; size from "(n)" for text. An empty declaration
-// (expressions, untyped columns) is decided by the first row's value.
+// (expressions, untyped columns) is decided by the column's values (DriverResult.h).
 TFieldType FieldTypeOfDeclared(const std::string& declared, int& size) {
     const std::string t = UpperCase(declared);
     size = 0;
@@ -64,22 +65,9 @@ TFieldType FieldTypeOfDeclared(const std::string& declared, int& size) {
     return TFieldType::ftUnknown;
 }
 
-TFieldType FieldTypeOfValue(int storage) {
-    switch (storage) {
-    case SQLITE_INTEGER:
-        return TFieldType::ftLargeint;
-    case SQLITE_FLOAT:
-        return TFieldType::ftFloat;
-    case SQLITE_BLOB:
-        return TFieldType::ftBlob;
-    default:
-        return TFieldType::ftString;
-    }
-}
-
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+std::string ValueText(sqlite3_value* value) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return std::string(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(value)));
 }
 
 class TSQLiteStatement final : public TSQLStatement {
@@ -137,33 +125,21 @@ public:
         driver::TResultWriter writer(target);
         int rc = Step();
         const int columns = sqlite3_column_count(stmt_);
-        // Declared types belong to the prepared statement; they are read once (and
-        // again when a schema change gave the statement other columns).
-        if (static_cast<int>(declared_.size()) != columns) {
-            declared_.clear();
-            for (int c = 0; c < columns; ++c) {
-                const char* declared = sqlite3_column_decltype(stmt_, c);
-                TColumn column{sqlite3_column_name(stmt_, c), TFieldType::ftUnknown, 0};
-                column.Type = FieldTypeOfDeclared(declared ? declared : "", column.Size);
-                declared_.push_back(std::move(column));
-            }
+        ReadDeclaredTypes(columns);
+        const bool typedByValues =
+            std::any_of(declared_.begin(), declared_.end(),
+                        [](const TColumn& c) { return c.Type == TFieldType::ftUnknown; });
+        if (typedByValues) {
+            OpenTypedByValues(rc, columns, writer);
+            return;
         }
-        for (int c = 0; c < columns; ++c) {
-            const TColumn& column = declared_[static_cast<size_t>(c)];
-            TFieldType type = column.Type;
-            int size = column.Size;
-            if (type == TFieldType::ftUnknown) {
-                type = rc == SQLITE_ROW ? FieldTypeOfValue(sqlite3_column_type(stmt_, c))
-                                        : TFieldType::ftString;
-                size = type == TFieldType::ftString ? 255 : 0;
-            }
-            writer.AddField(column.Name, type, size);
-        }
+        for (const TColumn& column : declared_)
+            writer.AddField(column.Name, column.Type, column.Size);
         writer.Start();
         for (; rc == SQLITE_ROW; rc = Step()) {
             TCell* row = writer.NewRow();
             for (int c = 0; c < columns; ++c)
-                ReadCell(c, writer.Type(c), row[c], target);
+                ReadCell(c, writer.Type(c), row[c]);
         }
         writer.Finish();
     }
@@ -186,68 +162,130 @@ private:
         return rc;
     }
 
-    void ReadCell(int c, TFieldType type, TCell& cell, const TClientDataSet& target) {
-        const int storage = sqlite3_column_type(stmt_, c);
+    // Declared types belong to the prepared statement; they are read once (and again
+    // when a schema change gave the statement other columns).
+    void ReadDeclaredTypes(int columns) {
+        if (static_cast<int>(declared_.size()) == columns) return;
+        declared_.clear();
+        for (int c = 0; c < columns; ++c) {
+            const char* declared = sqlite3_column_decltype(stmt_, c);
+            TColumn column{sqlite3_column_name(stmt_, c), TFieldType::ftUnknown, 0};
+            column.Type = FieldTypeOfDeclared(declared ? declared : "", column.Size);
+            declared_.push_back(std::move(column));
+        }
+    }
+
+    // Undeclared columns are typed from every row, so the rows are read first and
+    // written once the types are known.
+    void OpenTypedByValues(int rc, int columns, driver::TResultWriter& writer) {
+        driver::TBufferedRows rows(columns);
+        for (; rc == SQLITE_ROW; rc = Step()) {
+            TCell* row = rows.NewRow();
+            for (int c = 0; c < columns; ++c) {
+                const TFieldType declared = declared_[static_cast<size_t>(c)].Type;
+                if (declared != TFieldType::ftUnknown)
+                    ReadCell(c, declared, row[c]);
+                else
+                    rows.Observe(c, ReadUndeclaredCell(c, row[c]));
+            }
+        }
+        std::vector<bool> undeclared;
+        for (int c = 0; c < columns; ++c) {
+            const TColumn& column = declared_[static_cast<size_t>(c)];
+            undeclared.push_back(column.Type == TFieldType::ftUnknown);
+            const TFieldType type = undeclared.back() ? rows.Decide(c) : column.Type;
+            writer.AddField(column.Name, type,
+                            undeclared.back() && type == TFieldType::ftString ? 255 : column.Size);
+        }
+        writer.Start();
+        rows.WriteTo(writer, undeclared);
+        writer.Finish();
+    }
+
+    driver::TStoredKind ReadUndeclaredCell(int c, TCell& cell) {
+        switch (sqlite3_column_type(stmt_, c)) {
+        case SQLITE_INTEGER:
+            cell.SetInt(sqlite3_column_int64(stmt_, c));
+            return driver::TStoredKind::Integer;
+        case SQLITE_FLOAT:
+            cell.SetFloat(sqlite3_column_double(stmt_, c));
+            return driver::TStoredKind::Real;
+        case SQLITE_TEXT:
+            ReadCell(c, TFieldType::ftString, cell);
+            return driver::TStoredKind::Text;
+        case SQLITE_BLOB:
+            ReadCell(c, TFieldType::ftBlob, cell);
+            return driver::TStoredKind::Blob;
+        default:
+            return driver::TStoredKind::Null;
+        }
+    }
+
+    const std::string& ColumnName(int c) const { return declared_[static_cast<size_t>(c)].Name; }
+
+    void ReadCell(int c, TFieldType type, TCell& cell) {
+        // One column call per cell; the value calls after it skip the statement checks.
+        sqlite3_value* stored = sqlite3_column_value(stmt_, c);
+        const int storage = sqlite3_value_type(stored);
         if (storage == SQLITE_NULL) return; // cells start NULL
         switch (type) {
         case TFieldType::ftSmallint:
         case TFieldType::ftInteger:
         case TFieldType::ftLargeint:
         case TFieldType::ftBoolean:
-            cell.SetInt(sqlite3_column_int64(stmt_, c));
+            cell.SetInt(sqlite3_value_int64(stored));
             break;
         case TFieldType::ftFloat:
-            cell.SetFloat(sqlite3_column_double(stmt_, c));
+            cell.SetFloat(sqlite3_value_double(stored));
             break;
         case TFieldType::ftCurrency: {
             if (storage == SQLITE_INTEGER) {
-                cell.SetInt(sqlite3_column_int64(stmt_, c) * Currency::kScale);
+                cell.SetInt(sqlite3_value_int64(stored) * Currency::kScale);
                 break;
             }
             // NUMERIC affinity stores amounts with decimals as REAL. Below 1e11 the
             // nearest 1/10000 of the double is the decimal that was stored, the same
             // as parsing SQLite's 15-digit text, without printing it first.
             if (storage == SQLITE_FLOAT) {
-                const double v = sqlite3_column_double(stmt_, c);
+                const double v = sqlite3_value_double(stored);
                 if (std::fabs(v) < 1e11) {
                     cell.SetInt(Currency::FromDouble(v).Raw());
                     break;
                 }
             }
-            const std::string text = ColumnText(stmt_, c);
+            const std::string text = ValueText(stored);
             auto value = Currency::TryParse(text);
             if (!value && storage == SQLITE_FLOAT) // more than four decimals: round
-                value = Currency::FromDouble(sqlite3_column_double(stmt_, c));
+                value = Currency::FromDouble(sqlite3_value_double(stored));
             if (!value)
                 throw EConvertError("'" + text + "' is not a valid amount in column " +
-                                    target.FieldDefs()[static_cast<size_t>(c)].Name);
+                                    ColumnName(c));
             cell.SetInt(value->Raw());
             break;
         }
         case TFieldType::ftDateTime: {
             if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-                cell.SetFloat(sqlite3_column_double(stmt_, c));
+                cell.SetFloat(sqlite3_value_double(stored));
                 break;
             }
-            const std::string text = ColumnText(stmt_, c);
+            const std::string text = ValueText(stored);
             const auto value = TryIsoToDateTime(text);
             if (!value)
                 throw EConvertError("'" + text + "' is not a valid date-time in column " +
-                                    target.FieldDefs()[static_cast<size_t>(c)].Name);
+                                    ColumnName(c));
             cell.SetFloat(*value);
             break;
         }
         case TFieldType::ftBlob: {
-            const void* data = sqlite3_column_blob(stmt_, c);
-            const int bytes = sqlite3_column_bytes(stmt_, c);
+            const void* data = sqlite3_value_blob(stored);
+            const int bytes = sqlite3_value_bytes(stored);
             cell.SetText(
                 std::string_view(static_cast<const char*>(data), static_cast<size_t>(bytes)));
             break;
         }
         default: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
-            cell.SetText(
-                std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, c))));
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(stored));
+            cell.SetText(std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(stored))));
             break;
         }
         }

@@ -5,6 +5,7 @@
 #include "dbXDataAccessLayer.h"
 
 #include "DBHlpr.h"
+#include "EmbeddedProcedure.h"
 #include "core/Text.h"
 
 #include <spdlog/spdlog.h>
@@ -21,8 +22,6 @@
 namespace sirko {
 
 namespace {
-
-constexpr const char* kProcedureBodySQL = "SELECT SQLTEKST FROM PROSEDYRE WHERE NAVN = :NAVN";
 
 struct TRegistryEntry {
     std::string Name;
@@ -87,43 +86,6 @@ std::string Translated(const std::string& sql) {
 void LogFailure(const std::string& connectionName, const std::string& sql,
                 const std::exception& error) {
     spdlog::error("[TdbXDataAccessLayer] {} failed on {}: {}", sql, connectionName, error.what());
-}
-
-// Splits a procedure body into statements at ";" outside literals; comments are
-// dropped, since some drivers split at every ";" they see, comments included.
-std::vector<std::string> SplitStatements(const std::string& body) {
-    std::vector<std::string> result;
-    std::string current;
-    size_t i = 0;
-    auto flush = [&] {
-        if (!Trim(current).empty()) result.push_back(current);
-        current.clear();
-    };
-    while (i < body.size()) {
-        const char c = body[i];
-        if (c == '\'' || c == '"') {
-            const size_t start = i++;
-            while (i < body.size() && !(body[i] == c && (i + 1 >= body.size() || body[i + 1] != c)))
-                i += body[i] == c ? 2 : 1;
-            i = std::min(i + 1, body.size());
-            current.append(body, start, i - start);
-        } else if (c == '-' && i + 1 < body.size() && body[i + 1] == '-') {
-            i = std::min(body.find('\n', i), body.size());
-            current += ' ';
-        } else if (c == '/' && i + 1 < body.size() && body[i + 1] == '*') {
-            const size_t end = body.find("*/", i + 2);
-            i = end == std::string::npos ? body.size() : end + 2;
-            current += ' ';
-        } else if (c == ';') {
-            flush();
-            ++i;
-        } else {
-            current += c;
-            ++i;
-        }
-    }
-    flush();
-    return result;
 }
 
 } // namespace
@@ -221,6 +183,10 @@ void TdbXDataAccessLayer::RunStatement(const std::string& sql, const std::vector
     }
 }
 
+std::vector<std::string> TdbXDataAccessLayer::ParamNamesOf(const std::string& sql) const {
+    return ParseSQLParams(Translated(sql)).ParamNames;
+}
+
 bool TdbXDataAccessLayer::InTransaction() {
     return connection_->InTransaction();
 }
@@ -265,7 +231,7 @@ void TdbXDataAccessLayer::ExecSQLMemo(const std::string& sql, const TParams& par
 int TdbXDataAccessLayer::ExecProc(const std::string& procName, const TParams& params) {
     const std::vector<Variant>& values = params ? *params : NoValues();
     TSQLDriverConnection& driver = connection_->Driver();
-    if (!driver.HasStoredProcedures()) return ExecEmbeddedProc(procName, values);
+    if (!driver.HasStoredProcedures()) return TEmbeddedProcedureRunner(*this).Run(procName, values);
     try {
         const std::string schema = SameText(connection_->DriverName, "MSSQL") ? "dbo" : "";
         return driver.ExecProcedure(schema, procName, values, DBHlpr()->FirstProcParamIndex());
@@ -273,66 +239,6 @@ int TdbXDataAccessLayer::ExecProc(const std::string& procName, const TParams& pa
         LogFailure(ConnectionName(), "procedure " + procName, e);
         throw;
     }
-}
-
-// The embedded store's procedures: the body's distinct ":name" markers, in order of
-// first appearance, are the procedure's parameters (after the return value when the
-// dialect puts one first), so element i of the list binds the i-th name wherever it
-// appears. The body runs inside a savepoint so it takes effect whole or not at all.
-int TdbXDataAccessLayer::ExecEmbeddedProc(const std::string& procName,
-                                          const std::vector<Variant>& values) {
-    TClientDataSet bodyResult;
-    RunQuery(kProcedureBodySQL, {Variant(procName)}, {}, bodyResult);
-    if (bodyResult.IsEmpty())
-        throw ESQLDriverError("Could not find stored procedure '" + procName + "'.");
-    const std::string body = bodyResult.Fields(0).AsString();
-
-    std::vector<std::string> statements = SplitStatements(body);
-    std::vector<std::string> names;
-    for (const auto& statement : statements)
-        for (const auto& name : ParseSQLParams(Translated(statement)).ParamNames)
-            if (std::none_of(names.begin(), names.end(),
-                             [&](const std::string& n) { return SameText(n, name); }))
-                names.push_back(name);
-    if (values.size() > names.size())
-        throw EListError("List index out of bounds (" + std::to_string(names.size()) +
-                         "): procedure " + procName + " has " + std::to_string(names.size()) +
-                         " parameters");
-
-    RunStatement("SAVEPOINT zuridirad_proc", NoValues(), {});
-    int result = 0;
-    try {
-        for (const auto& statement : statements) {
-            const auto statementNames = ParseSQLParams(Translated(statement)).ParamNames;
-            std::vector<Variant> bound;
-            for (const auto& name : statementNames) {
-                const auto at = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
-                    return SameText(n, name);
-                });
-                const size_t index = static_cast<size_t>(at - names.begin());
-                if (index >= values.size())
-                    throw EDatabaseError("No value for parameter '" + name + "' of procedure " +
-                                         procName);
-                bound.push_back(values[index]);
-            }
-            TClientDataSet rows;
-            RunQuery(statement, bound, {}, rows);
-            if (rows.FieldCount() > 0 && !rows.IsEmpty()) {
-                rows.Last();
-                const TField& first = rows.Fields(0);
-                result = first.IsNull() ? 0 : static_cast<int>(std::llround(first.AsFloat()));
-            }
-        }
-    } catch (...) {
-        try {
-            RunStatement("ROLLBACK TO zuridirad_proc", NoValues(), {});
-            RunStatement("RELEASE zuridirad_proc", NoValues(), {});
-        } catch (...) {
-        }
-        throw;
-    }
-    RunStatement("RELEASE zuridirad_proc", NoValues(), {});
-    return result;
 }
 
 // ---- transaction marks ----------------------------------------------------------------
@@ -420,7 +326,7 @@ TDbSqlCommanddbX::~TDbSqlCommanddbX() {
 
 void TDbSqlCommanddbX::SetSQL(const std::string& sql) {
     sql_ = sql;
-    paramNames_ = ParseSQLParams(Translated(sql)).ParamNames;
+    paramNames_ = dbxLayer_.ParamNamesOf(sql);
     params_.assign(paramNames_.size(), TParam{});
 }
 

@@ -66,12 +66,13 @@ public:
                   const std::vector<TBindKind>& kinds, TClientDataSet& target);
     void RunStatement(const std::string& sql, const std::vector<Variant>& values,
                       const std::vector<TBindKind>& kinds);
+    // The ":name" markers of sql once rewritten for the dialect, in order.
+    std::vector<std::string> ParamNamesOf(const std::string& sql) const;
 
 private:
     struct TOwnConnectionTag {};
     TdbXDataAccessLayer(const std::string& connectionName, TOwnConnectionTag);
     void AddTraceMark(const char* word);
-    int ExecEmbeddedProc(const std::string& procName, const std::vector<Variant>& values);
 
     TSQLConnection* connection_ = nullptr;
     std::unique_ptr<TSQLConnection> ownConnection_;

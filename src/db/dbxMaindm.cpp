@@ -49,7 +49,7 @@ std::string IniValueOf(int index, std::string_view key) {
 TDatabaseDriver ReadDatabaseDriver() {
     const std::string ini = IniPathOf(0);
     if (ini.empty()) return TDatabaseDriver::SQLite;
-    const std::string driver = Trim(ReadIniValue(ini, "DRIVER"));
+    const std::string driver = ReadIniValue(ini, "DRIVER");
     if (SameText(driver, "SQLITE")) return TDatabaseDriver::SQLite;
     if (SameText(driver, "MSSQL")) return TDatabaseDriver::MSSQL;
     if (!driver.empty())
@@ -57,8 +57,7 @@ TDatabaseDriver ReadDatabaseDriver() {
                         " (DRIVER must be SQLITE or MSSQL)");
     // Ini files written for the store's server name an ODBC data source and carry no
     // DRIVER line; without a data source the file only holds user settings.
-    return Trim(ReadIniValue(ini, "ODBC DSN")).empty() ? TDatabaseDriver::SQLite
-                                                       : TDatabaseDriver::MSSQL;
+    return ReadIniValue(ini, "ODBC DSN").empty() ? TDatabaseDriver::SQLite : TDatabaseDriver::MSSQL;
 }
 
 TdmdbxMain::TdmdbxMain() {
@@ -135,10 +134,10 @@ void TdmdbxMain::ConfigureMSSQL(int index, TSQLConnection& connection, bool useD
     }
     // unixODBC resolves the data source itself; without one, FreeTDS is reached
     // directly on the server the ini file names.
-    const std::string dsn = Trim(IniValueOf(index, "ODBC DSN"));
+    const std::string dsn = IniValueOf(index, "ODBC DSN");
     p.SetValue("DSN", dsn);
     if (dsn.empty() && p.Value("HostName").empty())
-        p.SetValue("HostName", Trim(IniValueOf(index, "SERVER NAME")));
+        p.SetValue("HostName", IniValueOf(index, "SERVER NAME"));
     p.SetValue("ClientCharset", "UTF-8");
     p.SetValue("Password", DBHlpr()->DatabasePassword(index));
     p.SetValue("User_Name", IniValueOf(index, "USER NAME"));
@@ -171,7 +170,7 @@ std::string TdmdbxMain::DefaultDatabaseFile(int index) {
 
 std::string TdmdbxMain::SQLiteFileOf(int index, bool createIfDefault) {
     const std::string ini = IniPathOf(index);
-    const std::string named = ini.empty() ? std::string() : Trim(ReadIniValue(ini, "SERVER NAME"));
+    const std::string named = ini.empty() ? std::string() : ReadIniValue(ini, "SERVER NAME");
     if (!named.empty()) {
         std::filesystem::path path(named);
         if (path.is_relative()) path = std::filesystem::path(SirkoApplication().ExePath) / path;

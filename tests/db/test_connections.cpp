@@ -12,9 +12,6 @@
 #include "db/dbxMaindm.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace sirko {
 namespace {
@@ -207,34 +204,40 @@ TEST_F(ConnectionsModule, SqlServerThroughTheTestDataSource) {
     EXPECT_EQ(layer.OpenQuery("SELECT 1 + 1")->Fields(0).AsInteger(), 2);
 }
 
-TEST(OdbcDriver, ClosedServerPortFailsWithTheDriversMessage) {
-    testing::TOdbcTestSetup::Instance();
-    // A port that was free a moment ago: bind, read the number, close.
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    const int port = ntohs(address.sin_port);
-    close(s);
-
-    TSQLConnection connection("tds");
-    connection.DriverName = "MSSQL";
-    for (const std::string& line :
-         {std::string("ODBCDriver=") + testing::kFreeTdsDriver, std::string("HostName=127.0.0.1"),
-          "Port=" + std::to_string(port), std::string("DataBase=Sirko"),
-          std::string("User_Name=sa"), std::string("Password=x;y}z"), std::string("LoginTimeout=5"),
-          std::string("ODBC.TDS_Version=7.3")})
-        connection.Params.Add(line);
-    try {
-        connection.Open();
-        FAIL() << "connected to a closed port";
-    } catch (const ESQLDriverError& e) {
-        EXPECT_NE(e.Message().find("[FreeTDS]"), std::string::npos) << e.Message();
+// FreeTDS takes a data source or a server, never both: with a data source the server
+// and port come from odbc.ini even when the parameters name them too (as the
+// connections module does when it reads them from the data source).
+TEST(OdbcDriver, ClosedServerPortFailsWithFreeTdsConnectionErrorWithOrWithoutADataSource) {
+    const auto& setup = testing::TOdbcTestSetup::Instance();
+    ASSERT_NE(setup.ClosedPort(), 0);
+    const std::string port = "Port=" + std::to_string(setup.ClosedPort());
+    const std::vector<std::string> common = {"DataBase=Sirko", "User_Name=sa", "Password=x;y}z",
+                                             "LoginTimeout=5"};
+    const struct {
+        const char* Form;
+        std::vector<std::string> Lines;
+    } cases[] = {
+        {"data source", {std::string("DSN=") + testing::kClosedTdsDsn, "HostName=127.0.0.1", port}},
+        {"driver and server",
+         {std::string("ODBCDriver=") + testing::kFreeTdsDriver, "HostName=127.0.0.1", port,
+          "ODBC.TDS_Version=7.3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Form);
+        TSQLConnection connection("tds");
+        connection.DriverName = "MSSQL";
+        for (const auto& lines : {c.Lines, common})
+            for (const auto& line : lines)
+                connection.Params.Add(line);
+        try {
+            connection.Open();
+            ADD_FAILURE() << "connected to a closed port";
+        } catch (const ESQLDriverError& e) {
+            EXPECT_NE(e.Message().find("[FreeTDS][SQL Server]Unable to connect"), std::string::npos)
+                << e.Message();
+        }
+        EXPECT_FALSE(connection.Connected());
     }
-    EXPECT_FALSE(connection.Connected());
 }
 
 } // namespace

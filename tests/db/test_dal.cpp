@@ -118,10 +118,69 @@ TEST_P(DataAccessLayer, ValuesRoundTripWithTheirTypes) {
     EXPECT_EQ(ds->FieldByName("DATA").AsVariant().AsBytes(), bytes);
 
     // Stored as the embedded store's ISO text, so text order is time order.
-    auto text = layer.OpenQuery("SELECT CAST(DATO AS TEXT) AS D FROM T WHERE ID = 1");
-    EXPECT_EQ(text->Fields(0).AsString(), "2005-12-31 23:59:58.123");
+    auto text = layer.OpenQuery("SELECT typeof(DATO) || ' ' || DATO AS D FROM T WHERE ID = 1");
+    EXPECT_EQ(text->Fields(0).AsString(), "text 2005-12-31 23:59:58.123");
     auto whole = layer.OpenQuery("SELECT BELOP FROM T WHERE ID = 2");
     EXPECT_EQ(whole->Fields(0).AsCurrency(), Currency::FromInt(40));
+}
+
+// Sums, MIN/MAX and other expressions have no declared type; the column's type comes
+// from all its rows. A whole first group must not make a later group's decimals vanish.
+TEST_P(DataAccessLayer, GroupedSumsKeepTheirDecimalsWhateverTheFirstGroup) {
+    TdbXDataAccessLayer layer("DalTest");
+    layer.ExecSQL("INSERT INTO T (ID, NAVN, BELOP, DATO) VALUES "
+                  "(1, 'A', 60, '2005-12-30 08:00:00.000'), (2, 'A', 40, NULL), "
+                  "(3, 'B', 10.05, '2005-12-31 23:59:58.123'), "
+                  "(4, 'C', 0.1, NULL), (5, 'C', 0.2, NULL)");
+    auto ds = layer.OpenQuery("SELECT NAVN, SUM(BELOP) AS SUMMA, MAX(DATO) AS SISTE FROM T "
+                              "GROUP BY NAVN ORDER BY NAVN");
+    ASSERT_EQ(ds->RecordCount(), 3);
+    EXPECT_EQ(ds->FieldByName("SUMMA").DataType(), TFieldType::ftCurrency);
+    EXPECT_EQ(ds->FieldByName("SISTE").DataType(), TFieldType::ftDateTime);
+    const struct {
+        const char* Sum;
+        const char* Latest;
+    } expected[] = {{"100", "2005-12-30 08:00:00.000"},
+                    {"10.05", "2005-12-31 23:59:58.123"},
+                    {"0.3", nullptr}}; // 0.1 + 0.2 in binary is 0.30000000000000004
+    for (const auto& row : expected) {
+        SCOPED_TRACE(row.Sum);
+        EXPECT_EQ(ds->FieldByName("SUMMA").AsCurrency(), Currency::Parse(row.Sum));
+        if (row.Latest)
+            EXPECT_EQ(DateTimeToIso(ds->FieldByName("SISTE").AsDateTime()), row.Latest);
+        else
+            EXPECT_TRUE(ds->FieldByName("SISTE").IsNull());
+        ds->Next();
+    }
+}
+
+TEST_P(DataAccessLayer, UndeclaredColumnsTakeTheTypeThatFitsAllTheirValues) {
+    TdbXDataAccessLayer layer("DalTest");
+    const struct {
+        const char* Sql;
+        TFieldType Type;
+        double Number;    // the last row's value, or
+        const char* Text; // the last row as text
+    } cases[] = {
+        {"SELECT 2 AS X UNION ALL SELECT 3", TFieldType::ftLargeint, 3, nullptr},
+        {"SELECT 1 AS X UNION ALL SELECT 0.125", TFieldType::ftCurrency, 0.125, nullptr},
+        // More than four decimals is no amount: floating point.
+        {"SELECT 1 AS X UNION ALL SELECT 1.0 / 3", TFieldType::ftFloat, 1.0 / 3, nullptr},
+        // Text after a number stays the text it is.
+        {"SELECT 1 AS X UNION ALL SELECT '007'", TFieldType::ftString, 0, "007"},
+        {"SELECT '2005-12-31 23:59:58.123' AS X UNION ALL SELECT 'x'", TFieldType::ftString, 0,
+         "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        auto ds = layer.OpenQuery(c.Sql);
+        EXPECT_EQ(ds->Fields(0).DataType(), c.Type);
+        ds->Last();
+        if (c.Text)
+            EXPECT_EQ(ds->Fields(0).AsString(), c.Text);
+        else // ODBC passes 15 digits as text
+            EXPECT_NEAR(ds->Fields(0).AsFloat(), c.Number, 1e-14);
+    }
 }
 
 TEST_P(DataAccessLayer, NullElementBindsSqlNull) {

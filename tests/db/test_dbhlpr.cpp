@@ -1,6 +1,8 @@
 // The dialect helper: the SQL Server rewrite word for word, the SQLite rewrite on
 // statements the program runs, the one-way choice of the helper class, and the ODBC
 // data source lookup behind the ini files with its diagnostic lines.
+#include "test_dal_support.h"
+
 #include "core/SirkoApplication.h"
 #include "db/DBHlpr.h"
 #include "support/StoreBuilder.h"
@@ -263,4 +265,42 @@ TEST_F(DSNTest, DatabasePasswordReadsTheLowerCaseIniFileOfTheIndex) {
     EXPECT_EQ(DBHlpr()->DatabasePassword(1), "plovbrunq");
     EXPECT_EQ(DBHlpr()->DatabasePassword(0), "") << "no ini file";
     EXPECT_EQ(DBHlpr()->DatabasePassword(9), "");
+}
+
+namespace {
+
+// A helper whose data source lookup fails, as an unreadable ODBC configuration would.
+class TFailingLookupHelper : public TMSSQLHelper {
+public:
+    explicit TFailingLookupHelper(bool standardError) : standardError_(standardError) {}
+    std::string ReadDSNValue(int, const std::string&) const override {
+        if (standardError_) throw EDatabaseError("odbc.ini is unreadable");
+        throw 42;
+    }
+
+private:
+    bool standardError_;
+};
+
+} // namespace
+
+// The lookup stays non-fatal (the connection opens without server or database), but
+// the failure leaves a warning in the diagnostic log.
+TEST(DSNLookup, FailureGivesEmptyTextAndAWarningWithTheCause) {
+    const struct {
+        bool StandardError;
+        const char* Cause;
+    } cases[] = {{true, "odbc.ini is unreadable"}, {false, "unknown error"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Cause);
+        TCapturedLog log;
+        const TFailingLookupHelper helper(c.StandardError);
+        EXPECT_EQ(helper.ServerFromDSN(1), "");
+        EXPECT_EQ(helper.DatabaseFromDSN(1), "");
+        for (const char* value : {"Server", "DataBase"})
+            EXPECT_NE(log.Text().find(std::string("[warning] [TMSSQLHelper] Could not read ") +
+                                      value + " of the ODBC data source of database 1: " + c.Cause),
+                      std::string::npos)
+                << log.Text();
+    }
 }

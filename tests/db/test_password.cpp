@@ -67,5 +67,28 @@ TEST(DatabasePassword, ReadsTheIniFileOfTheProgramFolder) {
     SirkoApplication().ExePath = previous;
 }
 
+// Blanks around the equals sign or at the end of a line belong to no key's value; a
+// scrambled password never starts or ends with one (printable text plus a printable
+// key is always above the blank).
+TEST(IniFile, ValuesOfEveryKeyAreTrimmedInOnePlace) {
+    testing::TTempFolder folder;
+    const std::string previous = SirkoApplication().ExePath;
+    SirkoApplication().ExePath = folder.Dir() + "/";
+    ScopedEnv key(kPasswordKeyVariable, "ABCDEFGH");
+    folder.Write("Sirko.ini", "USER NAME = butikk\r\nSERVER NAME=\tsrv \nODBC DSN= Kilde\n"
+                              "PASSWORD = \xA2\xA4\xA6 \r\n");
+    folder.Write("Varesalg.ini", "PASSWORD = plovbrunq\n");
+    const std::string ini = folder.File("Sirko.ini");
+    const struct {
+        const char* Key;
+        const char* Value;
+    } cases[] = {{"USER NAME", "butikk"}, {"SERVER NAME", "srv"}, {"ODBC DSN", "Kilde"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadIniValue(ini, c.Key), c.Value) << c.Key;
+    EXPECT_EQ(ReadDatabasePassword("sirko.ini"), "abc");
+    EXPECT_EQ(ReadDatabasePassword("varesalg.ini"), "plovbrunq");
+    SirkoApplication().ExePath = previous;
+}
+
 } // namespace
 } // namespace sirko

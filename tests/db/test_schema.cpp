@@ -46,8 +46,8 @@ TEST(StoreSchema, CalendarHoldsEveryDayFrom2000To2060WithNorwegianWeekdays) {
     TStoreBuilder store;
     auto ds = store.Query("SELECT COUNT(*) AS N, MIN(DATO) AS FRA, MAX(DATO) AS TIL FROM DAG");
     EXPECT_EQ(ds->FieldByName("N").AsInteger(), 22281);
-    EXPECT_EQ(ds->FieldByName("FRA").AsString(), "2000-01-01 00:00:00.000");
-    EXPECT_EQ(ds->FieldByName("TIL").AsString(), "2060-12-31 00:00:00.000");
+    EXPECT_EQ(ds->FieldByName("FRA").AsDateTime(), EncodeDate(2000, 1, 1));
+    EXPECT_EQ(ds->FieldByName("TIL").AsDateTime(), EncodeDate(2060, 12, 31));
     const struct {
         TDateTime Day;
         const char* Name;
