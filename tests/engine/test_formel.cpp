@@ -79,6 +79,36 @@ TEST(Tolk, KeepsCodeAndSelectorValuesAsWritten) {
     EXPECT_EQ(delt.Avd, "2");
 }
 
+TEST(LesHeltall, ReadsWhole64BitNumbersAndNothingElse) {
+    const struct {
+        const char* tekst;
+        std::optional<int64_t> verdi;
+    } tilfeller[] = {
+        {"0", 0},
+        {"007", 7},
+        {"+5", 5},
+        {"-5", -5},
+        {"7038010000737", 7038010000737},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"18446744073709551616", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"+-5", std::nullopt},
+        {"--5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"1,5", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const auto& t : tilfeller) {
+        SCOPED_TRACE(t.tekst);
+        EXPECT_EQ(LesHeltall(t.tekst), t.verdi);
+    }
+}
+
 TEST(LagSQLBetingelse, EveryValueShapeBecomesBoundMarkersInTextOrder) {
     const struct {
         const char* verdi;

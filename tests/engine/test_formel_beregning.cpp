@@ -99,6 +99,21 @@ TEST(BeregnFormel, RejectedExpressionsGiveZero) {
         verdier);
 }
 
+TEST(BeregnFormel, OverflowAndTheLengthBoundGiveZero) {
+    TFakeVerdier verdier;
+    TFormelBeregner beregner(nullptr);
+    const std::string stort = "#1" + std::string(200, '0'); // 1e200
+    EXPECT_EQ(beregner.BeregnFormel(stort + "/#1", verdier), 1e200);
+    EXPECT_EQ(beregner.BeregnFormel(stort + "*" + stort, verdier), 0);
+
+    std::string langt = "#1";
+    while (langt.size() < 3 * MaksUttrykkLedd)
+        langt += "+#1";
+    EXPECT_EQ(beregner.BeregnFormel(langt.substr(0, 3 * (MaksUttrykkLedd / 2) - 1), verdier),
+              MaksUttrykkLedd / 2);
+    EXPECT_EQ(beregner.BeregnFormel(langt, verdier), 0);
+}
+
 TEST(BeregnFormel, TokensAskTheRowForTheirValues) {
     const struct {
         const char* formel;
