@@ -7,6 +7,9 @@
 #include "core/Exceptions.h"
 #include "core/Text.h"
 
+#include <limits>
+#include <map>
+
 namespace sirko {
 
 namespace {
@@ -83,7 +86,7 @@ std::unique_ptr<TClientDataSet> TFasteHentekoder::Aapne(const char* sql,
 void TFasteHentekoder::HentKodeData(const std::string& element, const TRapportSeksjon& seksjon,
                                     TClientDataSet& resultat, TDateTime fra, TDateTime til) {
     const auto tall = LesHeltall(Trim(element));
-    if (!tall || *tall < 0 || *tall > 1000000)
+    if (!tall || *tall < std::numeric_limits<int>::min() || *tall > std::numeric_limits<int>::max())
         throw EConvertError("'" + Trim(element) + "' is not a valid integer value");
     const int kode = static_cast<int>(*tall);
     if (!beregner_) NyKjoering(nullptr);

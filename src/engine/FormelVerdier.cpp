@@ -6,6 +6,7 @@
 
 #include "core/Exceptions.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace sirko {
@@ -67,9 +68,14 @@ std::optional<double> LesTall(const TField& felt) {
     if (t == TFieldType::ftDateTime || t == TFieldType::ftDate || t == TFieldType::ftTime)
         return felt.AsDateTime();
     if (IsTextType(t)) {
-        const Variant v = felt.AsVariant();
-        if (const auto tall = LesHeltall(felt.AsString())) return static_cast<double>(*tall);
-        return v.AsDateTime(); // ISO text of a date column computed by the database
+        // Read without the locale: a number, else the ISO text of a date the database
+        // computed (a cast or MIN of a date column), else the field's conversion error.
+        const std::string tekst = felt.AsString();
+        double tall = 0;
+        const auto [slutt, feil] = std::from_chars(tekst.data(), tekst.data() + tekst.size(), tall);
+        if (feil == std::errc() && slutt == tekst.data() + tekst.size()) return tall;
+        if (const auto dato = TryIsoToDateTime(tekst)) return *dato;
+        return felt.AsFloat();
     }
     if (t == TFieldType::ftCurrency) return felt.AsCurrency().ToDouble();
     return felt.AsFloat();
