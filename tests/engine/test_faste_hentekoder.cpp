@@ -4,10 +4,13 @@
 // bag and bank-card tables, the day loop and the report of a formula that cannot be
 // evaluated.
 #include "engine/FasteHentekoder.h"
+#include "engine/FasteHentekoderSQL.h"
 #include "engine/FinansOppgjoerdm.h"
 
 #include "EngineTestSupport.h"
 
+#include "core/Text.h"
+#include "db/DBHlpr.h"
 #include "services/Loggdm.h"
 #include "services/ParametereDM.h"
 
@@ -338,6 +341,27 @@ TEST_F(FasteHentekoderTest, FormulaThatCannotBeEvaluatedIsZeroAndLoggedOncePerRu
     store.AddKolonne({.OppsettNr = 99, .FunkTekst = "3101(vgr:1)", .FeltNavn = "F1"});
     definisjoner = testing::LastDefinisjoner(store);
     EXPECT_THROW(modul->HentRapportData(kriterier, definisjoner.Finn("Feil")), EFormelFeil);
+}
+
+// The statements are written once, in the common dialect; on SQL Server the layer's
+// rewrite must leave no InterBase form behind.
+TEST(FasteHentekoderSQL, SqlServerRewriteLeavesNoInterBaseForms) {
+    const TMSSQLHelper mssql;
+    for (const char* sql : {kSqlKode10,        kSqlKode10BetMid, kSqlKode11, kSqlKode11BetMid,
+                            kSqlKode12,        kSqlKode12BetMid, kSqlKode13, kSqlKode13BetMid,
+                            kSqlKode14,        kSqlKode14BetMid, kSqlKode20, kSqlKode20BetMid,
+                            kSqlKode21,        kSqlKode21BetMid, kSqlKode22, kSqlKode22BetMid,
+                            kSqlKode23,        kSqlKode23BetMid, kSqlKode24, kSqlKode24BetMid,
+                            kSqlKode30,        kSqlKode30BetMid, kSqlKode39, kSqlKode39BetMid,
+                            kSqlDagMvaPeriode, kSqlDagMvaDag,    kSqlPosenr, kSqlBankkortPeriode,
+                            kSqlBankkortDag,   kSqlKHSData}) {
+        SCOPED_TRACE(sql);
+        const std::string t = LowerCase(mssql.TranslateSQL(sql));
+        EXPECT_EQ(t.find("||"), std::string::npos);
+        EXPECT_EQ(t.find("as date)"), std::string::npos);
+    }
+    EXPECT_NE(mssql.TranslateSQL(kSqlKode13).find("cast('2059-12-31' as datetime)"),
+              std::string::npos);
 }
 
 } // namespace
