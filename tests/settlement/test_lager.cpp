@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace sirko {
 namespace {
@@ -81,6 +82,17 @@ TEST_F(Lager, NewNumbersFollowTheHighestEvenWhenDeleted) {
     EXPECT_EQ(lager.OpprettOppgjoer(dag + 1), 8);
     store.Exec("UPDATE DAZIRAZUZSOPPGJOER SET GODKJENT = :G WHERE ZNR = 8", {{DT(dag + 2)}});
     EXPECT_EQ(lager.OpprettOppgjoer(dag + 1), 9);
+}
+
+TEST_F(Lager, ADeletionMarkedSettlementIsNotReusedAndMarksAreStored) {
+    store.AddDazirazuzsOppgjoer({.Znr = 1, .OppgjoerForDato = dag});
+    lager.MarkerSlettet(1);
+    lager.MarkerEksportert(1, dag + 2.5);
+    EXPECT_EQ(lager.FinnUgodkjentOppgjoer(dag), -1);
+    EXPECT_EQ(lager.OpprettOppgjoer(dag), 2);
+    auto hode = store.Query("SELECT SLETTET, XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = 1");
+    EXPECT_FALSE(hode->Fields(0).IsNull());
+    EXPECT_DOUBLE_EQ(hode->Fields(1).AsDateTime(), dag + 2.5);
 }
 
 TEST_F(Lager, ReuseTakesTheLowestUnapprovedAndEmptiesItOnly) {
@@ -370,6 +382,32 @@ TEST_F(Dag, ThatFailsLeavesNothingAndARerunConverges) {
     EXPECT_EQ(r.Znr, 1);
     EXPECT_TRUE(r.Godkjent);
     EXPECT_EQ(Antall("DAZIRAZUZSOPPGJOERLINJE", 1), 2);
+}
+
+// Another process on the same store file can neither write nor see the day until it is
+// committed: the number is allocated under the day's write lock.
+TEST_F(Dag, HoldsTheStoresWriteLockWhileTheDayIsWritten) {
+    store.AddDazirazuzsOppgjoer({.Znr = 4, .OppgjoerForDato = dag - 1});
+    sqlite3* annen = nullptr;
+    ASSERT_EQ(sqlite3_open(store.DataFile("Sirko").c_str(), &annen), SQLITE_OK);
+    auto oppgjoer = Oppgjoer({{"1.00", "1.00"}});
+    int annenSkriv = SQLITE_OK;
+    std::string annenMaks;
+    oppgjoer.LagreGenFelt = [&](int) {
+        annenSkriv = sqlite3_exec(annen, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            annen, "SELECT MAX(ZNR) FROM DAZIRAZUZSOPPGJOER",
+            [](void* ut, int, char** verdier, char**) {
+                *static_cast<std::string*>(ut) = verdier[0];
+                return 0;
+            },
+            &annenMaks, nullptr);
+        return true;
+    };
+    EXPECT_EQ(lager.SkrivDag(oppgjoer).Znr, 5);
+    EXPECT_EQ(annenSkriv, SQLITE_BUSY);
+    EXPECT_EQ(annenMaks, "4");
+    sqlite3_close(annen);
 }
 
 } // namespace
