@@ -15,33 +15,17 @@ std::string BeloepSomLoggtekst(Currency beloep) {
     return tekst;
 }
 
-namespace {
-
-bool ErTom(const TField& felt) {
-    return felt.IsNull();
-}
-
-// The one row that the engine returns for a day without data: no keys, no accounts,
-// no amounts.
-bool ErTomRad(const TClientDataSet& data) {
-    return ErTom(data.FieldByName("ZNR")) && ErTom(data.FieldByName("UTSALGSSTEDNR")) &&
-           ErTom(data.FieldByName("AVDELINGSNR")) &&
-           data.FieldByName("DEBETKONTONR").AsInteger() == 0 &&
-           data.FieldByName("KREDITKONTONR").AsInteger() == 0 &&
-           ErTom(data.FieldByName("DEBETBELOEP")) && ErTom(data.FieldByName("KREDITBELOEP"));
-}
-
-} // namespace
-
 bool SjekkData(const TClientDataSet& data, TLogg& logg) {
     if (data.IsEmpty()) {
         logg.LogWarning(kModulKontering, "Zuridirad.exe: SjekkData, ingen data");
         return false;
     }
     if (data.RecordCount() > 1) return true;
+    // The one row of a day without data has no keys, no accounts and no amounts; a row
+    // must carry an amount to be worth a settlement.
     const bool harBeloep = data.FieldByName("DEBETBELOEP").AsCurrency() != Currency() ||
                            data.FieldByName("KREDITBELOEP").AsCurrency() != Currency();
-    if (ErTomRad(data) || !harBeloep) {
+    if (!harBeloep) {
         logg.LogWarning(kModulKontering, "Zuridirad.exe: Sjekkdata, bare én rad uten data");
         return false;
     }

@@ -66,7 +66,7 @@ struct TLinje {
     bool ErDuplikat = false;
     bool Lever = true;
     bool Endret = false; // amounts changed by folding
-    bool TomtAntall = false;
+    bool UtenKilderader = false;
 };
 
 TLinje LesLinje(const TClientDataSet& data, const TCell* rad, const TKolonner& k) {
@@ -84,7 +84,7 @@ TLinje LesLinje(const TClientDataSet& data, const TCell* rad, const TKolonner& k
     linje.Debet = v.Value(k.DebetBeloep).AsCurrency();
     linje.ErDuplikat = linje.FriTekst1 == kDuplikatMerke;
     const Variant antall = v.Value(k.AntallRader);
-    linje.TomtAntall = !antall.IsNull() && antall.AsInteger() == 0;
+    linje.UtenKilderader = !antall.IsNull() && antall.AsInteger() == 0;
     return linje;
 }
 
@@ -118,7 +118,7 @@ void SlaaSammen(std::vector<TLinje>& linjer) {
 bool SkalBeholdes(const TLinje& linje) {
     return linje.Lever && !linje.ErDuplikat &&
            (linje.Noekkel.KreditKontoNr != 0 || linje.Noekkel.DebetKontoNr != 0) &&
-           !linje.TomtAntall;
+           !linje.UtenKilderader;
 }
 
 } // namespace
