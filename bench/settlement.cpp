@@ -4,7 +4,9 @@
 // the deep copy of the same lines (KopierDataset), which touches every cell once and
 // is the least a pass over the posting data can cost; the fold is reported as a
 // multiple of it. Both run warm in this process, as the job folds data it has just
-// built; each fold round gets a fresh copy outside the timed part.
+// built; each fold round gets a fresh copy outside the timed part. Above glibc's
+// largest mmap threshold (32 MB, here from about 150,000 lines) every round maps and
+// faults in fresh pages; MALLOC_MMAP_THRESHOLD_ set high shows the fold without that.
 #include "settlement/DatasetFunksjoner.h"
 
 #include <benchmark/benchmark.h>
@@ -56,8 +58,10 @@ void BM_Baseline_KopierDataset(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_Baseline_KopierDataset)
-    ->RangeMultiplier(2)
-    ->Range(25'000, 200'000)
+    ->Arg(25'000)
+    ->Arg(50'000)
+    ->Arg(100'000)
+    ->Arg(200'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -75,8 +79,10 @@ void BM_SlaaSammenDuplikater(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_SlaaSammenDuplikater)
-    ->RangeMultiplier(2)
-    ->Range(25'000, 200'000)
+    ->Arg(25'000)
+    ->Arg(50'000)
+    ->Arg(100'000)
+    ->Arg(200'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

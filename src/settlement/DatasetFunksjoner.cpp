@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,19 +18,20 @@ namespace sirko {
 
 namespace {
 
-// What identifies a duplicate's partner, besides FRITEKST1.
+// What identifies a duplicate's partner, besides FRITEKST1. The texts point into the
+// dataset's cells, which stay put until the result replaces them.
 struct TLinjeNoekkel {
     int64_t UtsalgsstedNr = 0, AvdelingsNr = 0, KreditKontoNr = 0, DebetKontoNr = 0;
     double MvaProsent = 0;
-    std::string FriTekst2, FriTekst3;
+    std::string_view FriTekst2, FriTekst3;
     bool operator==(const TLinjeNoekkel&) const = default;
 };
 
 struct TLinjeNoekkelHash {
     size_t operator()(const TLinjeNoekkel& k) const {
-        size_t h = std::hash<std::string>{}(k.FriTekst2);
+        size_t h = std::hash<std::string_view>{}(k.FriTekst2);
         auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-        mix(std::hash<std::string>{}(k.FriTekst3));
+        mix(std::hash<std::string_view>{}(k.FriTekst3));
         mix(static_cast<size_t>(k.UtsalgsstedNr));
         mix(static_cast<size_t>(k.AvdelingsNr));
         mix(static_cast<size_t>(k.KreditKontoNr));
@@ -61,7 +63,7 @@ struct TKolonner {
 
 struct TLinje {
     TLinjeNoekkel Noekkel;
-    std::string FriTekst1;
+    std::string_view FriTekst1;
     Currency Kredit, Debet;
     bool ErDuplikat = false;
     bool Lever = true;
@@ -69,7 +71,18 @@ struct TLinje {
     bool UtenKilderader = false;
 };
 
-TLinje LesLinje(const TClientDataSet& data, const TCell* rad, const TKolonner& k) {
+// A text cell as it is stored; other kinds (a definition may type a text column
+// otherwise) as their text, kept alive in tekster.
+std::string_view Tekst(const TClientDataSet& data, const TCell* rad, int felt,
+                       std::deque<std::string>& tekster) {
+    if (rad[felt].IsNull()) return {};
+    if (IsTextType(data.Fields(felt).DataType())) return rad[felt].GetText();
+    tekster.push_back(TRowView(data, rad).Value(felt).AsString());
+    return tekster.back();
+}
+
+TLinje LesLinje(const TClientDataSet& data, const TCell* rad, const TKolonner& k,
+                std::deque<std::string>& tekster) {
     const TRowView v(data, rad);
     TLinje linje;
     linje.Noekkel.UtsalgsstedNr = v.Value(k.UtsalgsstedNr).AsInteger();
@@ -77,9 +90,9 @@ TLinje LesLinje(const TClientDataSet& data, const TCell* rad, const TKolonner& k
     linje.Noekkel.KreditKontoNr = v.Value(k.KreditKontoNr).AsInteger();
     linje.Noekkel.DebetKontoNr = v.Value(k.DebetKontoNr).AsInteger();
     linje.Noekkel.MvaProsent = v.Value(k.MvaProsent).AsFloat();
-    linje.Noekkel.FriTekst2 = v.Value(k.FriTekst2).AsString();
-    linje.Noekkel.FriTekst3 = v.Value(k.FriTekst3).AsString();
-    linje.FriTekst1 = v.Value(k.FriTekst1).AsString();
+    linje.Noekkel.FriTekst2 = Tekst(data, rad, k.FriTekst2, tekster);
+    linje.Noekkel.FriTekst3 = Tekst(data, rad, k.FriTekst3, tekster);
+    linje.FriTekst1 = Tekst(data, rad, k.FriTekst1, tekster);
     linje.Kredit = v.Value(k.KreditBeloep).AsCurrency();
     linje.Debet = v.Value(k.DebetBeloep).AsCurrency();
     linje.ErDuplikat = linje.FriTekst1 == kDuplikatMerke;
@@ -89,24 +102,35 @@ TLinje LesLinje(const TClientDataSet& data, const TCell* rad, const TKolonner& k
 }
 
 bool KanVaerePartner(const TLinje& linje) {
-    return linje.FriTekst1.find("KODE:") == std::string::npos;
+    return linje.FriTekst1.find("KODE:") == std::string_view::npos;
 }
 
-// Folds each duplicate, in row order, into the first live partner of its key.
+// Folds each duplicate, in row order, into the first live partner of its key. The
+// partners of a key form a chain in row order (foerste: the key's first live partner,
+// neste: the partner after a line); a cancelled partner leaves the chain.
 void SlaaSammen(std::vector<TLinje>& linjer) {
-    std::unordered_map<TLinjeNoekkel, std::deque<size_t>, TLinjeNoekkelHash> partnere;
-    for (size_t i = 0; i < linjer.size(); ++i)
-        if (KanVaerePartner(linjer[i])) partnere[linjer[i].Noekkel].push_back(i);
+    constexpr size_t kIngen = SIZE_MAX;
+    std::unordered_map<TLinjeNoekkel, size_t, TLinjeNoekkelHash> foerste;
+    foerste.reserve(linjer.size());
+    std::vector<size_t> neste(linjer.size(), kIngen);
+    for (size_t i = linjer.size(); i-- > 0;) {
+        if (!KanVaerePartner(linjer[i])) continue;
+        auto [plass, ny] = foerste.try_emplace(linjer[i].Noekkel, i);
+        if (!ny) {
+            neste[i] = plass->second;
+            plass->second = i;
+        }
+    }
 
     for (TLinje& duplikat : linjer) {
         if (!duplikat.ErDuplikat) continue;
         duplikat.Lever = false;
-        auto funnet = partnere.find(duplikat.Noekkel);
-        if (funnet == partnere.end() || funnet->second.empty()) continue;
-        TLinje& partner = linjer[funnet->second.front()];
+        auto funnet = foerste.find(duplikat.Noekkel);
+        if (funnet == foerste.end() || funnet->second == kIngen) continue;
+        TLinje& partner = linjer[funnet->second];
         if (partner.Kredit == -duplikat.Kredit && partner.Debet == -duplikat.Debet) {
             partner.Lever = false;
-            funnet->second.pop_front();
+            funnet->second = neste[funnet->second];
         } else {
             partner.Kredit += duplikat.Kredit;
             partner.Debet += duplikat.Debet;
@@ -134,37 +158,48 @@ std::unique_ptr<TClientDataSet> TDatasetFunksjoner::KopierDataset(const TClientD
 void TDatasetFunksjoner::SlaaSammenDuplikater(TClientDataSet& data) {
     const TKolonner k(data);
     std::vector<TLinje> linjer;
+    std::deque<std::string> tekster; // stable: the keys point into them
     linjer.reserve(data.PhysicalRowCount());
     for (size_t i = 0; i < data.PhysicalRowCount(); ++i)
-        linjer.push_back(LesLinje(data, data.PhysicalRow(i), k));
+        linjer.push_back(LesLinje(data, data.PhysicalRow(i), k, tekster));
 
     SlaaSammen(linjer);
 
-    TClientDataSet resultat;
-    resultat.FieldDefs() = data.FieldDefs();
-    resultat.CreateDataSet();
+    // The surviving rows' cells are moved out (the dataset owns them and is not const)
+    // and back in, so no cell is copied. The keys that point into them are not used
+    // after this.
+    const int felter = data.FieldCount();
+    std::vector<TCell> beholdt;
+    beholdt.reserve(linjer.size() * static_cast<size_t>(felter));
     std::vector<size_t> endredeRader; // the result's row of each changed line
     std::vector<const TLinje*> endredeLinjer;
+    size_t rader = 0;
     for (size_t i = 0; i < linjer.size(); ++i) {
         if (!SkalBeholdes(linjer[i])) continue;
         if (linjer[i].Endret) {
-            endredeRader.push_back(resultat.PhysicalRowCount());
+            endredeRader.push_back(rader);
             endredeLinjer.push_back(&linjer[i]);
         }
-        TCell* til = resultat.AppendPhysicalRow();
-        const TCell* fra = data.PhysicalRow(i);
-        for (int f = 0; f < resultat.FieldCount(); ++f)
-            til[f] = fra[f];
+        TCell* fra = const_cast<TCell*>(data.PhysicalRow(i));
+        for (int f = 0; f < felter; ++f)
+            beholdt.push_back(std::move(fra[f]));
+        ++rader;
     }
-    resultat.EndBulkLoad();
+    data.EmptyDataSet();
+    for (size_t r = 0; r < rader; ++r) {
+        TCell* til = data.AppendPhysicalRow();
+        for (int f = 0; f < felter; ++f)
+            til[f] = std::move(beholdt[r * felter + f]);
+    }
+    data.EndBulkLoad();
     for (size_t n = 0; n < endredeRader.size(); ++n) {
-        resultat.SetRecNo(static_cast<int>(endredeRader[n]) + 1);
-        resultat.Edit();
-        resultat.Fields(k.KreditBeloep).SetAsCurrency(endredeLinjer[n]->Kredit);
-        resultat.Fields(k.DebetBeloep).SetAsCurrency(endredeLinjer[n]->Debet);
-        resultat.Post();
+        data.SetRecNo(static_cast<int>(endredeRader[n]) + 1);
+        data.Edit();
+        data.Fields(k.KreditBeloep).SetAsCurrency(endredeLinjer[n]->Kredit);
+        data.Fields(k.DebetBeloep).SetAsCurrency(endredeLinjer[n]->Debet);
+        data.Post();
     }
-    data.CopyFrom(resultat);
+    data.First();
 }
 
 } // namespace sirko
