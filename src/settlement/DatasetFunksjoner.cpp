@@ -1,5 +1,5 @@
-// Folding of posting lines. The partner of a duplicate is found through a hash of the
-// line key instead of a scan from the first row, so a day of many lines folds in
+// Folding of posting lines. The partner of a duplicate is found through a hash table of
+// the line keys instead of a scan from the first row, so a day of many lines folds in
 // linear time; the result is rebuilt once from the surviving rows.
 #include "DatasetFunksjoner.h"
 
@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace sirko {
@@ -105,32 +104,55 @@ bool KanVaerePartner(const TLinje& linje) {
     return linje.FriTekst1.find("KODE:") == std::string_view::npos;
 }
 
-// Folds each duplicate, in row order, into the first live partner of its key. The
-// partners of a key form a chain in row order (foerste: the key's first live partner,
-// neste: the partner after a line); a cancelled partner leaves the chain.
-void SlaaSammen(std::vector<TLinje>& linjer) {
-    constexpr size_t kIngen = SIZE_MAX;
-    std::unordered_map<TLinjeNoekkel, size_t, TLinjeNoekkelHash> foerste;
-    foerste.reserve(linjer.size());
-    std::vector<size_t> neste(linjer.size(), kIngen);
-    for (size_t i = linjer.size(); i-- > 0;) {
-        if (!KanVaerePartner(linjer[i])) continue;
-        auto [plass, ny] = foerste.try_emplace(linjer[i].Noekkel, i);
-        if (!ny) {
-            neste[i] = plass->second;
-            plass->second = i;
+// The partners of each key, as chains in row order: an open-addressing table of the
+// keys (one slot per key: a line that shows the key, and the key's first live partner)
+// and, per line, the next partner of its key. No allocation per line.
+class TPartnere {
+public:
+    explicit TPartnere(const std::vector<TLinje>& linjer)
+        : linjer_(linjer), maske_(std::bit_ceil(2 * linjer.size() + 1) - 1),
+          noekkelLinje_(maske_ + 1, kIngen), foerste_(maske_ + 1, kIngen),
+          neste_(linjer.size(), kIngen) {
+        for (size_t i = linjer.size(); i-- > 0;) {
+            if (!KanVaerePartner(linjer[i])) continue;
+            const size_t plass = Plass(linjer[i].Noekkel);
+            if (noekkelLinje_[plass] == kIngen) noekkelLinje_[plass] = i;
+            neste_[i] = foerste_[plass];
+            foerste_[plass] = i;
         }
     }
 
+    static constexpr size_t kIngen = SIZE_MAX;
+
+    // The slot of the key: where it is, or the free slot where it would go.
+    size_t Plass(const TLinjeNoekkel& noekkel) const {
+        for (size_t plass = TLinjeNoekkelHash{}(noekkel)&maske_;; plass = (plass + 1) & maske_)
+            if (noekkelLinje_[plass] == kIngen || linjer_[noekkelLinje_[plass]].Noekkel == noekkel)
+                return plass;
+    }
+    // The first live partner in the slot, or kIngen.
+    size_t Foerste(size_t plass) const { return foerste_[plass]; }
+    // The first partner has cancelled out: the next one takes its place.
+    void FjernFoerste(size_t plass) { foerste_[plass] = neste_[foerste_[plass]]; }
+
+private:
+    const std::vector<TLinje>& linjer_;
+    size_t maske_;
+    std::vector<size_t> noekkelLinje_, foerste_, neste_;
+};
+
+// Folds each duplicate, in row order, into the first live partner of its key.
+void SlaaSammen(std::vector<TLinje>& linjer) {
+    TPartnere partnere(linjer);
     for (TLinje& duplikat : linjer) {
         if (!duplikat.ErDuplikat) continue;
         duplikat.Lever = false;
-        auto funnet = foerste.find(duplikat.Noekkel);
-        if (funnet == foerste.end() || funnet->second == kIngen) continue;
-        TLinje& partner = linjer[funnet->second];
+        const size_t plass = partnere.Plass(duplikat.Noekkel);
+        if (partnere.Foerste(plass) == TPartnere::kIngen) continue;
+        TLinje& partner = linjer[partnere.Foerste(plass)];
         if (partner.Kredit == -duplikat.Kredit && partner.Debet == -duplikat.Debet) {
             partner.Lever = false;
-            funnet->second = neste[funnet->second];
+            partnere.FjernFoerste(plass);
         } else {
             partner.Kredit += duplikat.Kredit;
             partner.Debet += duplikat.Debet;
