@@ -1,0 +1,298 @@
+// The posting settlement store's statements and the day's transaction around them.
+#include "DazirazuzsOppgjoerLager.h"
+
+#include "DazirazuzsOppgjoerSQL.h"
+
+#include "core/Exceptions.h"
+#include "core/FormatSettings.h"
+#include "core/Text.h"
+#include "db/BaseDataAccessLayer.h"
+#include "services/Loggdm.h"
+
+namespace sirko {
+
+namespace {
+
+Variant Dato(TDateTime value) {
+    return Variant::FromDateTime(value);
+}
+
+template <typename T> Variant EllerNull(const std::optional<T>& value) {
+    return value ? Variant(*value) : Variant::Null();
+}
+
+std::optional<int> LesHeltall(const TField& felt) {
+    if (felt.IsNull()) return std::nullopt;
+    return felt.AsInteger();
+}
+
+std::optional<std::string> LesTekst(const TField& felt) {
+    if (felt.IsNull()) return std::nullopt;
+    return felt.AsString();
+}
+
+std::string Feilmelding(std::string_view moenster, TDateTime dag, const std::exception& e) {
+    return Format(moenster, {DateToStr(dag), e.what()});
+}
+
+} // namespace
+
+std::vector<TPosteringslinje> LesPosteringslinjer(const TClientDataSet& data) {
+    std::vector<TPosteringslinje> linjer;
+    // A copy keeps the caller's cursor where it was.
+    TClientDataSet rader;
+    rader.CopyFrom(data);
+    linjer.reserve(rader.RecordCount());
+    const TField& debetBeloep = rader.FieldByName("DEBETBELOEP");
+    const TField& kreditBeloep = rader.FieldByName("KREDITBELOEP");
+    for (rader.First(); !rader.Eof(); rader.Next()) {
+        if (debetBeloep.IsNull() && kreditBeloep.IsNull()) continue;
+        TPosteringslinje linje;
+        linje.Dato = rader.FieldByName("DATO").AsDateTime();
+        linje.UtsalgsstedNr = LesHeltall(rader.FieldByName("UTSALGSSTEDNR"));
+        linje.AvdelingsNr = LesHeltall(rader.FieldByName("AVDELINGSNR"));
+        linje.DebetKontoNr = rader.FieldByName("DEBETKONTONR").AsInteger();
+        linje.DebetBeloep = debetBeloep.AsCurrency();
+        linje.KreditKontoNr = rader.FieldByName("KREDITKONTONR").AsInteger();
+        linje.KreditBeloep = kreditBeloep.AsCurrency();
+        const TField& mva = rader.FieldByName("MVAPROSENT");
+        if (!mva.IsNull()) linje.MvaProsent = mva.AsFloat();
+        linje.FriTekst1 = LesTekst(rader.FieldByName("FRITEKST1"));
+        linje.FriTekst2 = LesTekst(rader.FieldByName("FRITEKST2"));
+        linje.FriTekst3 = LesTekst(rader.FieldByName("FRITEKST3"));
+        linjer.push_back(std::move(linje));
+    }
+    return linjer;
+}
+
+TDazirazuzsOppgjoerLager::TDazirazuzsOppgjoerLager(TDataAccessLayer& hovedlag,
+                                                   TDataAccessLayer& salgslag, TLogg& logg)
+    : hovedlag_(hovedlag), salgslag_(salgslag), logg_(logg) {}
+
+TDagsresultat TDazirazuzsOppgjoerLager::SkrivDag(const TDagsoppgjoer& dag) {
+    const TDateTime d = DateOf(dag.Dag);
+    try {
+        // Taken before the number is allocated, so that two runs never share a ZNR.
+        auto transaksjon = hovedlag_.BeginDatabaseTransaction();
+        TDagsresultat resultat;
+        resultat.Znr = OpprettOppgjoer(d);
+        const bool harSalg = dag.LagreGenFelt && dag.LagreGenFelt(resultat.Znr);
+        const bool harLinjer = LagreLinjer(resultat.Znr, dag.Linjer);
+        SjekkOreavrunding(resultat.Znr, d, dag.Toleranse);
+        if (harSalg || harLinjer) {
+            resultat.Godkjent = GodkjennDazirazuzsOppgjoer(
+                resultat.Znr, dag.Tving, dag.VerifiserTall, dag.TallErGodkjent, resultat.Meldinger);
+        } else {
+            SlettOppgjoer(resultat.Znr);
+            resultat.Znr = -1;
+        }
+        transaksjon->Commit();
+        return resultat;
+    } catch (const std::exception& e) {
+        throw Exception(Feilmelding(
+            "Klarte ikke å opprette konteringsoppgjør for %s.\r\nFeilmelding: %s", d, e));
+    }
+}
+
+int TDazirazuzsOppgjoerLager::FinnUgodkjentOppgjoer(TDateTime dag) {
+    auto ds = hovedlag_.OpenQueryParams(sql::kFinnUgodkjentOppgjoer, {{Dato(dag)}});
+    if (ds->IsEmpty() || ds->Fields(0).IsNull()) return -1;
+    return ds->Fields(0).AsInteger();
+}
+
+int TDazirazuzsOppgjoerLager::OpprettOppgjoer(TDateTime dag) {
+    try {
+        const int eksisterende = FinnUgodkjentOppgjoer(dag);
+
+        TDateTime foersteSalg = dag, sisteSalg = dag;
+        try {
+            auto spenn = salgslag_.OpenQueryParams(sql::kBongSpenn, {{Dato(dag), Dato(dag + 1)}});
+            if (!spenn->Fields(0).IsNull()) foersteSalg = spenn->Fields(0).AsDateTime();
+            if (!spenn->Fields(1).IsNull()) sisteSalg = spenn->Fields(1).AsDateTime();
+        } catch (const std::exception& e) {
+            throw Exception(
+                Feilmelding("Kunne ikke finne bonger for %s #13#10 Feilmelding: %s", dag, e));
+        }
+
+        const TDateTime naa = Now();
+        if (eksisterende != -1) {
+            hovedlag_.ExecSQLParams(sql::kGjenbruktHode, {{Dato(naa), Dato(foersteSalg),
+                                                           Dato(sisteSalg), eksisterende}});
+            hovedlag_.ExecSQLParams(sql::kSlettLinjer, {{eksisterende}});
+            hovedlag_.ExecSQLParams(sql::kSlettGenFelt, {{eksisterende}});
+            return eksisterende;
+        }
+
+        int znr = 1;
+        try {
+            auto stoerste = hovedlag_.OpenQuery(sql::kStoersteZnr);
+            if (!stoerste->IsEmpty() && !stoerste->Fields(0).IsNull())
+                znr = stoerste->Fields(0).AsInteger() + 1;
+        } catch (const std::exception& e) {
+            throw Exception(Feilmelding(
+                "Kunne ikke opprette Dazirazuzsoppgjør ZNR for %s \r\n Feilmelding: %s", dag, e));
+        }
+
+        Variant virksomhetsId;
+        try {
+            auto oppsett = hovedlag_.OpenQuery(sql::kVirksomhetsId);
+            if (!oppsett->IsEmpty()) virksomhetsId = oppsett->Fields(0).AsVariant();
+        } catch (const std::exception& e) {
+            throw Exception(Format("Kunne ikke finne Virksomhets ID i systemoppsettet! \r\n "
+                                   "Feilmelding: %s",
+                                   {e.what()}));
+        }
+
+        hovedlag_.ExecSQLParams(sql::kNyttHode, {{znr, Dato(naa), Dato(dag), Dato(foersteSalg),
+                                                  Dato(sisteSalg), virksomhetsId, Dato(naa)}});
+        return znr;
+    } catch (const std::exception& e) {
+        throw Exception(Feilmelding(
+            "Kunne ikke opprette Dazirazuzsoppgjør ZNR for %s \r\n Feilmelding: %s", dag, e));
+    }
+}
+
+void TDazirazuzsOppgjoerLager::SlettOppgjoer(int znr) {
+    // Lines and generic fields first: not every store removes them with the header.
+    hovedlag_.ExecSQLParams(sql::kSlettLinjer, {{znr}});
+    hovedlag_.ExecSQLParams(sql::kSlettGenFelt, {{znr}});
+    hovedlag_.ExecSQLParams(sql::kSlettHode, {{znr}});
+}
+
+bool TDazirazuzsOppgjoerLager::LagreLinjer(int znr, const std::vector<TPosteringslinje>& linjer) {
+    for (const TPosteringslinje& linje : linjer) {
+        try {
+            hovedlag_.ExecSQLParams(
+                sql::kNyLinje,
+                {{znr, Dato(linje.Dato), EllerNull(linje.UtsalgsstedNr),
+                  EllerNull(linje.AvdelingsNr), linje.DebetKontoNr, linje.DebetBeloep.RoundToOere(),
+                  linje.KreditKontoNr, linje.KreditBeloep.RoundToOere(),
+                  EllerNull(linje.MvaProsent), EllerNull(linje.FriTekst1),
+                  EllerNull(linje.FriTekst2), EllerNull(linje.FriTekst3)}});
+        } catch (const std::exception& e) {
+            throw Exception(Feilmelding(
+                "Klarte ikke å opprette konteringsoppgjørslinjene for %s \r\n Feilmelding: %s",
+                linje.Dato, e));
+        }
+    }
+    return !linjer.empty();
+}
+
+void TDazirazuzsOppgjoerLager::SjekkOreavrunding(int znr, TDateTime dag, Currency toleranse) {
+    logg_.LogInfo(kModulKontering, "Zuridirad.exe: SjekkOreavrunding");
+    auto totalt = hovedlag_.OpenQueryParams(sql::kSummer, {{znr}});
+    if (totalt->FieldByName("DEBETBELOEP").AsCurrency() ==
+        totalt->FieldByName("KREDITBELOEP").AsCurrency()) {
+        logg_.LogInfo(kModulKontering, "Zuridirad.exe: SjekkOreavrunding, ingen differanse");
+        return;
+    }
+
+    auto summer = hovedlag_.OpenQueryParams(sql::kSummerPerUtsalgssted, {{znr}});
+    for (summer->First(); !summer->Eof(); summer->Next()) {
+        const int nr = summer->FieldByName("UTSALGSSTEDNR").AsInteger();
+        const Currency debet = summer->FieldByName("DEBETBELOEP").AsCurrency();
+        const Currency kredit = summer->FieldByName("KREDITBELOEP").AsCurrency();
+        const TOreavrunding uten = VurderOreavrunding(debet, kredit, std::nullopt, toleranse);
+        const std::string hvor =
+            BeloepSomLoggtekst(uten.Differanse) + " på utsalgsstednr " + std::to_string(nr);
+        if (uten.Art == TAvrundingArt::IngenDifferanse) continue;
+        if (uten.Art == TAvrundingArt::ForStorDifferanse) {
+            logg_.LogInfo(kModulKontering,
+                          "Zuridirad.exe: SjekkOreavrunding, for stor differanse " + hvor);
+            continue;
+        }
+        logg_.LogInfo(kModulKontering, "Zuridirad.exe: SjekkOreavrunding, differanse " + hvor);
+
+        auto linje = hovedlag_.OpenQueryParams(sql::kAvrundingslinje, {{znr, nr}});
+        if (linje->IsEmpty()) {
+            logg_.LogInfo(kModulKontering, "Zuridirad.exe: SjekkOreavrunding, oppretter rad");
+            hovedlag_.ExecSQLParams(
+                sql::kNyLinje,
+                {{znr, Dato(dag), nr, Variant::Null(), Variant::Null(), Variant::Null(),
+                  kOreavrundingKonto, uten.NyttBeloep, Variant::Null(), Variant::Null(),
+                  Variant::Null(), Variant::Null()}});
+            continue;
+        }
+        const Currency tidligere = linje->FieldByName("KREDITBELOEP").AsCurrency();
+        const TOreavrunding med = VurderOreavrunding(debet, kredit, tidligere, toleranse);
+        logg_.LogInfo(kModulKontering, "Zuridirad.exe: SjekkOreavrunding, oppdaterer rad, "
+                                       "tidligere verdi " +
+                                           BeloepSomLoggtekst(tidligere));
+        hovedlag_.ExecSQLParams(
+            sql::kOppdaterAvrunding,
+            {{med.NyttBeloep, linje->FieldByName("DAZIRAZUZSOPPGJOERLINJEID").AsInteger()}});
+    }
+}
+
+bool TDazirazuzsOppgjoerLager::GodkjennDazirazuzsOppgjoer(
+    int znr, bool tving, bool verifiserTall,
+    const std::function<bool(TDateTime dag)>& tallErGodkjent, std::vector<std::string>& meldinger) {
+    logg_.LogInfo(kModulKontering, "Zuridirad.exe: GodkjennDazirazuzsOppgjoer");
+    auto ds = hovedlag_.OpenQueryParams(sql::kGodkjenningssummer, {{znr}});
+    std::optional<TOppgjoerSummer> summer;
+    TDateTime dag = 0;
+    if (!ds->IsEmpty()) {
+        summer = TOppgjoerSummer{ds->FieldByName("DEBETBELOEP").AsCurrency(),
+                                 ds->FieldByName("KREDITBELOEP").AsCurrency()};
+        dag = ds->FieldByName("OPPGJOERFORDATO").AsDateTime();
+    }
+    const auto tallOk = [&] {
+        if (!tallErGodkjent) throw Exception("Godkjenning med tallkontroll mangler tallkontrollen");
+        return tallErGodkjent(dag);
+    };
+    const std::string nr = std::to_string(znr);
+    switch (VurderGodkjenning(summer, tving, verifiserTall, tallOk)) {
+    case TGodkjenningsutfall::FinnesIkke:
+        meldinger.push_back(
+            Format("Fant ikke ZNR %s, konteringsoppgjøret kunne ikke godkjennes", {nr}));
+        return false;
+    case TGodkjenningsutfall::IkkeBalanse: {
+        const std::string tekst = Format(
+            "Beløp for kredit og debet går ikke i balanse i konteringsoppgjør znr %s.", {nr});
+        logg_.LogWarning(kModulKontering, tekst);
+        meldinger.push_back(tekst);
+        return false;
+    }
+    case TGodkjenningsutfall::TallAvviker: {
+        const std::string tekst = Format("Datasammenstilling mellom bong og oppgjør går ikke i "
+                                         "balanse i konteringsoppgjør znr %s.",
+                                         {nr});
+        logg_.LogWarning(kModulKontering, tekst);
+        meldinger.push_back(tekst);
+        return false;
+    }
+    case TGodkjenningsutfall::Godkjent:
+        hovedlag_.ExecSQLParams(sql::kGodkjenn, {{Dato(Now()), znr}});
+        return true;
+    }
+    return false;
+}
+
+void TDazirazuzsOppgjoerLager::MarkerEksportert(int znr, TDateTime tidspunkt) {
+    hovedlag_.ExecSQLParams(sql::kMarkerEksportert, {{Dato(tidspunkt), znr}});
+}
+
+void TDazirazuzsOppgjoerLager::MarkerSlettet(int znr) {
+    hovedlag_.ExecSQLParams(sql::kMarkerSlettet, {{znr}});
+}
+
+std::vector<int> TDazirazuzsOppgjoerLager::KasserMedSalg(TDateTime dag) {
+    auto ds = salgslag_.OpenQueryParams(sql::kKasserMedSalg, {{Dato(dag), Dato(dag + 1)}});
+    std::vector<int> kasser;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        kasser.push_back(ds->Fields(0).AsInteger());
+    return kasser;
+}
+
+std::map<int, std::string> TDazirazuzsOppgjoerLager::UtsalgsstederMedSalg(TDateTime dag) {
+    auto ds = salgslag_.OpenQueryParams(sql::kUtsalgsstederMedSalg, {{Dato(dag), Dato(dag + 1)}});
+    std::map<int, std::string> steder;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const int nr = ds->Fields(0).AsInteger();
+        auto gln = hovedlag_.OpenQueryParams(sql::kUtsalgsstedGln, {{nr}});
+        steder[nr] = gln->IsEmpty() ? std::string() : gln->FieldByName("GLN").AsString();
+    }
+    return steder;
+}
+
+} // namespace sirko

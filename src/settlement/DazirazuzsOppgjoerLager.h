@@ -1,0 +1,105 @@
+// The posting settlement store: headers, lines and approval marks of the posting
+// settlements in the main store database, and the receipts of a day read from the
+// sales database. A day is written by SkrivDag inside one real database transaction,
+// so a day that fails leaves neither header, lines nor generic fields, and a rerun
+// starts from what was there before. The layers and the log are the caller's.
+#pragma once
+
+#include "DataKontroll.h"
+
+#include "core/ClientDataSet.h"
+#include "core/Currency.h"
+#include "core/DateTime.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sirko {
+
+class TDataAccessLayer;
+class TLogg;
+
+// A posting line as it is stored. Amounts are whole øre: StoreLinjer rounds them half
+// away from zero, once, so that the sums approval compares are those of the posting file.
+struct TPosteringslinje {
+    TDateTime Dato = 0;
+    std::optional<int> UtsalgsstedNr, AvdelingsNr;
+    int DebetKontoNr = 0;
+    Currency DebetBeloep;
+    int KreditKontoNr = 0;
+    Currency KreditBeloep;
+    std::optional<double> MvaProsent;
+    std::optional<std::string> FriTekst1, FriTekst2, FriTekst3;
+};
+
+// The rows of folded posting data that become lines: every row with a debit or a
+// credit amount, in their order; empty accounts read as 0, empty amounts as 0.
+std::vector<TPosteringslinje> LesPosteringslinjer(const TClientDataSet& data);
+
+// What a day's generation hands to SkrivDag.
+struct TDagsoppgjoer {
+    TDateTime Dag = 0; // whole day
+    std::vector<TPosteringslinje> Linjer;
+    // Writes the settlement's generic fields (registers, sales points, payment totals)
+    // within the day's transaction; answers whether the day had a register or a sales
+    // point with receipts, which keeps a settlement without lines.
+    std::function<bool(int znr)> LagreGenFelt;
+    bool Tving = false;        // approve without checks (TVING_EKSPORT)
+    bool VerifiserTall = true; // approval also compares receipts and settlements
+    Currency Toleranse = Currency::FromInt(1);
+    // Asked on approval when VerifiserTall: do the day's receipt payments agree with
+    // its settlement payments?
+    std::function<bool(TDateTime dag)> TallErGodkjent;
+};
+
+struct TDagsresultat {
+    int Znr = -1; // -1: the day produced nothing and keeps no settlement
+    bool Godkjent = false;
+    std::vector<std::string> Meldinger; // why the settlement was not approved
+};
+
+class TDazirazuzsOppgjoerLager {
+public:
+    // hovedlag on the main database (settlement tables), salgslag on the sales database.
+    TDazirazuzsOppgjoerLager(TDataAccessLayer& hovedlag, TDataAccessLayer& salgslag, TLogg& logg);
+
+    // Header, generic fields, lines, penny rounding and approval of one day, all or
+    // nothing. A failure raises "Klarte ikke å opprette konteringsoppgjør for <day>."
+    // with the cause and leaves the store as it was.
+    TDagsresultat SkrivDag(const TDagsoppgjoer& dag);
+
+    // The lowest live, unapproved settlement of the day; -1 when there is none.
+    int FinnUgodkjentOppgjoer(TDateTime dag);
+    // The day's unapproved settlement emptied of lines and generic fields, or a new
+    // header with the next number (deleted settlements count).
+    int OpprettOppgjoer(TDateTime dag);
+    // Removes the settlement's lines, generic fields and header.
+    void SlettOppgjoer(int znr);
+    // Inserts the lines, amounts rounded to whole øre; true when any was stored.
+    bool LagreLinjer(int znr, const std::vector<TPosteringslinje>& linjer);
+    // Moves each sales point's penny difference (within the tolerance) onto its
+    // rounding line on account 7771; a new rounding line is dated dag.
+    void SjekkOreavrunding(int znr, TDateTime dag, Currency toleranse);
+    // Approves when VurderGodkjenning allows it; otherwise adds the reason to meldinger.
+    bool GodkjennDazirazuzsOppgjoer(int znr, bool tving, bool verifiserTall,
+                                    const std::function<bool(TDateTime dag)>& tallErGodkjent,
+                                    std::vector<std::string>& meldinger);
+    void MarkerEksportert(int znr, TDateTime tidspunkt);
+    void MarkerSlettet(int znr);
+
+    // Registers and sales points with receipts from the day's start to the next day's
+    // start, both included (a receipt without a sales point counts for sales point 0),
+    // and the GLN of each sales point (empty when it has none or is unknown).
+    std::vector<int> KasserMedSalg(TDateTime dag);
+    std::map<int, std::string> UtsalgsstederMedSalg(TDateTime dag);
+
+private:
+    TDataAccessLayer& hovedlag_;
+    TDataAccessLayer& salgslag_;
+    TLogg& logg_;
+};
+
+} // namespace sirko

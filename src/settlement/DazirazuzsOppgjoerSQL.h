@@ -1,0 +1,75 @@
+// The statements of the posting settlement store, each with its ":name" markers bound
+// by position through the data access layer. Settlements live in DAZIRAZUZSOPPGJOER
+// (header), DAZIRAZUZSOPPGJOERLINJE (lines) and DAZIRAZUZSOPPGJOERGENFELT (generic
+// fields); the KONTERINGSOPPGJOER* names are the store's views of the same tables.
+#pragma once
+
+namespace sirko::sql {
+
+// Header.
+inline constexpr const char* kFinnUgodkjentOppgjoer =
+    "SELECT MIN(ZNR) FROM DAZIRAZUZSOPPGJOER WHERE OPPGJOERFORDATO = :Dato AND (GODKJENT IS "
+    "NULL) AND (SLETTET IS NULL)";
+inline constexpr const char* kStoersteZnr = "select Max(ZNR) from konteringsoppgjoer";
+inline constexpr const char* kVirksomhetsId = "SELECT EGENID FROM SYSTEMOPPSETT";
+inline constexpr const char* kBongSpenn =
+    "SELECT MIN(DatoTid) as MinDatoTid, MAX(DatoTid) as MaxDatoTid FROM BONG WHERE DATOTID >= "
+    ":FraDato AND DATOTID <= :TilDato";
+inline constexpr const char* kNyttHode =
+    "INSERT INTO DAZIRAZUZSOPPGJOER(ZNR, OPPGJOERFORETATT, OPPGJOERFORDATO, FOERSTESALG, "
+    "SISTESALG, VIRKSOMHETSID, OPPRETTET) VALUES (:ZNR, :OPPGJOERFORETATT, :OPPGJOERFORDATO, "
+    ":FOERSTESALG, :SISTESALG, :VIRKSOMHETSID, :OPPRETTET)";
+inline constexpr const char* kGjenbruktHode =
+    "UPDATE DAZIRAZUZSOPPGJOER SET OPPGJOERFORETATT = :OPPGJOERFORETATT, FOERSTESALG = "
+    ":FOERSTESALG, SISTESALG = :SISTESALG WHERE ZNR = :ZNR ";
+inline constexpr const char* kSlettLinjer = "delete from konteringsoppgjoerlinje where znr=:znr";
+inline constexpr const char* kSlettGenFelt = "delete from konteringsoppgjoergenfelt where znr=:znr";
+inline constexpr const char* kSlettHode = "DELETE FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :ZNR";
+inline constexpr const char* kGodkjenn =
+    "UPDATE DAZIRAZUZSOPPGJOER SET GODKJENT = :dato WHERE ZNR = :ZNR";
+inline constexpr const char* kMarkerEksportert =
+    "UPDATE DAZIRAZUZSOPPGJOER SET XMLGENERERT = :dato WHERE ZNR = :ZNR";
+inline constexpr const char* kMarkerSlettet =
+    "UPDATE DAZIRAZUZSOPPGJOER SET SLETTET=CURRENT_TIMESTAMP WHERE ZNR = :ZNR";
+
+// Lines.
+inline constexpr const char* kNyLinje =
+    "INSERT INTO DAZIRAZUZSOPPGJOERLINJE(ZNR, DATO, UTSALGSSTEDNR, AVDELINGSNR, DEBETKONTONR, "
+    "DEBETBELOEP, KREDITKONTONR, KREDITBELOEP, MVAPROSENT, FRITEKST1, FRITEKST2, FRITEKST3) "
+    "VALUES (:ZNR, :DATO, :UTSALGSSTEDNR, :AVDELINGSNR, :DEBETKONTONR, :DEBETBELOEP, "
+    ":KREDITKONTONR, :KREDITBELOEP, :MVAPROSENT, :FRITEKST1, :FRITEKST2, :FRITEKST3)";
+
+// Penny rounding. A line without a sales point belongs to sales point 0, in the sums
+// as in the search for its rounding line; the rounding line is changed by its key.
+inline constexpr const char* kSummer =
+    "select sum(debetbeloep) as debetbeloep, sum(kreditbeloep) as kreditbeloep from "
+    "konteringsoppgjoerlinje where znr=:znr";
+inline constexpr const char* kSummerPerUtsalgssted =
+    "select coalesce(utsalgsstednr, 0) as utsalgsstednr, sum(debetbeloep) as debetbeloep, "
+    "sum(kreditbeloep) as kreditbeloep from konteringsoppgjoerlinje where znr=:znr group by "
+    "coalesce(utsalgsstednr, 0) order by 1";
+inline constexpr const char* kAvrundingslinje =
+    "select DAZIRAZUZSOPPGJOERLINJEID, KREDITBELOEP from DAZIRAZUZSOPPGJOERLINJE where "
+    "kreditkontonr=7771 and znr=:znr and coalesce(utsalgsstednr, 0)=:utsalgsstednr order by "
+    "DAZIRAZUZSOPPGJOERLINJEID";
+inline constexpr const char* kOppdaterAvrunding =
+    "UPDATE DAZIRAZUZSOPPGJOERLINJE SET KREDITBELOEP=:KREDITBELOEP WHERE "
+    "DAZIRAZUZSOPPGJOERLINJEID=:DAZIRAZUZSOPPGJOERLINJEID";
+
+// Approval.
+inline constexpr const char* kGodkjenningssummer =
+    "SELECT K.ZNR, K.OPPGJOERFORDATO, SUM(KL.DEBETBELOEP) AS DEBETBELOEP, SUM(KL.KREDITBELOEP) "
+    "AS KREDITBELOEP FROM DAZIRAZUZSOPPGJOER K INNER JOIN DAZIRAZUZSOPPGJOERLINJE KL ON "
+    "KL.ZNR=K.ZNR WHERE K.ZNR=:ZNR GROUP BY K.ZNR, K.OPPGJOERFORDATO";
+
+// Receipts of a day (sales database), for the generic fields of registers and sales
+// points. A receipt without a sales point counts for sales point 0.
+inline constexpr const char* kKasserMedSalg =
+    "SELECT DISTINCT(KASSENR) FROM BONG WHERE DATOTID >= :FraDato AND DATOTID <= :TilDato";
+inline constexpr const char* kUtsalgsstederMedSalg =
+    "SELECT DISTINCT(COALESCE(UTSALGSSTEDNR, 0)) FROM BONG WHERE DATOTID >= :FraDato AND "
+    "DATOTID <= :TilDato";
+inline constexpr const char* kUtsalgsstedGln =
+    "SELECT UTSALGSSTEDNR, GLN FROM UTSALGSSTED WHERE UTSALGSSTEDNR = :UTSALGSSTEDNR";
+
+} // namespace sirko::sql
