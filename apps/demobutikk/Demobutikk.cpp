@@ -552,4 +552,21 @@ TDagSummer TDemobutikk::FyllDag(TDateTime dag) {
     return summer;
 }
 
+int FyllButikk(TDataAccessLayer& lag, const TDemoValg& valg) {
+    rader::TButikkRader rader(lag, lag, valg.SisteDag);
+    TDemobutikk butikk(rader, valg);
+    {
+        auto transaksjon = lag.BeginDatabaseTransaction();
+        butikk.FyllGrunndata();
+        transaksjon->Commit();
+    }
+    int bonger = 0;
+    for (TDateTime dag = butikk.FoersteDag(); dag <= DateOf(valg.SisteDag); dag += 1) {
+        auto transaksjon = lag.BeginDatabaseTransaction();
+        bonger += butikk.FyllDag(dag).Bonger;
+        transaksjon->Commit();
+    }
+    return bonger;
+}
+
 } // namespace sirko::demo

@@ -53,6 +53,12 @@ private:
     TDemoValg valg_;
 };
 
+// Fills the store the layer reaches with the demo store: the master data, then the
+// days of valg, each in one database transaction. The layer is on the main store,
+// which has the sales store attached, so that one transaction holds both files.
+// Answers the number of receipts written.
+int FyllButikk(TDataAccessLayer& lag, const TDemoValg& valg);
+
 // The check digit of a GS1 number (GLN, EAN-13) given without it.
 int Gs1Kontrollsiffer(int64_t utenKontrollsiffer);
 // The check digit of a Norwegian organisation number given its first eight digits;

@@ -6,7 +6,6 @@
 #include "db/BaseDataAccessLayer.h"
 #include "db/dbXDataAccessLayer.h"
 #include "db/dbxMaindm.h"
-#include "demobutikk/ButikkRader.h"
 #include "demobutikk/Demobutikk.h"
 
 #include <charconv>
@@ -78,9 +77,6 @@ sirko::demo::TDemoValg LesValg(const std::vector<std::string>& args) {
     return valg;
 }
 
-// Master data and days go through one connection (the main store, with the sales
-// store attached): a write transaction there holds both files, so a second
-// connection could not write beside it.
 void Fyll(const sirko::demo::TDemoValg& valg) {
     using namespace sirko;
     TdmdbxMain connections;
@@ -92,19 +88,7 @@ void Fyll(const sirko::demo::TDemoValg& valg) {
     if (lag.OpenQuery("SELECT UTSALGSSTEDNR FROM UTSALGSSTED")->RecordCount() > 0)
         throw Exception("the store already holds sales points; fill a fresh program folder");
 
-    rader::TButikkRader rader(lag, lag, valg.SisteDag);
-    demo::TDemobutikk butikk(rader, valg);
-    {
-        auto transaksjon = lag.BeginDatabaseTransaction();
-        butikk.FyllGrunndata();
-        transaksjon->Commit();
-    }
-    int bonger = 0;
-    for (TDateTime dag = butikk.FoersteDag(); dag <= valg.SisteDag; dag += 1) {
-        auto transaksjon = lag.BeginDatabaseTransaction();
-        bonger += butikk.FyllDag(dag).Bonger;
-        transaksjon->Commit();
-    }
+    const int bonger = demo::FyllButikk(lag, valg);
     std::cout << "demobutikk: " << valg.Dager << " days to "
               << FormatDateTime("dd.mm.yyyy", valg.SisteDag) << ", " << bonger << " receipts\n";
 }
