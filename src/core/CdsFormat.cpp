@@ -92,41 +92,6 @@ std::string CurrencyToPlainText(Currency value) {
     return text;
 }
 
-size_t Utf8SequenceAt(std::string_view text, size_t pos, uint32_t& codePoint) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    const size_t length = lead < 0x80   ? 1
-                          : lead < 0xC2 ? 0
-                          : lead < 0xE0 ? 2
-                          : lead < 0xF0 ? 3
-                          : lead < 0xF5 ? 4
-                                        : 0;
-    if (length == 0 || pos + length > text.size()) return 0;
-    uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(pos + i) & 0x3F);
-    }
-    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
-    codePoint = cp;
-    return length;
-}
-
-bool IsWellFormedUtf8(std::string_view text) {
-    uint32_t cp;
-    for (size_t pos = 0; pos < text.size();) {
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        size_t length = Utf8SequenceAt(text, pos, cp);
-        if (length == 0) return false;
-        pos += length;
-    }
-    return true;
-}
-
 std::string Printable(std::string_view text) {
     std::string out;
     for (char c : text)

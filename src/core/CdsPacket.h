@@ -107,12 +107,6 @@ std::string WriteXmlPacket(const TClientDataSet& dataSet, bool utf8);
 // characters so that a reader never meets a value longer than the field.
 int TextFieldWidth(const TClientDataSet& dataSet, int fieldIndex);
 
-// Strict UTF-8: overlong forms, surrogates and code points beyond U+10FFFF are not
-// well-formed, so that text which passes reads back as the same characters.
-// Utf8SequenceAt gives the length of the character at pos (0 when not well-formed).
-size_t Utf8SequenceAt(std::string_view text, size_t pos, uint32_t& codePoint);
-bool IsWellFormedUtf8(std::string_view text);
-
 // Text for a message: control characters shown as "?".
 std::string Printable(std::string_view text);
 

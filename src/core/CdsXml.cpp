@@ -130,13 +130,13 @@ void AppendDate(std::string& out, int64_t dayNumber) {
 // Decodes one UTF-8 character at pos; a byte that starts no well-formed sequence is
 // read as Windows-1252, so that no input makes the output ill-formed.
 uint32_t NextCodePoint(std::string_view text, size_t& pos) {
-    uint32_t cp = 0;
-    if (size_t length = Utf8SequenceAt(text, pos, cp)) {
+    char32_t cp = 0;
+    if (size_t length = DecodeUtf8At(text, pos, cp)) {
         pos += length;
         return cp;
     }
     std::string utf8 = Cp1252ToUtf8(text.substr(pos++, 1));
-    return utf8.size() > 1 && Utf8SequenceAt(utf8, 0, cp) ? cp : 0xFFFD;
+    return utf8.size() > 1 && DecodeUtf8At(utf8, 0, cp) ? cp : 0xFFFD;
 }
 
 void AppendReference(std::string& out, uint32_t cp) {
@@ -260,7 +260,7 @@ public:
         : sourceName_(sourceName) {
         pugi::xml_parse_result result;
         const bool utf16 = data.substr(0, 2) == "\xFF\xFE" || data.substr(0, 2) == "\xFE\xFF";
-        if (utf16 || IsWellFormedUtf8(data)) {
+        if (utf16 || IsValidUtf8(data)) {
             result = doc_.load_buffer(data.data(), data.size(), pugi::parse_default,
                                       pugi::encoding_auto);
         } else {

@@ -1,7 +1,8 @@
-// The in-memory table. Rows are arrays of 16-byte cells; the view is either the
-// physical order (no index, filter or master: the common case for query results and
-// bulk appends, which then cost nothing extra) or an explicit list of row numbers
-// maintained incrementally on Post and Delete.
+// The in-memory table. Rows are arrays of 16-byte cells from the dataset's arena; the
+// edit buffer is kept between edits, and Post moves its cells into the row. The view
+// is either the physical order (no index, filter or master: the common case for query
+// results and bulk appends, which then cost nothing extra) or an explicit list of row
+// numbers maintained incrementally on Post and Delete.
 #include "ClientDataSet.h"
 
 #include "Exceptions.h"
@@ -576,6 +577,7 @@ Variant TRowView::Value(int fieldIndex) const {
 TClientDataSet::TClientDataSet() = default;
 
 TClientDataSet::~TClientDataSet() {
+    DropRows();
     if (master_) master_->DetachDetail(this);
     for (TClientDataSet* detail : details_) {
         detail->master_ = nullptr;
@@ -596,9 +598,9 @@ void TClientDataSet::CreateDataSet() {
     if (fieldDefs_.empty())
         throw EDatabaseError(Format("%s: Missing data provider or data packet",
                                     {Name.empty() ? std::string("Dataset") : Name}));
+    DropRows();
     fields_.clear();
     fieldIndexByUpperName_.clear();
-    rows_.clear();
     for (size_t i = 0; i < fieldDefs_.size(); ++i) {
         const std::string upper = UpperCase(fieldDefs_[i].Name);
         if (fieldIndexByUpperName_.count(upper))
@@ -606,8 +608,9 @@ void TClientDataSet::CreateDataSet() {
         fieldIndexByUpperName_[upper] = static_cast<int>(i);
         fields_.push_back(std::make_unique<TField>(*this, static_cast<int>(i), fieldDefs_[i]));
     }
+    arena_.Reset(fields_.size());
+    editBuffer_.clear();
     state_ = TDataSetState::dsBrowse;
-    editBuffer_.reset();
     // Keep an index or master link set before the fields existed.
     if (!indexFieldNames_.empty()) indexFields_ = ResolveFields(indexFieldNames_);
     if (master_) {
@@ -619,12 +622,12 @@ void TClientDataSet::CreateDataSet() {
 }
 
 void TClientDataSet::Close() {
-    rows_.clear();
+    DropRows();
     view_.clear();
     fields_.clear();
     fieldIndexByUpperName_.clear();
     indexFields_.clear();
-    editBuffer_.reset();
+    editBuffer_.clear();
     state_ = TDataSetState::dsInactive;
     cursor_ = 0;
     eof_ = bof_ = true;
@@ -633,9 +636,8 @@ void TClientDataSet::Close() {
 
 void TClientDataSet::EmptyDataSet() {
     CheckActive();
-    editBuffer_.reset();
     state_ = TDataSetState::dsBrowse;
-    rows_.clear();
+    DropRows();
     view_.clear();
     First();
 }
@@ -783,9 +785,26 @@ int TClientDataSet::RecordCount() const {
 
 TClientDataSet::TRow TClientDataSet::NewRow() {
     TRow row;
-    row.cells.reset(new TCell[fields_.size()]);
+    row.cells = arena_.Allocate();
     row.id = nextId_++;
     return row;
+}
+
+void TClientDataSet::DropRows() {
+    for (const TRow& row : rows_)
+        arena_.DestroyRow(row.cells);
+    rows_.clear();
+    arena_.Reset(fields_.size());
+}
+
+void TClientDataSet::StartEditing(const TCell* from) {
+    editBuffer_.resize(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (from)
+            editBuffer_[i] = from[i];
+        else
+            editBuffer_[i].SetNull();
+    }
 }
 
 TClientDataSet::TRow TClientDataSet::CopyRow(const TCell* cells) {
@@ -796,20 +815,20 @@ TClientDataSet::TRow TClientDataSet::CopyRow(const TCell* cells) {
 }
 
 const TCell& TClientDataSet::CurrentCell(int fieldIndex) const {
-    if (editBuffer_) return editBuffer_[static_cast<size_t>(fieldIndex)];
+    if (Editing()) return editBuffer_[static_cast<size_t>(fieldIndex)];
     if (!Active() || ViewSize() == 0) return nullCell_;
     return rows_[RowAt(cursor_)].cells[static_cast<size_t>(fieldIndex)];
 }
 
 TCell& TClientDataSet::EditCell(int fieldIndex) {
-    if (!editBuffer_) NotEditing(*fields_[static_cast<size_t>(fieldIndex)]);
+    if (!Editing()) NotEditing(*fields_[static_cast<size_t>(fieldIndex)]);
     return editBuffer_[static_cast<size_t>(fieldIndex)];
 }
 
 void TClientDataSet::Append() {
     CheckActive();
     if (state_ != TDataSetState::dsBrowse) Post();
-    editBuffer_.reset(new TCell[fields_.size()]);
+    StartEditing(nullptr);
     state_ = TDataSetState::dsInsert;
     insertViewPos_ = ViewSize(); // at the end
 }
@@ -817,7 +836,7 @@ void TClientDataSet::Append() {
 void TClientDataSet::Insert() {
     CheckActive();
     if (state_ != TDataSetState::dsBrowse) Post();
-    editBuffer_.reset(new TCell[fields_.size()]);
+    StartEditing(nullptr);
     state_ = TDataSetState::dsInsert;
     insertViewPos_ = ViewSize() == 0 ? 0 : cursor_;
 }
@@ -829,16 +848,12 @@ void TClientDataSet::Edit() {
         Insert();
         return;
     }
-    const TCell* current = rows_[RowAt(cursor_)].cells.get();
-    editBuffer_.reset(new TCell[fields_.size()]);
-    for (size_t i = 0; i < fields_.size(); ++i)
-        editBuffer_[i] = current[i];
+    StartEditing(rows_[RowAt(cursor_)].cells);
     state_ = TDataSetState::dsEdit;
 }
 
 void TClientDataSet::Cancel() {
     if (state_ == TDataSetState::dsInactive || state_ == TDataSetState::dsBrowse) return;
-    editBuffer_.reset();
     state_ = TDataSetState::dsBrowse;
     eof_ = bof_ = ViewSize() == 0;
 }
@@ -861,14 +876,14 @@ void TClientDataSet::Post() {
         if (fieldDefs_[i].Required && editBuffer_[i].IsNull())
             throw EDatabaseError(Format("Field '%s' must have a value", {fieldDefs_[i].Name}));
 
-    TRow row;
-    row.cells = std::move(editBuffer_);
     const bool inserting = state_ == TDataSetState::dsInsert;
     state_ = TDataSetState::dsBrowse;
 
     size_t rowIndex;
     if (inserting) {
-        row.id = nextId_++;
+        TRow row = NewRow();
+        for (size_t i = 0; i < fields_.size(); ++i)
+            row.cells[i] = std::move(editBuffer_[i]);
         if (ViewIsIdentity()) {
             rowIndex = std::min(insertViewPos_, rows_.size());
             rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(rowIndex), std::move(row));
@@ -881,8 +896,8 @@ void TClientDataSet::Post() {
         rows_.push_back(std::move(row));
     } else {
         rowIndex = RowAt(cursor_);
-        row.id = rows_[rowIndex].id;
-        rows_[rowIndex] = std::move(row);
+        for (size_t i = 0; i < fields_.size(); ++i)
+            rows_[rowIndex].cells[i] = std::move(editBuffer_[i]);
         if (ViewIsIdentity()) {
             AfterScroll();
             return;
@@ -891,15 +906,14 @@ void TClientDataSet::Post() {
     }
 
     // Explicit view: place the row where the order puts it, or drop it when hidden.
-    const TCell* cells = rows_[rowIndex].cells.get();
+    const TCell* cells = rows_[rowIndex].cells;
     if (RowVisible(cells)) {
         size_t pos;
         if (!indexFields_.empty()) {
             pos = static_cast<size_t>(std::upper_bound(view_.begin(), view_.end(), rowIndex,
                                                        [&](size_t a, size_t b) {
-                                                           return CompareRows(
-                                                                      rows_[a].cells.get(),
-                                                                      rows_[b].cells.get()) < 0;
+                                                           return CompareRows(rows_[a].cells,
+                                                                              rows_[b].cells) < 0;
                                                        }) -
                                       view_.begin());
         } else {
@@ -926,6 +940,7 @@ void TClientDataSet::Delete() {
         throw EDatabaseError(Format("%s: Cannot perform this operation on an empty dataset",
                                     {Name.empty() ? std::string("Dataset") : Name}));
     const size_t rowIndex = RowAt(cursor_);
+    arena_.Release(rows_[rowIndex].cells);
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(rowIndex));
     if (!ViewIsIdentity()) {
         view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(cursor_));
@@ -967,7 +982,7 @@ bool TClientDataSet::Locate(std::string_view keyFields, const std::vector<Varian
                                      options.CaseInsensitive));
     const size_t n = ViewSize();
     for (size_t pos = 0; pos < n; ++pos) {
-        const TCell* row = rows_[RowAt(pos)].cells.get();
+        const TCell* row = rows_[RowAt(pos)].cells;
         bool match = true;
         for (size_t k = 0; k < fields.size() && match; ++k)
             match = CellMatches(row[fields[k]], keys[k], options);
@@ -1016,10 +1031,10 @@ void TClientDataSet::RebuildView() {
     if (ViewIsIdentity() || !Active()) return;
     view_.reserve(rows_.size());
     for (size_t i = 0; i < rows_.size(); ++i)
-        if (RowVisible(rows_[i].cells.get())) view_.push_back(i);
+        if (RowVisible(rows_[i].cells)) view_.push_back(i);
     if (!indexFields_.empty())
         std::stable_sort(view_.begin(), view_.end(), [&](size_t a, size_t b) {
-            return CompareRows(rows_[a].cells.get(), rows_[b].cells.get()) < 0;
+            return CompareRows(rows_[a].cells, rows_[b].cells) < 0;
         });
 }
 
@@ -1089,7 +1104,7 @@ void TClientDataSet::CopyFrom(const TClientDataSet& source) {
     CreateDataSet();
     rows_.reserve(source.rows_.size());
     for (const TRow& row : source.rows_)
-        rows_.push_back(CopyRow(row.cells.get()));
+        rows_.push_back(CopyRow(row.cells));
     EndBulkLoad();
 }
 
@@ -1111,7 +1126,7 @@ bool TClientDataSet::GotoBookmark(TBookmark bookmark) {
 TCell* TClientDataSet::AppendPhysicalRow() {
     CheckActive();
     rows_.push_back(NewRow());
-    return rows_.back().cells.get();
+    return rows_.back().cells;
 }
 
 void TClientDataSet::EndBulkLoad() {

@@ -1,8 +1,9 @@
 // The in-memory table that carries rows between the subsystems: query results,
 // section results of the figures engine, the posting data, report definitions.
 // Fields are typed and looked up by name without regard to case; every cell may be
-// NULL. A row's cells are contiguous 16-byte cells, so a million rows of ten fields
-// stay well under 300 MB. The view (order, filter, master-detail range) is a list of
+// NULL. A row's cells are contiguous 16-byte cells in blocks shared by many rows
+// (RowArena.h), so a million rows of ten fields stay well under 300 MB and cost few
+// allocations. The view (order, filter, master-detail range) is a list of
 // row numbers kept next to the rows; without index, filter and master it is the
 // physical order and costs nothing.
 //
@@ -12,6 +13,7 @@
 
 #include "Currency.h"
 #include "DateTime.h"
+#include "RowArena.h"
 #include "Variant.h"
 
 #include <functional>
@@ -237,7 +239,7 @@ public:
 
     // Raw access for readers, writers and copiers: every stored row in physical order.
     size_t PhysicalRowCount() const { return rows_.size(); }
-    const TCell* PhysicalRow(size_t index) const { return rows_[index].cells.get(); }
+    const TCell* PhysicalRow(size_t index) const { return rows_[index].cells; }
     // Bulk load: append rows without view upkeep; EndBulkLoad rebuilds the view and goes First.
     TCell* AppendPhysicalRow();
     void EndBulkLoad();
@@ -248,11 +250,16 @@ public:
 
 private:
     struct TRow {
-        std::unique_ptr<TCell[]> cells;
+        TCell* cells = nullptr; // in arena_
         TBookmark id = 0;
     };
     TRow NewRow();
     TRow CopyRow(const TCell* cells);
+    void DropRows(); // all rows, and the arena starts over with the current fields
+    bool Editing() const {
+        return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert;
+    }
+    void StartEditing(const TCell* from); // the edit buffer: a copy of the row, or NULLs
     bool ViewIsIdentity() const { return !filter_ && !master_ && indexFields_.empty(); }
     size_t ViewSize() const { return ViewIsIdentity() ? rows_.size() : view_.size(); }
     size_t RowAt(size_t viewPos) const { return ViewIsIdentity() ? viewPos : view_[viewPos]; }
@@ -272,12 +279,13 @@ private:
     std::vector<TFieldDef> fieldDefs_;
     std::vector<std::unique_ptr<TField>> fields_;
     std::unordered_map<std::string, int> fieldIndexByUpperName_;
+    TRowArena arena_;
     std::vector<TRow> rows_;
     std::vector<size_t> view_;
     size_t cursor_ = 0; // position in the view
     bool eof_ = true, bof_ = true;
     TDataSetState state_ = TDataSetState::dsInactive;
-    std::unique_ptr<TCell[]> editBuffer_;
+    std::vector<TCell> editBuffer_; // the row being edited or inserted
     size_t insertViewPos_ = 0;
     TBookmark nextId_ = 1;
 

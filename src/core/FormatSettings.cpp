@@ -6,8 +6,8 @@
 #include "Text.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace sirko {
@@ -25,9 +25,7 @@ TFormatSettings& FormatSettings() {
 }
 
 std::string FloatToStr(double value, const TFormatSettings& fs) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    std::string s = buf;
+    std::string s = DoubleToText(value, std::chars_format::general, 15);
     if (s == "-0") s = "0";
     for (char& c : s)
         if (c == '.') c = fs.DecimalSeparator;
@@ -35,24 +33,65 @@ std::string FloatToStr(double value, const TFormatSettings& fs) {
 }
 
 std::string FormatFloatFixed(double value, int decimals, const TFormatSettings& fs) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    std::string s = buf;
+    std::string s = DoubleToText(value, std::chars_format::fixed, decimals < 0 ? 0 : decimals);
     if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     for (char& c : s)
         if (c == '.') c = fs.DecimalSeparator;
     return s;
 }
 
+namespace {
+
+// The shape of a plain decimal number: optional sign, digits with at most one decimal
+// mark, at least one digit, and an optional exponent, which FloatToStr writes for very
+// large and very small values. Returns the text with "." as the mark, or nullopt for
+// anything else (thousands separators, blanks inside, hex, INF and NAN).
+std::optional<std::string> PlainDecimal(std::string_view text, const TFormatSettings& fs) {
+    // "." is taken as well, for values typed by hand, unless it groups thousands here.
+    const bool pointIsMark = fs.DecimalSeparator == '.' || fs.ThousandSeparator != '.';
+    std::string out;
+    size_t i = 0;
+    auto isDigit = [&](size_t at) {
+        return at < text.size() && text[at] >= '0' && text[at] <= '9';
+    };
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        if (text[i] == '-') out += '-';
+        ++i;
+    }
+    bool digits = false, mark = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isDigit(i)) {
+            digits = true;
+            out += c;
+        } else if (!mark && (c == fs.DecimalSeparator || (c == '.' && pointIsMark))) {
+            mark = true;
+            out += '.';
+        } else {
+            break;
+        }
+    }
+    if (!digits) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        out += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) out += text[i++];
+        if (!isDigit(i)) return std::nullopt;
+        while (isDigit(i))
+            out += text[i++];
+    }
+    if (i != text.size()) return std::nullopt;
+    return out;
+}
+
+} // namespace
+
 std::optional<double> TryStrToFloat(const std::string& input, const TFormatSettings& fs) {
-    std::string text = Trim(input);
-    if (text.empty()) return std::nullopt;
-    for (char& c : text)
-        if (c == fs.DecimalSeparator) c = '.';
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v))
+    const auto text = PlainDecimal(Trim(input), fs);
+    if (!text) return std::nullopt;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
+    if (ec != std::errc() || end != text->data() + text->size() || !std::isfinite(v))
         return std::nullopt;
     return v;
 }

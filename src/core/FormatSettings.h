@@ -26,11 +26,19 @@ struct TFormatSettings {
 // The program-wide regional settings (Norwegian unless changed).
 TFormatSettings& FormatSettings();
 
-// Shortest text that reads back as the same double, with the settings' decimal mark.
+// Number conversions never depend on the process locale (LC_NUMERIC): only the
+// settings decide the decimal mark.
+//
+// Text with 15 significant digits (an exponent for very large and small values), with
+// the settings' decimal mark.
 std::string FloatToStr(double value, const TFormatSettings& fs = FormatSettings());
 std::string FormatFloatFixed(double value, int decimals,
                              const TFormatSettings& fs = FormatSettings());
-// Accepts the settings' decimal mark and "."; nullopt on bad text.
+// Reads a plain decimal number: blanks around it, an optional "-" or "+", digits with
+// one decimal mark, and an optional exponent ("1,5E3"). The mark is the settings' one;
+// "." is accepted too, since values are typed by hand, unless the settings group
+// thousands with it. Refused (nullopt): thousands separators, blanks inside, hex
+// ("0x1p3"), INF and NAN, and values beyond the range of a double.
 std::optional<double> TryStrToFloat(const std::string& text,
                                     const TFormatSettings& fs = FormatSettings());
 double StrToFloat(const std::string& text, const TFormatSettings& fs = FormatSettings());

@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace sirko {
@@ -36,31 +37,29 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-namespace {
-
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is not valid.
-size_t SequenceLength(std::string_view text, size_t i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > text.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+size_t DecodeUtf8At(std::string_view text, size_t pos, char32_t& codePoint) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    const size_t length = lead < 0x80   ? 1
+                          : lead < 0xC2 ? 0
+                          : lead < 0xE0 ? 2
+                          : lead < 0xF0 ? 3
+                          : lead < 0xF5 ? 4
+                                        : 0;
+    if (length == 0 || pos + length > text.size()) return 0;
+    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(pos + i) & 0x3F);
+    }
     // Only the shortest form is valid, and no surrogates or code points above U+10FFFF.
-    const unsigned char c1 = n > 1 ? static_cast<unsigned char>(text[i + 1]) : 0;
-    if ((n == 2 && c < 0xC2) || (n == 3 && c == 0xE0 && c1 < 0xA0) ||
-        (n == 3 && c == 0xED && c1 >= 0xA0) || (n == 4 && c == 0xF0 && c1 < 0x90) ||
-        (n == 4 && (c > 0xF4 || (c == 0xF4 && c1 >= 0x90))))
-        return 0;
-    return n;
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+    codePoint = cp;
+    return length;
 }
 
-char32_t DecodeAt(std::string_view text, size_t i, size_t n) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < n; ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    return cp;
-}
+namespace {
 
 bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ' && c != '\0';
@@ -107,12 +106,12 @@ std::string Utf8ToCp1252(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const size_t n = SequenceLength(text, i);
+        char32_t cp = 0;
+        const size_t n = DecodeUtf8At(text, i, cp);
         if (n == 0) { // not UTF-8: take the byte as it is
             out += text[i++];
             continue;
         }
-        const char32_t cp = DecodeAt(text, i, n);
         i += n;
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
             out += static_cast<char>(cp);
@@ -128,8 +127,13 @@ std::string Utf8ToCp1252(std::string_view text) {
 }
 
 bool IsValidUtf8(std::string_view text) {
+    char32_t cp;
     for (size_t i = 0; i < text.size();) {
-        const size_t n = SequenceLength(text, i);
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t n = DecodeUtf8At(text, i, cp);
         if (n == 0) return false;
         i += n;
     }
@@ -193,7 +197,8 @@ std::string ReplaceText(std::string text, std::string_view from, std::string_vie
 size_t Utf8Length(std::string_view text) {
     size_t count = 0;
     for (size_t i = 0; i < text.size();) {
-        const size_t n = SequenceLength(text, i);
+        char32_t cp;
+        const size_t n = DecodeUtf8At(text, i, cp);
         i += n ? n : 1;
         ++count;
     }
@@ -203,7 +208,8 @@ size_t Utf8Length(std::string_view text) {
 std::string Utf8Left(std::string_view text, size_t characters) {
     size_t i = 0;
     for (size_t count = 0; i < text.size() && count < characters; ++count) {
-        const size_t n = SequenceLength(text, i);
+        char32_t cp;
+        const size_t n = DecodeUtf8At(text, i, cp);
         i += n ? n : 1;
     }
     return std::string(text.substr(0, i));
@@ -324,6 +330,39 @@ std::string ValueByName(const std::vector<std::string>& items, std::string_view 
     return i < 0 ? std::string() : ValueOf(items[static_cast<size_t>(i)]);
 }
 
+std::string DoubleToText(double value, std::chars_format format, int precision) {
+    // The longest fixed text of a double is 309 digits before the mark.
+    std::string text(static_cast<size_t>(precision) + 330, '\0');
+    const auto res =
+        std::to_chars(text.data(), text.data() + text.size(), value, format, precision);
+    if (res.ec != std::errc()) throw EConvertError("Cannot format a floating point value");
+    text.resize(static_cast<size_t>(res.ptr - text.data()));
+    return text;
+}
+
+namespace {
+
+// Pads a formatted number to the width of a "%[-][0][width]" conversion: blanks on the
+// left, blanks on the right with "-", zeros after the sign with "0".
+std::string PadNumber(std::string number, std::string_view flagsAndWidth) {
+    const bool left = flagsAndWidth.find('-') != std::string_view::npos;
+    size_t i = 0;
+    while (i < flagsAndWidth.size() && flagsAndWidth[i] == '-')
+        ++i;
+    const bool zeros = !left && i < flagsAndWidth.size() && flagsAndWidth[i] == '0';
+    size_t width = 0;
+    for (; i < flagsAndWidth.size() && flagsAndWidth[i] >= '0' && flagsAndWidth[i] <= '9'; ++i)
+        width = width * 10 + static_cast<size_t>(flagsAndWidth[i] - '0');
+    if (number.size() >= width) return number;
+    const size_t fill = width - number.size();
+    if (left) return number + std::string(fill, ' ');
+    const bool finite = number.find_first_of("ni") == std::string::npos; // not inf, nan
+    if (zeros && finite) return number.insert(number[0] == '-' ? 1 : 0, fill, '0');
+    return std::string(fill, ' ') + number;
+}
+
+} // namespace
+
 std::string Format(std::string_view pattern, std::initializer_list<FormatArg> args) {
     std::string out;
     auto arg = args.begin();
@@ -364,8 +403,7 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
                     out += buf;
                 }
             } else if (arg->isFloat_) {
-                std::snprintf(buf, sizeof buf, "%.15g", arg->float_);
-                out += buf;
+                out += DoubleToText(arg->float_, std::chars_format::general, 15);
             } else {
                 out += std::to_string(arg->int_);
             }
@@ -387,10 +425,23 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
             if (arg->isText_)
                 throw EConvertError(Format("Format '%s' invalid or incompatible with argument",
                                            {std::string(pattern)}));
-            conversion += type;
             const double v = arg->isFloat_ ? arg->float_ : static_cast<double>(arg->int_);
-            std::snprintf(buf, sizeof buf, conversion.c_str(), v);
-            out += buf;
+            const size_t point = conversion.find('.');
+            int precision = 6;
+            if (point != std::string::npos) {
+                precision = 0;
+                for (size_t k = point + 1; k < conversion.size() &&
+                                           std::isdigit(static_cast<unsigned char>(conversion[k]));
+                     ++k)
+                    precision = std::min(precision * 10 + (conversion[k] - '0'), 1000);
+            }
+            const auto format = type == 'f'   ? std::chars_format::fixed
+                                : type == 'e' ? std::chars_format::scientific
+                                              : std::chars_format::general;
+            out += PadNumber(
+                DoubleToText(v, format, precision),
+                std::string_view(conversion)
+                    .substr(1, point == std::string::npos ? std::string::npos : point - 1));
             break;
         }
         default:

@@ -4,6 +4,7 @@
 // Format for message texts with %s and %d.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -15,7 +16,12 @@ namespace sirko {
 std::string Cp1252ToUtf8(std::string_view text);
 // Characters without a Windows-1252 form become "?".
 std::string Utf8ToCp1252(std::string_view text);
+// Strict UTF-8: overlong forms, surrogates and code points beyond U+10FFFF are not
+// valid, so that text which passes reads back as the same characters.
 bool IsValidUtf8(std::string_view text);
+// Decodes the character at pos: its length in bytes, or 0 when no valid sequence
+// starts there (codePoint is then left alone).
+size_t DecodeUtf8At(std::string_view text, size_t pos, char32_t& codePoint);
 // Appends one code point in UTF-8 (for converters of other encodings).
 void AppendUtf8(std::string& out, char32_t codePoint);
 
@@ -53,6 +59,10 @@ std::string NameOf(std::string_view item);
 std::string ValueOf(std::string_view item);
 std::string ValueByName(const std::vector<std::string>& items, std::string_view name);
 int IndexOfName(const std::vector<std::string>& items, std::string_view name);
+
+// A double as printf would write it in the "C" locale ("%.15g" is general with 15),
+// whatever the process locale: always "." as decimal mark, no grouping.
+std::string DoubleToText(double value, std::chars_format format, int precision);
 
 // printf-style formatting for message texts: %s, %d, %u, %x, %f, %.Nf, %%, with the
 // arguments given as text or numbers. A missing argument raises EConvertError.

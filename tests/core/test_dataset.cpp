@@ -234,3 +234,46 @@ TEST(ClientDataSet, ConvertsBetweenFieldTypes) {
     EXPECT_EQ(ds.FieldByName("D").AsDateTime(), EncodeDate(2011, 2, 1)); // date only
     EXPECT_EQ(ds.FieldByName("S").AsString(), "01.02.2011");
 }
+
+// Rows live in shared blocks: many rows across several blocks, deletes whose slots are
+// reused, edits in place and long texts must keep every row's own values and identity.
+TEST(ClientDataSet, RowsKeepTheirValuesAcrossBlocksDeletesAndReuse) {
+    TClientDataSet ds;
+    ds.AddFieldDef("NR", TFieldType::ftInteger);
+    ds.AddFieldDef("TEKST", TFieldType::ftString, 60);
+    ds.CreateDataSet();
+    const auto longText = [](int nr) {
+        return "Varelinje med lang tekst nummer " + std::to_string(nr);
+    };
+    for (int nr = 0; nr < 5000; ++nr)
+        ds.AppendRecord({nr, longText(nr)});
+    ds.SetRecNo(11);
+    const auto bookmark = ds.GetBookmark(); // row 10
+    for (int nr = 0; nr < 10; ++nr) {       // delete rows 0..9: their slots are free again
+        ds.First();
+        ds.Delete();
+    }
+    for (int nr = 5000; nr < 5010; ++nr)
+        ds.AppendRecord({nr, longText(nr)});
+    ds.Last();
+    ds.Edit();
+    ds.FieldByName("TEKST").SetAsString("kort");
+    ds.Post();
+
+    ASSERT_TRUE(ds.GotoBookmark(bookmark));
+    EXPECT_EQ(ds.FieldByName("NR").AsInteger(), 10);
+    TClientDataSet copy;
+    copy.CopyFrom(ds);
+    ds.EmptyDataSet(); // the copy owns its own cells
+    ds.AppendRecord({-1, longText(-1)});
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.FieldByName("TEKST").AsString(), longText(-1));
+
+    ASSERT_EQ(copy.RecordCount(), 5000);
+    int expected = 10;
+    for (copy.First(); !copy.Eof(); copy.Next(), ++expected) {
+        ASSERT_EQ(copy.FieldByName("NR").AsInteger(), expected);
+        ASSERT_EQ(copy.FieldByName("TEKST").AsString(),
+                  expected == 5009 ? "kort" : longText(expected));
+    }
+}

@@ -57,6 +57,41 @@ TEST(Text, Windows1252RoundTripsNorwegianLetters) {
         EXPECT_FALSE(IsValidUtf8(bad)) << "overlong, surrogate, beyond U+10FFFF or cut";
 }
 
+TEST(Text, DecodesOnlyTheShortestFormOfEachCharacter) {
+    struct Case {
+        const char* bytes;
+        size_t length; // 0: not a valid sequence
+        char32_t codePoint;
+    };
+    const Case cases[] = {
+        {"A", 1, U'A'},
+        {"\xC3\xB8x", 2, U'\u00F8'},
+        {"\xE2\x82\xAC", 3, U'\u20AC'},
+        {"\xEF\xBF\xBF", 3, U'\uFFFF'},
+        {"\xF0\x9F\x98\x80", 4, U'\U0001F600'},
+        {"\xF4\x8F\xBF\xBF", 4, U'\U0010FFFF'},
+        {"\xC1\xBF", 0, 0},         // overlong
+        {"\xE0\x9F\xBF", 0, 0},     // overlong
+        {"\xF0\x8F\xBF\xBF", 0, 0}, // overlong
+        {"\xED\xA0\x80", 0, 0},     // surrogate
+        {"\xF4\x90\x80\x80", 0, 0}, // beyond U+10FFFF
+        {"\xF8\x88\x80\x80\x80", 0, 0},
+        {"\x80", 0, 0},
+        {"\xE2\x82", 0, 0}, // cut
+        {"\xC3\x28", 0, 0}, // no continuation
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+        char32_t cp = 0;
+        EXPECT_EQ(DecodeUtf8At(c.bytes, 0, cp), c.length);
+        if (c.length) {
+            EXPECT_EQ(static_cast<uint32_t>(cp), static_cast<uint32_t>(c.codePoint));
+        }
+        EXPECT_EQ(IsValidUtf8(std::string_view(c.bytes).substr(0, c.length ? c.length : 9)),
+                  c.length != 0);
+    }
+}
+
 TEST(Text, CasesAndCutsByCharacters) {
     EXPECT_EQ(UpperCase("blåbær øl"), "BLÅBÆR ØL");
     EXPECT_EQ(LowerCase("ÆØÅ"), "æøå");

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace sirko {
 namespace {
@@ -102,6 +103,25 @@ TEST_F(ParametereTest, FailuresCarryTheSuitesMessages) {
                   "en halv er ikke en gyldig FLOAT verdi.");
     EXPECT_EQ(Stored("TEKSTTALL"), "12"); // a refused write leaves the row
     EXPECT_EQ(TZRBParams::ParamTypeName(7), "UKJENT");
+}
+
+TEST_F(ParametereTest, FloatValuesReadInTheRegionalFormatOrWithAPoint) {
+    const struct {
+        const char* stored;
+        std::optional<double> expected; // nullopt: refused
+    } cases[] = {
+        {"1,5", 1.5},          {" 0.25 ", 0.25},          {"-2", -2.0}, {"0x1p3", std::nullopt},
+        {"inf", std::nullopt}, {"1 000,5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        store.SetParameter("FLYT", c.stored, ptFloat);
+        if (c.expected)
+            EXPECT_EQ(params.ReadFloat("FLYT"), *c.expected);
+        else
+            ExpectMessage([&] { params.ReadFloat("FLYT"); },
+                          std::string(c.stored) + " er ikke en gyldig FLOAT verdi.");
+    }
 }
 
 TEST_F(ParametereTest, ExistenceIgnoresCase) {

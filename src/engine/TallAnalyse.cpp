@@ -1,0 +1,47 @@
+// Receipt and settlement payment totals of a day and their comparison.
+#include "TallAnalyse.h"
+
+#include "services/ParametereDM.h"
+
+namespace sirko {
+
+TTallAnalyse::TTallAnalyse(const TDataAccessLayerClass& lagKlasse, const std::string& hovedDatabase,
+                           const std::string& salgsDatabase, TZRBParams& parametere) {
+    const bool standard = hovedDatabase.empty();
+    hovedLag_ = lagKlasse(standard ? "Sirko" : hovedDatabase);
+    salgsLag_ = lagKlasse(standard ? "SirkoStoreVaresalg" : salgsDatabase);
+    godkjentAvvik_ = Currency::FromDouble(parametere.ReadFloat("GODKJENTTALLAVVIK"));
+    dognforskyvning_ = parametere.ReadInteger("DOGNFORSKYVNING");
+}
+
+TTallAnalyse::~TTallAnalyse() = default;
+
+Currency TTallAnalyse::Sum(TDataAccessLayer& lag, const char* sql, const std::vector<Variant>& p) {
+    auto ds = lag.OpenQueryParams(sql, p);
+    if (!ds || ds->IsEmpty() || ds->Fields(0).IsNull()) return Currency();
+    return ds->Fields(0).AsCurrency();
+}
+
+Currency TTallAnalyse::BongBetalingsmidler(TDateTime dato) {
+    const double skift = dognforskyvning_ / 24.0;
+    return Sum(*salgsLag_, kSqlBongBetalingsmidler,
+               {Variant::FromDateTime(dato + skift), Variant::FromDateTime(dato + 1 + skift)});
+}
+
+Currency TTallAnalyse::OppgjoerBetalingsmidler(TDateTime dato) {
+    return Sum(*hovedLag_, kSqlOppgjoerBetalingsmidler, {Variant::FromDateTime(dato)});
+}
+
+std::unique_ptr<TTallAnalyseTall> TTallAnalyse::HentTall(TDateTime dato) {
+    auto tall = std::make_unique<TTallAnalyseTall>();
+    tall->BongSum = BongBetalingsmidler(dato);
+    tall->OppgjoerSum = OppgjoerBetalingsmidler(dato);
+    return tall;
+}
+
+bool TTallAnalyse::ErGodkjent(TDateTime dato) {
+    sisteTall_ = HentTall(dato);
+    return (sisteTall_->OppgjoerSum - sisteTall_->BongSum).Abs() <= godkjentAvvik_.Abs();
+}
+
+} // namespace sirko

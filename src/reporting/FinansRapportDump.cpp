@@ -1,0 +1,238 @@
+// finansrapport --dump: start-up, import, run and output.
+#include "FinansRapportDump.h"
+
+#include "FinansRapportDefinisjonerdm.h"
+
+#include "core/DiagnosticLog.h"
+#include "core/FormatSettings.h"
+#include "core/SirkoApplication.h"
+#include "core/Text.h"
+#include "db/DBHlpr.h"
+#include "db/dbXDataAccessLayer.h"
+#include "db/dbxMaindm.h"
+#include "services/Loggdm.h"
+#include "services/ParametereDM.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+
+namespace sirko {
+
+namespace {
+
+using TJson = nlohmann::ordered_json;
+
+const char* const kBruk =
+    "Bruk: finansrapport --dump NAVN --fra DD.MM.YYYY [--til DD.MM.YYYY] [--json]";
+
+std::string DatoTid(TDateTime t) {
+    return FormatDateTime("yyyy-mm-dd hh:nn:ss", t);
+}
+
+TJson Verdi(const TField& f) {
+    if (f.IsNull()) return nullptr;
+    switch (f.DataType()) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+        return f.AsLargeInt();
+    case TFieldType::ftBoolean:
+        return f.AsBoolean();
+    case TFieldType::ftCurrency:
+        // The shortest text that reads back as the same double is the exact decimal
+        // of an amount with at most four decimals.
+        return f.AsCurrency().ToDouble();
+    case TFieldType::ftFloat:
+        return f.AsFloat();
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+        return DatoTid(f.AsDateTime());
+    case TFieldType::ftBlob:
+        return f.AsVariant().AsBytes().size();
+    default:
+        return f.AsString();
+    }
+}
+
+TJson Rad(const TClientDataSet& ds) {
+    TJson rad = TJson::object();
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        rad[ds.Fields(i).FieldName()] = Verdi(ds.Fields(i));
+    return rad;
+}
+
+// Every row of a section in the order it was filled, whatever view the run left.
+TJson Rader(TClientDataSet& ds) {
+    ds.SetMasterSource(nullptr, "");
+    ds.SetIndexFieldNames("");
+    TJson rader = TJson::array();
+    for (ds.First(); !ds.Eof(); ds.Next())
+        rader.push_back(Rad(ds));
+    return rader;
+}
+
+std::string Tekst(const TField& f) {
+    if (f.IsNull()) return "";
+    if (f.DataType() == TFieldType::ftCurrency) return f.AsCurrency().ToString(4);
+    if (f.DataType() == TFieldType::ftDateTime || f.DataType() == TFieldType::ftDate)
+        return DatoTid(f.AsDateTime());
+    return f.AsString();
+}
+
+void Tabell(std::ostringstream& ut, const std::string& tittel, TClientDataSet& ds) {
+    ds.SetMasterSource(nullptr, "");
+    ds.SetIndexFieldNames("");
+    std::vector<std::vector<std::string>> celler(1);
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        celler[0].push_back(ds.Fields(i).FieldName());
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        celler.emplace_back();
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            celler.back().push_back(Tekst(ds.Fields(i)));
+    }
+    std::vector<size_t> bredde(static_cast<size_t>(ds.FieldCount()), 0);
+    for (const auto& rad : celler)
+        for (size_t i = 0; i < rad.size(); ++i)
+            bredde[i] = std::max(bredde[i], Utf8Length(rad[i]));
+    ut << "== " << tittel << " (" << celler.size() - 1 << " rader) ==\n";
+    for (const auto& rad : celler) {
+        for (size_t i = 0; i < rad.size(); ++i) {
+            ut << (i ? " | " : "") << rad[i];
+            if (i + 1 < rad.size()) ut << std::string(bredde[i] - Utf8Length(rad[i]), ' ');
+        }
+        ut << "\n";
+    }
+    ut << "\n";
+}
+
+std::optional<TDateTime> LesDato(const std::string& tekst) {
+    return TryParseDateTime("dd.mm.yyyy", tekst);
+}
+
+} // namespace
+
+std::string FinansRapportJson(TdmFinansoppgjoer& modul, const std::string& rapportNavn) {
+    TJson ut = TJson::object();
+    ut["report"] = rapportNavn;
+    TClientDataSet& hode = modul.RapportHeaderInfo();
+    hode.First();
+    ut["header"] = hode.IsEmpty() ? TJson::object() : Rad(hode);
+    ut["days"] = modul.DagListe() ? Rader(*modul.DagListe()) : TJson::array();
+    TJson seksjoner = TJson::array();
+    for (int i = 0; i < modul.AntallSeksjoner(); ++i) {
+        TRapportDataProvider& p = modul.DataProvider(i);
+        seksjoner.push_back({{"name", p.Seksjon().Navn}, {"rows", Rader(p.Data())}});
+    }
+    ut["sections"] = std::move(seksjoner);
+    return ut.dump(2, ' ', false, TJson::error_handler_t::replace) + "\n";
+}
+
+std::string FinansRapportTekst(TdmFinansoppgjoer& modul, const std::string& rapportNavn) {
+    std::ostringstream ut;
+    ut << "Rapport: " << rapportNavn << "\n\n";
+    Tabell(ut, "Hode", modul.RapportHeaderInfo());
+    if (modul.DagListe()) Tabell(ut, "Dager", *modul.DagListe());
+    for (int i = 0; i < modul.AntallSeksjoner(); ++i)
+        Tabell(ut, modul.DataProvider(i).Seksjon().Navn, modul.DataProvider(i).Data());
+    return ut.str();
+}
+
+int KjoerFinansrapport(const std::vector<std::string>& argumenter, std::ostream& ut,
+                       std::ostream& feil) {
+    std::string navn, fraTekst, tilTekst;
+    bool json = false, dump = false;
+    for (size_t i = 0; i < argumenter.size(); ++i) {
+        const std::string& a = argumenter[i];
+        auto neste = [&](std::string& maal) {
+            if (i + 1 >= argumenter.size()) return false;
+            maal = argumenter[++i];
+            return true;
+        };
+        bool ok = true;
+        if (a == "--dump")
+            ok = dump = neste(navn);
+        else if (a == "--fra")
+            ok = neste(fraTekst);
+        else if (a == "--til")
+            ok = neste(tilTekst);
+        else if (a == "--json")
+            json = true;
+        else
+            ok = false;
+        if (!ok) {
+            feil << "finansrapport: ukjent eller ufullstendig argument '" << a << "'. " << kBruk
+                 << "\n";
+            return 2;
+        }
+    }
+    if (!dump || fraTekst.empty()) {
+        feil << "finansrapport: " << kBruk << "\n";
+        return 2;
+    }
+    const auto fra = LesDato(fraTekst);
+    const auto til = tilTekst.empty() ? fra : LesDato(tilTekst);
+    for (const auto& [tekst, dato] : {std::pair{fraTekst, fra}, {tilTekst, til}})
+        if (!dato) {
+            feil << "finansrapport: ugyldig dato '" << tekst << "' (DD.MM.YYYY)\n";
+            return 2;
+        }
+    if (*til < *fra) {
+        feil << "finansrapport: --til " << tilTekst << " er før --fra " << fraTekst << "\n";
+        return 2;
+    }
+
+    DataAccessLayerClass = TdbXDataAccessLayer::Factory();
+    const std::string programMappe = SirkoApplication().ExePath;
+    ConfigureDiagnosticLog(false, programMappe);
+    std::unique_ptr<TdmdbxMain> tilkoblinger;
+    TLogg logg;
+    TZRBParams parametere;
+    try {
+        tilkoblinger = std::make_unique<TdmdbxMain>();
+        for (int indeks : {0, 1, 2})
+            tilkoblinger->ConnectDatabase(indeks, tilkoblinger->UseMSSQL());
+        logg.SetLayer(DataAccessLayerClass(DatabaseNames[0]));
+        parametere.SetLayer(DataAccessLayerClass(DatabaseNames[0]));
+    } catch (const std::exception& e) {
+        feil << "finansrapport: databasene kunne ikke åpnes: " << e.what() << "\n";
+        return 1;
+    }
+
+    try {
+        TdmFinansRapportDefinisjoner definisjoner(DataAccessLayerClass, programMappe, &logg);
+        definisjoner.ImporterDefinisjoner();
+        definisjoner.OppdaterLister();
+        const TRapport& rapport = definisjoner.HentRapport(navn);
+
+        TdmFinansoppgjoer modul(
+            TFinansoppgjoerMiljoe{DataAccessLayerClass, &parametere, &logg, DBHlpr()->IsMSSQL()});
+        modul.SettSQLDefinisjoner(definisjoner.SQLDefinisjoner());
+        TDynRapCriteria kriterier;
+        kriterier.FraDato = *fra;
+        kriterier.TilDato = *til;
+        // The deposit selections as the posting job sets them.
+        auto pant = [&](const char* parameter, int& maal) {
+            if (parametere.ParamExists(parameter)) maal = parametere.ReadInteger(parameter);
+        };
+        pant("VGRINNPANT", kriterier.VaregruppeNrPantInn);
+        pant("AVDINNPANT", kriterier.AvdelingsNrPantInn);
+        pant("VGRUTPANT", kriterier.VaregruppeNrPantUt);
+        pant("AVDUTPANT", kriterier.AvdelingsNrPantUt);
+        modul.HentRapportData(kriterier, &rapport);
+        ut << (json ? FinansRapportJson(modul, rapport.Navn)
+                    : FinansRapportTekst(modul, rapport.Navn));
+    } catch (const std::exception& e) {
+        std::string melding = e.what();
+        std::replace(melding.begin(), melding.end(), '\n', ' ');
+        std::replace(melding.begin(), melding.end(), '\r', ' ');
+        feil << "finansrapport: " << melding << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace sirko
