@@ -358,7 +358,7 @@ TDagSummer TDemobutikk::FyllDag(TDateTime dag) {
     const int antall = valg_.BongerPerDag > 0 ? valg_.BongerPerDag : DefaultBonger(dag, trekk);
     // The kiosk sells past midnight, except into the closed Sunday and after the last day.
     const bool natt = dag != valg_.SisteDag && !IsSunday(dag + 1);
-    const int nattBonger = natt ? std::max(1, antall / 60) : 0;
+    const int nattBonger = natt ? antall / 60 : 0;
 
     // Each cashier holds at most one shift a day; the rota turns from day to day.
     std::array<int, kVakter.size()> vaktKasserer{};
