@@ -27,7 +27,7 @@ const char* const kUsage =
     "\n"
     "  --dager N    number of days, ending with the last day (default 21)\n"
     "  --bonger N   receipts per open day (default 600-1500 by weekday)\n"
-    "  --siste D    the last day, DD.MM.YYYY (default yesterday)\n"
+    "  --siste D    the last day, DD.MM.YYYY (default yesterday, by ZURIDIRAD_NOW when set)\n"
     "  --frø N      seed; the same seed gives the same store (default 1; also --froe)\n"
     "  --help       show this text\n";
 
