@@ -1,6 +1,7 @@
 // The run of a report definition: sections, SQL merge, name look-ups, header, day list.
 #include "FinansOppgjoerdm.h"
 
+#include "FasteHentekoder.h"
 #include "FinansOppgjoerSQL.h"
 #include "Terskler.h"
 
@@ -154,6 +155,7 @@ TdmFinansoppgjoer::TdmFinansoppgjoer(TFinansoppgjoerMiljoe miljoe)
     plRapportHeader_ = std::make_unique<TDataPipeline>(&eier_, "plRapportHeader", &header_);
     plDato_ = std::make_unique<TDataPipeline>(&eier_, "plDato");
     plData_ = std::make_unique<TDataPipeline>(&eier_, "plData");
+    hentekoder_ = std::make_unique<TFasteHentekoder>(miljoe_.LagKlasse, &eier_);
 }
 
 TdmFinansoppgjoer::~TdmFinansoppgjoer() {
@@ -190,6 +192,7 @@ void TdmFinansoppgjoer::HentRapportData(TDynRapCriteria& kriterier, const TRappo
     if (!rapport) throw Exception("Rapportdefinisjonen finnes ikke");
     oppslag_ = std::make_unique<TNavneOppslag>();
     visNullSom0_ = LesFlagg("FLGVISNULLSOM0IDYNRAP");
+    hentekoder_->NyKjoering([this](const std::string& t) { LogFeil(t); });
     FyllRapportHode(kriterier, *rapport);
 
     for (const auto& seksjon : rapport->Seksjoner) {
@@ -287,9 +290,8 @@ std::vector<int> TdmFinansoppgjoer::Utsalgssteder() {
 }
 
 void TdmFinansoppgjoer::HentKodeData(const std::string& element, TRapportSeksjon& seksjon,
-                                     TClientDataSet&, TDateTime, TDateTime) {
-    throw EIkkeTilgjengelig("Faste hentekoder er ikke tilgjengelige i denne versjonen (kode " +
-                            Trim(element) + " i seksjon " + seksjon.Navn + ")");
+                                     TClientDataSet& resultat, TDateTime fra, TDateTime til) {
+    hentekoder_->HentKodeData(element, seksjon, resultat, fra, til);
 }
 
 void TdmFinansoppgjoer::HentSQLData(const std::string& element, TDynRapCriteria& kriterier,

@@ -6,8 +6,8 @@
 // values keeps the merge linear in rows); names are looked up, empty numbers may show
 // as 0, and rows are marked where they exceed a threshold.
 //
-// Sections of fixed fetch codes and their formulas are served by HentKodeData, which
-// raises "not available" here; a later unit overrides it.
+// Sections of fixed fetch codes are served by HentKodeData through TFasteHentekoder,
+// with one formula evaluator per run whose complaints go to the log (module 22).
 #pragma once
 
 #include "DataKriterier.h"
@@ -28,6 +28,7 @@ namespace sirko {
 
 class TZRBParams;
 class TLogg;
+class TFasteHentekoder;
 
 // What the module needs from the program: how to make layers, the parameter store
 // (none: thresholds and empty-as-zero are off), the log (none: nothing logged) and the
@@ -39,7 +40,7 @@ struct TFinansoppgjoerMiljoe {
     bool ErMSSQL = false;
 };
 
-// Raised for what this build cannot run yet (fixed fetch codes).
+// Raised for what a build cannot run (kept for callers that catch it).
 class EIkkeTilgjengelig : public Exception {
 public:
     using Exception::Exception;
@@ -72,6 +73,8 @@ public:
     // The threshold messages of the last run, section by section.
     const std::vector<std::string>& TerskelMeldinger() const { return terskelMeldinger_; }
     TKomponentEier& Komponenter() { return eier_; }
+    // The tables of fetch codes 100-103 (VAT, bag numbers, bank cards, line settlements).
+    TFasteHentekoder& Hentekoder() { return *hentekoder_; }
 
     std::string JuridiskNavn() const;
     std::string ButikkNavn() const;
@@ -83,7 +86,7 @@ public:
     void FyllRapportHode(const TDynRapCriteria& kriterier, const TRapport& rapport);
 
 protected:
-    // A fixed fetch code element; raises EIkkeTilgjengelig in this build.
+    // A fixed fetch code element for the days fra to til.
     virtual void HentKodeData(const std::string& element, TRapportSeksjon& seksjon,
                               TClientDataSet& resultat, TDateTime fra, TDateTime til);
 
@@ -117,6 +120,7 @@ private:
     TClientDataSet* cdsData_ = nullptr;
     std::unique_ptr<TDataPipeline> plRapportHeader_, plDato_, plData_;
     std::unique_ptr<TNavneOppslag> oppslag_;
+    std::unique_ptr<TFasteHentekoder> hentekoder_;
 };
 
 } // namespace sirko

@@ -218,14 +218,13 @@ TEST_F(FinansOppgjoerTest, ThresholdsCheckEveryDayOfALoopSection) {
 TEST_F(FinansOppgjoerTest, ErrorsThatEndTheRun) {
     store.AddRapport({.RapportNavn = "Mangler", .DataFetch = "[A:1]SQL(7)"});
     store.AddRapport({.RapportNavn = "Feil", .DataFetch = "[A:1]SQL(3)"});
-    store.AddRapport({.RapportNavn = "Kode", .DataFetch = "[K:2]10"});
+    store.AddRapport({.RapportNavn = "Kode", .DataFetch = "[K:2]1O"});
     store.AddRapport({.RapportNavn = "Loekke", .DataFetch = "[A:1]<UTSALGSSTEDNR,SQL(3)"});
     store.AddSQL({.SqlNr = 3, .SqlTekst = "SELECT * FROM FINNESIKKE"});
     EXPECT_EQ(Feil("Mangler", kDag, kDag), "SQL nr 7 ble ikke funnet i definisjonslisten");
     EXPECT_EQ(Feil("Feil", kDag, kDag).rfind("SQL nr 3 feilet: ", 0), 0u);
     EXPECT_NE(Feil("Feil", kDag, kDag).find("FINNESIKKE"), std::string::npos);
-    EXPECT_EQ(Feil("Kode", kDag, kDag),
-              "Faste hentekoder er ikke tilgjengelige i denne versjonen (kode 10 i seksjon K)");
+    EXPECT_EQ(Feil("Kode", kDag, kDag), "'1O' is not a valid integer value");
     EXPECT_EQ(Feil("Loekke", kDag, kDag),
               "Løkken '<UTSALGSSTEDNR' i seksjon A mangler avsluttende '>'");
     EXPECT_EQ(Feil("FinnesIkke", kDag, kDag), "Rapportdefinisjonen finnes ikke");
