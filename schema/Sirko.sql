@@ -94,9 +94,14 @@ CREATE TABLE UTSALGSSTED (
     GLN TEXT
 );
 
+-- KONTONR is the revenue account the department's sales are credited to. Left NULL,
+-- the department posts on the catalogue's DEFAULTKREDITKONTONR (3000), and the deposit
+-- departments (AVDUTPANT, AVDINNPANT) on DEFAULTKREDITKONTONRPANT (3055);
+-- AVDELINGSKONTO below answers the account in force for every department.
 CREATE TABLE AVDELING (
     AVDELINGSNR INTEGER PRIMARY KEY,
-    AVDELINGSNAVN TEXT COLLATE NOCASE
+    AVDELINGSNAVN TEXT COLLATE NOCASE,
+    KONTONR INTEGER
 );
 
 CREATE TABLE UNDERAVDELING (
@@ -144,6 +149,35 @@ CREATE TABLE BANKKORT (
     TYPENR INTEGER PRIMARY KEY,
     NAVN TEXT NOT NULL COLLATE NOCASE
 );
+
+-- The payment means the tills take (BETALINGSMIDDELNR of the receipts' payments and of
+-- the settlements' BETMID tables) with the account their takings are debited to. The
+-- default 1910 is the bank: the posting swaps it for SYSTEMOPPSETT.BANKKONTONR.
+-- FLGKONTANT marks the means the cashiers count in the drawer (cash), whose counted
+-- and expected amounts give the cash differences.
+CREATE TABLE BETALINGSMIDDEL (
+    BETALINGSMIDDELNR INTEGER PRIMARY KEY,
+    NAVN TEXT NOT NULL COLLATE NOCASE,
+    KONTONR INTEGER NOT NULL DEFAULT 1910,
+    FLGKONTANT TEXT NOT NULL DEFAULT 'F'
+);
+
+-- The revenue account in force per department: its own KONTONR, otherwise the
+-- parameter default (an empty or missing parameter counts as its catalogue value).
+CREATE VIEW AVDELINGSKONTO AS
+SELECT A.AVDELINGSNR,
+       COALESCE(A.KONTONR,
+                CASE WHEN A.AVDELINGSNR IN (SELECT CAST(P.VERDI AS INTEGER) FROM PARAMETERE P
+                                            WHERE P.NAVN IN ('AVDUTPANT', 'AVDINNPANT')
+                                              AND TRIM(COALESCE(P.VERDI, '')) <> '')
+                     THEN COALESCE((SELECT CAST(P.VERDI AS INTEGER) FROM PARAMETERE P
+                                    WHERE P.NAVN = 'DEFAULTKREDITKONTONRPANT'
+                                      AND TRIM(COALESCE(P.VERDI, '')) <> ''), 3055)
+                     ELSE COALESCE((SELECT CAST(P.VERDI AS INTEGER) FROM PARAMETERE P
+                                    WHERE P.NAVN = 'DEFAULTKREDITKONTONR'
+                                      AND TRIM(COALESCE(P.VERDI, '')) <> ''), 3000)
+                END) AS KONTONR
+FROM AVDELING A;
 
 -- Till, cashier and day settlements with their payment means and generic fields.
 CREATE TABLE KASSEOPPGJOER (

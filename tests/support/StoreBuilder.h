@@ -12,8 +12,9 @@
 //                                          .Betalingsmidler = {{.Beloep =
 //                                          Currency::FromInt(100)}}});
 //
-// Rows are written through the data access layer, so they are stored the way the
-// program stores them (ISO date-times, exact money). One store per process at a time:
+// Rows are written by the store's row writers (demobutikk/ButikkRader.h) through the
+// data access layer, so they are stored the way the program stores them (ISO
+// date-times, exact money). One store per process at a time:
 // it takes over the program folder, the dialect helper, the connection registry and
 // the layer and schema-function classes, and gives them back when it is destroyed.
 #pragma once
@@ -23,6 +24,7 @@
 #include "core/DateTime.h"
 #include "core/Variant.h"
 #include "db/BaseDataAccessLayer.h"
+#include "demobutikk/ButikkRader.h"
 
 #include <functional>
 #include <map>
@@ -38,130 +40,19 @@ class TBaseDBFunksjoner;
 
 namespace sirko::testing {
 
-struct TBongLinje {
-    int64_t Ean = 7038010000010;
-    int VareNr = 1;
-    std::string Tekst = "Vare";
-    double Stk = 1;
-    double Mengde = 1;
-    Currency Omsetning = Currency::FromInt(100); // incl. VAT
-    Currency InnVerdi = Currency::FromInt(60);
-    Currency RabattBeloep;
-    double MvaProsent = 25;
-    Currency MvaBeloep = Currency::FromInt(20);
-};
-
-struct TBongBetaling {
-    int BetalingsmiddelNr = 1; // cash
-    Currency Beloep;
-};
-
-// A receipt. Without lines it gets one default line; without payments one cash
-// payment of the lines' total.
-struct TBong {
-    TDateTime DatoTid = 0; // 0: the store's default day at 12:00
-    int KasseNr = 1;
-    int KassererNr = 1;
-    int AnsattNr = 1;
-    int UtsalgsstedNr = 0;
-    std::optional<int> BongNr; // default: the receipt's key
-    Currency RabattBeloep;
-    std::vector<TBongLinje> Linjer;
-    std::vector<TBongBetaling> Betalinger;
-};
-
-struct TBetalingsmiddel {
-    int BetalingsmiddelNr = 1;
-    int Antall = 1;
-    Currency Beloep;
-    int AntallOpptalt = 1;
-    std::optional<Currency> BeloepOpptalt; // default: Beloep
-    Currency Omsetning;
-};
-
-// A till, cashier or day settlement. Figures holds any of the 37 figure columns
-// (ANTALLKUNDER, RABATTBELOEP, ...) by name; the others keep the table's default 0.
-struct TOppgjoer {
-    int Znr = 0;                   // 0: the next free number of that table
-    TDateTime OppgjoerForDato = 0; // 0: the store's default day
-    std::optional<TDateTime> OppgjoerForetatt, FoersteSalg, SisteSalg, Endret;
-    int KasseNr = 1;    // till settlements
-    int KassererNr = 1; // cashier settlements
-    int AnsattNr = 1;
-    int UtsalgsstedNr = 0;
-    std::string PoseNr;
-    std::map<std::string, Variant> Figures;
-    std::vector<TBetalingsmiddel> Betalingsmidler;
-};
-
-// A posting settlement header; lines through AddDazirazuzsLinje.
-struct TDazirazuzsOppgjoer {
-    int Znr = 0; // 0: the next free number
-    TDateTime OppgjoerForDato = 0;
-    std::optional<TDateTime> OppgjoerForetatt, FoersteSalg, SisteSalg, Opprettet;
-    std::optional<TDateTime> Godkjent, XmlGenerert, Slettet;
-    int VirksomhetsId = 1;
-    int Revisjon = 0;
-};
-
-struct TDazirazuzsLinje {
-    int Znr = 0;
-    TDateTime Dato = 0;
-    std::optional<int> UtsalgsstedNr = 0, AvdelingsNr;
-    int DebetKontoNr = 0;
-    Currency DebetBeloep;
-    int KreditKontoNr = 0;
-    Currency KreditBeloep;
-    std::optional<double> MvaProsent;
-    std::string FriTekst1, FriTekst2, FriTekst3;
-};
-
-struct TRapportDef {
-    std::string RapportNavn = "Testrapport";
-    std::string Beskrivelse;
-    int Periode = 1;
-    bool KanOverstyrePeriode = false;
-    std::string DataFetch;
-    std::optional<std::string> Rapport; // layout bytes; NULL when absent
-    int RapportType = 0;
-};
-
-struct TKolonneDef {
-    int OppsettNr = 1;
-    int DefNr = 1;
-    std::string Tekst;
-    std::string FunkTekst;
-    std::string Tittel1, Tittel2;
-    int AntallTegn = 10;
-    int AntallDesimaler = 2;
-    std::string FeltNavn;
-    std::string DataType = "FLOAT";
-    std::optional<double> TerskelVerdi;
-    std::string TerskelMindreStorre;
-    bool TerskelErProsent = false;
-    std::string ProsentAvFelt;
-};
-
-struct TSQLDef {
-    int SqlNr = 1;
-    std::string DatabaseNavn = "Sirko";
-    std::string SqlTekst;
-    std::string Navn;
-    std::optional<int> LinkSql;
-    std::string LinkFelt;
-};
-
-struct TSystemoppsett {
-    int EgenId = 1;
-    int ButikkNr = 1001;
-    std::string ButikkNavn = "Testbutikken";
-    std::string JuridiskNavn = "Testbutikken AS";
-    std::string ForetaksNr = "987654321";
-    int64_t EanLokasjonsNr = 7080000000001;
-    int BankKontoNr = 1920;
-    std::string EksternNavn;
-    std::string Flyplasskode;
-};
+// The row kinds are the store's own (demobutikk writes the same rows).
+using rader::TBetalingsmiddel;
+using rader::TBong;
+using rader::TBongBetaling;
+using rader::TBongLinje;
+using rader::TDazirazuzsLinje;
+using rader::TDazirazuzsOppgjoer;
+using rader::TKolonneDef;
+using rader::TOppgjoer;
+using rader::TRapportDef;
+using rader::TSQLDef;
+using rader::TSystemoppsett;
+using rader::TVare;
 
 class TStoreBuilder {
 public:
@@ -215,7 +106,10 @@ public:
     // Store structure and master data.
     void SetSystemoppsett(const TSystemoppsett& oppsett = {});
     void AddUtsalgssted(int nr, const std::string& navn = "", const std::string& gln = "");
-    void AddAvdeling(int nr, const std::string& navn = "");
+    void AddAvdeling(int nr, const std::string& navn = "", std::optional<int> kontoNr = {});
+    void AddVare(const TVare& vare);
+    void AddBetalingsmiddel(int nr, const std::string& navn, int kontoNr = 1910,
+                            bool kontant = false);
     void AddVaregruppe(int nr, const std::string& navn = "", std::optional<int> avdelingsNr = {});
     void AddKonto(int kontoNr, const std::string& navn = "");
     void AddAnsatt(int ansattNr, int kassererNr, const std::string& fornavn = "Kari",
@@ -223,12 +117,10 @@ public:
     void AddBankkort(int typeNr, const std::string& navn);
     void AddNode(int nodeNr, const std::string& skriver = "", const std::string& skuff = "");
 
-private:
-    int AddOppgjoer(const std::string& table, const std::string& betMidTable,
-                    const std::vector<std::pair<std::string, Variant>>& ownColumns,
-                    const TOppgjoer& oppgjoer);
-    int NextNumber(const std::string& table, const std::string& column);
+    // The row writers themselves, for the rows without a call of their own here.
+    rader::TButikkRader& Rader();
 
+private:
     TDateTime defaultDay_;
     std::string folder_;
     // Declared before the connections so that they are given back after them.
@@ -238,6 +130,7 @@ private:
         funksjonerClass_;
     std::unique_ptr<TdmdbxMain> connections_;
     std::map<std::string, std::unique_ptr<TDataAccessLayer>> layers_;
+    std::unique_ptr<rader::TButikkRader> rader_;
 };
 
 // Date-time as a parameter value.

@@ -1,0 +1,156 @@
+// demobutikk as the demo script runs it: the built executable on a temporary program
+// folder (SIRKO_PROGRAMDIR). The tests read the store files it leaves behind.
+#include "../core/CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+struct RunResult {
+    int ExitCode = -1;
+    std::string Err;
+};
+
+class Demobutikk : public ::testing::Test {
+protected:
+    sirko::testing::TempFolder folder{"demobutikk-e2e"};
+
+    std::string Dir() const { return folder.Path().string() + "/"; }
+
+    RunResult Run(std::vector<std::string> args) {
+        const std::string program = std::string(SIRKO_BINARY_DIR) + "/bin/demobutikk";
+        args.insert(args.begin(), program);
+        std::vector<char*> cargv;
+        for (std::string& a : args)
+            cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        std::vector<std::string> env{"SIRKO_PROGRAMDIR=" + Dir()};
+        for (char** e = environ; *e; ++e)
+            if (!std::string(*e).starts_with("SIRKO_PROGRAMDIR=")) env.push_back(*e);
+        std::vector<char*> cenv;
+        for (std::string& e : env)
+            cenv.push_back(e.data());
+        cenv.push_back(nullptr);
+
+        const std::string errFile = folder.Path().string() + ".err";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        RunResult result;
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, cargv.data(), cenv.data()) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        std::ifstream err(errFile);
+        std::stringstream text;
+        text << err.rdbuf();
+        result.Err = text.str();
+        std::filesystem::remove(errFile);
+        return result;
+    }
+
+    Rows Query(const std::string& database, const std::string& sql) {
+        Rows rows;
+        const std::string file = Dir() + "data/" + database + ".db";
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "cannot open " << file;
+            sqlite3_close(db);
+            return rows;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(db) << ": " << sql;
+        } else {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                std::vector<std::string> row;
+                for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                    const auto* text = sqlite3_column_text(stmt, i);
+                    row.push_back(text ? reinterpret_cast<const char*>(text) : "");
+                }
+                rows.push_back(std::move(row));
+            }
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return rows;
+    }
+};
+
+TEST_F(Demobutikk, FillsAFreshProgramFolderAndRefusesAFilledOne) {
+    const std::vector<std::string> args{"--dager", "4",          "--bonger", "40",
+                                        "--siste", "06.03.2024", "--frø",    "9"};
+    RunResult r = Run(args);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+
+    // Sunday 03.03 is closed: Monday to Wednesday at 40 receipts each.
+    const Rows bonger{{"120", "2024-03-04"}};
+    const std::string bongSql = "SELECT COUNT(*), MIN(substr(DATOTID, 1, 10)) FROM BONG";
+    EXPECT_EQ(Query("SirkoStoreVaresalg", bongSql), bonger);
+    EXPECT_EQ(Query("Sirko", "SELECT DISTINCT substr(OPPGJOERFORDATO, 1, 10) FROM KASSEREROPPGJOER "
+                             "ORDER BY 1"),
+              (Rows{{"2024-03-04"}, {"2024-03-05"}, {"2024-03-06"}}));
+    EXPECT_EQ(
+        Query("Sirko", "SELECT COUNT(*), MIN(length(GLN)), MAX(length(GLN)) FROM UTSALGSSTED"),
+        (Rows{{"3", "13", "13"}}));
+    EXPECT_EQ(Query("Sirko", "SELECT length(FORETAKSNR), EANLOKASJONSNR > 0 FROM SYSTEMOPPSETT"),
+              (Rows{{"9", "1"}}));
+    EXPECT_EQ(Query("Sirko", "SELECT COUNT(*) BETWEEN 8 AND 12, COUNT(KONTONR) < COUNT(*) FROM "
+                             "AVDELING"),
+              (Rows{{"1", "1"}}));
+    EXPECT_EQ(Query("Sirko", "SELECT KONTONR FROM BETALINGSMIDDEL WHERE NAVN = 'Bankkort'"),
+              (Rows{{"1910"}}));
+    EXPECT_EQ(Query("Sirko", "SELECT NAVN, VERDI FROM PARAMETERE WHERE NAVN LIKE '%PANT' AND "
+                             "KATEGORI = 5 ORDER BY NAVN"),
+              (Rows{{"AVDINNPANT", "12"},
+                    {"AVDUTPANT", "11"},
+                    {"VGRINNPANT", "1201"},
+                    {"VGRUTPANT", "1101"}}));
+    EXPECT_EQ(Query("Sirko", "SELECT COUNT(*) FROM AVDELINGSKONTO WHERE AVDELINGSNR IN (11, 12) "
+                             "AND KONTONR = 3055"),
+              (Rows{{"2"}}));
+
+    r = Run(args);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("already holds"), std::string::npos) << r.Err;
+    EXPECT_EQ(Query("SirkoStoreVaresalg", bongSql), bonger);
+}
+
+TEST_F(Demobutikk, BadOptionsEndWithUsageAndTouchNothing) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"--dager", "0"}, "--dager wants a whole number"},
+        {{"--dager", "3x"}, "--dager wants a whole number"},
+        {{"--bonger", "-5"}, "--bonger wants a whole number"},
+        {{"--siste", "31.02.2024"}, "--siste wants a date"},
+        {{"--frø"}, "missing value after --frø"},
+        {{"--days", "3"}, "unknown option --days"},
+    };
+    for (const auto& [args, message] : cases) {
+        const RunResult r = Run(args);
+        EXPECT_EQ(r.ExitCode, 2) << args[0];
+        EXPECT_NE(r.Err.find(message), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("Usage: demobutikk"), std::string::npos) << r.Err;
+    }
+    EXPECT_EQ(Run({"--help"}).ExitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+} // namespace
