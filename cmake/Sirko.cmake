@@ -57,6 +57,9 @@ function(sirko_tests folder)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     SIRKO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SIRKO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Test rows are written with designated initialisers that name only what a test
+  # cares about; the rest take their declared defaults on purpose.
+  target_compile_options(${target} PRIVATE -Wno-missing-field-initializers)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
