@@ -2,7 +2,9 @@
 // demonstrations, tests and benchmarks. The store files are created the way the
 // program creates them on first use. Every day is written in one transaction.
 #include "core/DateTime.h"
+#include "core/DiagnosticLog.h"
 #include "core/Exceptions.h"
+#include "core/SirkoApplication.h"
 #include "db/BaseDataAccessLayer.h"
 #include "db/dbXDataAccessLayer.h"
 #include "db/dbxMaindm.h"
@@ -102,7 +104,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        Fyll(LesValg(args));
+        const auto valg = LesValg(args);
+        // Connection messages go to the program folder's diagnostic log, as the job's do.
+        sirko::ConfigureDiagnosticLog(false, sirko::SirkoApplication().ExePath);
+        Fyll(valg);
         return 0;
     } catch (const TBruksfeil& e) {
         std::cerr << "demobutikk: " << e.Melding << "\n" << kUsage;
