@@ -32,8 +32,9 @@ TEST_P(PennyRounding, DecidesForOneSalesPoint) {
     const TOreavrunding r = VurderOreavrunding(Kr(c.Debet), Kr(c.Kredit), linje, Kr("1"));
     EXPECT_EQ(r.Art, c.Art);
     EXPECT_EQ(r.Differanse, Kr(c.Differanse));
-    if (r.Art == TAvrundingArt::OppdaterLinje || r.Art == TAvrundingArt::OpprettLinje)
+    if (r.Art == TAvrundingArt::OppdaterLinje || r.Art == TAvrundingArt::OpprettLinje) {
         EXPECT_EQ(r.NyttBeloep, Kr(c.NyttBeloep));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
