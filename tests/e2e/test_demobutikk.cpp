@@ -1,19 +1,14 @@
 // demobutikk as the demo script runs it: the built executable on a temporary program
 // folder (SIRKO_PROGRAMDIR). The tests read the store files it leaves behind.
 #include "../core/CoreTestSupport.h"
+#include "../support/KjoerProgram.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -30,41 +25,10 @@ protected:
 
     std::string Dir() const { return folder.Path().string() + "/"; }
 
-    RunResult Run(std::vector<std::string> args) {
-        const std::string program = std::string(SIRKO_BINARY_DIR) + "/bin/demobutikk";
-        args.insert(args.begin(), program);
-        std::vector<char*> cargv;
-        for (std::string& a : args)
-            cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        std::vector<std::string> env{"SIRKO_PROGRAMDIR=" + Dir()};
-        for (char** e = environ; *e; ++e)
-            if (!std::string(*e).starts_with("SIRKO_PROGRAMDIR=")) env.push_back(*e);
-        std::vector<char*> cenv;
-        for (std::string& e : env)
-            cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-
-        const std::string errFile = folder.Path().string() + ".err";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        RunResult result;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, cargv.data(), cenv.data()) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        std::ifstream err(errFile);
-        std::stringstream text;
-        text << err.rdbuf();
-        result.Err = text.str();
-        std::filesystem::remove(errFile);
-        return result;
+    RunResult Run(const std::vector<std::string>& args) {
+        const auto r =
+            sirko::testing::KjoerProgram("demobutikk", args, {"SIRKO_PROGRAMDIR=" + Dir()});
+        return {r.ExitCode, r.Feil};
     }
 
     Rows Query(const std::string& database, const std::string& sql) {

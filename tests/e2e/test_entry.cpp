@@ -3,22 +3,17 @@
 // back what a run leaves behind: the store files, the Logg rows, PARAMETERE and the
 // absence of anything else.
 #include "../core/CoreTestSupport.h"
+#include "../support/KjoerProgram.h"
 
 #include "core/Felles.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -37,49 +32,10 @@ protected:
     std::string SirkoDb() const { return Dir() + "data/Sirko.db"; }
 
     RunResult Run(const std::vector<std::string>& args) {
-        const std::string program = std::string(SIRKO_BINARY_DIR) + "/bin/zuridirad";
-        std::vector<std::string> argv{program};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv;
-        for (std::string& a : argv)
-            cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-
-        std::vector<std::string> env{"SIRKO_PROGRAMDIR=" + Dir(),
-                                     "ZURIDIRAD_NOW=2024-03-05 10:00:00"};
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (!entry.starts_with("SIRKO_PROGRAMDIR=") && !entry.starts_with("ZURIDIRAD_NOW=") &&
-                !entry.starts_with("NODENR="))
-                env.push_back(entry);
-        }
-        env.push_back("NODENR=3");
-        std::vector<char*> cenv;
-        for (std::string& e : env)
-            cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-
-        const std::string errFile =
-            folder.Path().parent_path() / (folder.Path().filename().string() + ".err");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        RunResult result;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, cargv.data(), cenv.data()) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        std::ifstream err(errFile);
-        std::stringstream text;
-        text << err.rdbuf();
-        result.Err = text.str();
-        std::filesystem::remove(errFile);
-        return result;
+        const auto r = sirko::testing::KjoerProgram(
+            "zuridirad", args,
+            {"SIRKO_PROGRAMDIR=" + Dir(), "ZURIDIRAD_NOW=2024-03-05 10:00:00", "NODENR=3"});
+        return {r.ExitCode, r.Feil};
     }
 
     Rows Query(const std::string& sql) {

@@ -2,6 +2,7 @@
 // embedded store made by the test and delivered definition files; it imports and
 // archives them, runs the definition for the period and prints JSON; bad input and a
 // failing statement end with exit code 2 and one line on standard error.
+#include "support/KjoerProgram.h"
 #include "support/StoreBuilder.h"
 
 #include "core/ClientDataSet.h"
@@ -9,15 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-
-extern char** environ;
 
 namespace sirko {
 namespace {
@@ -25,50 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TStoreBuilder;
 
-struct TKjoering {
-    int ExitCode = -1;
-    std::string Ut, Feil;
-};
-
-std::string LesFil(const std::string& sti) {
-    std::ifstream inn(sti, std::ios::binary);
-    std::stringstream s;
-    s << inn.rdbuf();
-    return s.str();
-}
-
-TKjoering Kjoer(const std::string& programMappe, std::vector<std::string> args) {
-    const std::string program = std::string(SIRKO_BINARY_DIR) + "/bin/finansrapport";
-    args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env{"SIRKO_PROGRAMDIR=" + programMappe};
-    for (char** e = environ; *e; ++e)
-        if (!std::string(*e).starts_with("SIRKO_PROGRAMDIR=")) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string ut = programMappe + "dump.out", feil = programMappe + "dump.err";
-    posix_spawn_file_actions_t handlinger;
-    posix_spawn_file_actions_init(&handlinger);
-    posix_spawn_file_actions_addopen(&handlinger, 1, ut.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&handlinger, 2, feil.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    TKjoering r;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &handlinger, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&handlinger);
-    r.Ut = LesFil(ut);
-    r.Feil = LesFil(feil);
-    return r;
+testing::TProgramKjoering Kjoer(const std::string& programMappe,
+                                const std::vector<std::string>& args) {
+    return testing::KjoerProgram("finansrapport", args, {"SIRKO_PROGRAMDIR=" + programMappe});
 }
 
 void LagFil(const std::string& sti, const std::vector<TFieldDef>& felter,
@@ -137,7 +89,7 @@ TEST(FinansrapportDump, ImportsRunsAndPrintsTheSectionsAsJson) {
             {3, "Sirko", "SELECT * FROM FINNESIKKE", "Feil", Variant(), Variant()}},
            TDataPacketFormat::dfBinary);
 
-    const TKjoering r = Kjoer(
+    const testing::TProgramKjoering r = Kjoer(
         mappe, {"--dump", "dagsrapport", "--fra", "01.03.2024", "--til", "02.03.2024", "--json"});
     ASSERT_EQ(r.ExitCode, 0) << r.Feil;
     EXPECT_NE(r.Ut.find("\"KREDITBELOEP\": 100.3,"), std::string::npos)
@@ -167,7 +119,8 @@ TEST(FinansrapportDump, ImportsRunsAndPrintsTheSectionsAsJson) {
         EXPECT_FALSE(fs::exists(mappe + fil)) << fil;
     EXPECT_EQ(std::distance(fs::directory_iterator(mappe + "BACKUP"), fs::directory_iterator()), 3);
 
-    const TKjoering tekst = Kjoer(mappe, {"--dump", "Dagsrapport", "--fra", "01.03.2024"});
+    const testing::TProgramKjoering tekst =
+        Kjoer(mappe, {"--dump", "Dagsrapport", "--fra", "01.03.2024"});
     ASSERT_EQ(tekst.ExitCode, 0) << tekst.Feil;
     EXPECT_NE(tekst.Ut.find("== Salg (2 rader) =="), std::string::npos) << tekst.Ut;
     EXPECT_NE(tekst.Ut.find("100.3000"), std::string::npos) << tekst.Ut;
@@ -186,11 +139,12 @@ TEST(FinansrapportDump, ImportsRunsAndPrintsTheSectionsAsJson) {
          "[--json]\n"},
     };
     for (const auto& t : feil) {
-        const TKjoering f = Kjoer(mappe, t.Args);
+        const testing::TProgramKjoering f = Kjoer(mappe, t.Args);
         EXPECT_EQ(f.ExitCode, 2) << t.Feil;
         EXPECT_EQ(f.Feil, t.Feil);
     }
-    const TKjoering sqlFeil = Kjoer(mappe, {"--dump", "Feilrapport", "--fra", "01.03.2024"});
+    const testing::TProgramKjoering sqlFeil =
+        Kjoer(mappe, {"--dump", "Feilrapport", "--fra", "01.03.2024"});
     EXPECT_EQ(sqlFeil.ExitCode, 2);
     EXPECT_EQ(sqlFeil.Feil.rfind("finansrapport: SQL nr 3 feilet: ", 0), 0u) << sqlFeil.Feil;
     EXPECT_EQ(std::count(sqlFeil.Feil.begin(), sqlFeil.Feil.end(), '\n'), 1);

@@ -1,19 +1,14 @@
 // A settlement report of fixed fetch codes and formulas run end to end through
 // `finansrapport --dump --json`: cashier rows with payment means, generic fields and
 // goods sales, the period total and the day's VAT rows.
+#include "support/KjoerProgram.h"
 #include "support/StoreBuilder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fstream>
 #include <sstream>
-
-extern char** environ;
 
 namespace sirko {
 namespace {
@@ -22,40 +17,10 @@ using testing::TStoreBuilder;
 
 // Runs finansrapport on the program folder; its standard output, or the exit code and
 // error text as a test failure.
-std::string KjoerDump(const std::string& mappe, std::vector<std::string> args) {
-    const std::string program = std::string(SIRKO_BINARY_DIR) + "/bin/finansrapport";
-    args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env{"SIRKO_PROGRAMDIR=" + mappe};
-    for (char** e = environ; *e; ++e)
-        if (!std::string(*e).starts_with("SIRKO_PROGRAMDIR=")) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string ut = mappe + "dump.out", feil = mappe + "dump.err";
-    posix_spawn_file_actions_t handlinger;
-    posix_spawn_file_actions_init(&handlinger);
-    posix_spawn_file_actions_addopen(&handlinger, 1, ut.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&handlinger, 2, feil.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, program.c_str(), &handlinger, nullptr, argv.data(), envp.data()) == 0)
-        waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&handlinger);
-    auto les = [](const std::string& sti) {
-        std::ifstream inn(sti, std::ios::binary);
-        std::stringstream s;
-        s << inn.rdbuf();
-        return s.str();
-    };
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << les(feil);
-    return les(ut);
+std::string KjoerDump(const std::string& mappe, const std::vector<std::string>& args) {
+    const auto r = testing::KjoerProgram("finansrapport", args, {"SIRKO_PROGRAMDIR=" + mappe});
+    EXPECT_EQ(r.ExitCode, 0) << r.Feil;
+    return r.Ut;
 }
 
 TEST(FinansrapportHentekoder, CashierReportOfFixedCodesAndFormulas) {

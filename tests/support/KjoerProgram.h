@@ -1,0 +1,84 @@
+// Runs one of the built executables the way a scheduler or a user would, for the
+// end-to-end tests: a fresh process (posix_spawn, no shell) with the test's own
+// environment plus the variables the test sets, its standard output and standard error
+// captured in temporary files outside the program folder, so a test can also check
+// that a run left the folder untouched.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace sirko::testing {
+
+struct TProgramKjoering {
+    int ExitCode = -1; // -1 when the program could not start or did not exit normally
+    std::string Ut, Feil;
+};
+
+// program: the executable's name in the build's bin folder. env: "NAME=value" entries
+// that replace the process's own variables of the same names.
+inline TProgramKjoering KjoerProgram(const std::string& program, std::vector<std::string> args,
+                                     const std::vector<std::string>& env) {
+    const std::string path = std::string(SIRKO_BINARY_DIR) + "/bin/" + program;
+    args.insert(args.begin(), path);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> environment(env);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& own : env)
+            replaced = replaced || entry.starts_with(own.substr(0, own.find('=') + 1));
+        if (!replaced) environment.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    auto temporary = [] {
+        std::string name = "/tmp/zkjoering-XXXXXX";
+        const int fd = mkstemp(name.data());
+        if (fd >= 0) close(fd);
+        return name;
+    };
+    const std::string ut = temporary(), feil = temporary();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, ut.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, feil.c_str(), O_WRONLY | O_TRUNC, 0);
+    TProgramKjoering result;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    auto read = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::remove(file.c_str());
+        return text.str();
+    };
+    result.Ut = read(ut);
+    result.Feil = read(feil);
+    return result;
+}
+
+} // namespace sirko::testing
