@@ -25,9 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include "support/Prosess.h"
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +39,8 @@
 
 extern char** environ;
 using namespace sirko;
+using sirko::bench::KjoerProsess;
+using sirko::bench::Median;
 
 namespace {
 
@@ -166,36 +166,6 @@ void LagButikk() {
                              std::vector<Variant>{d, f});
     hoved->ExecSQL("INSERT INTO FINANSRAPPORT (RAPPORTNAVN, PERIODE, DATAFETCH) VALUES "
                    "('Flett', 1, '[F:100]SQL(100),SQL(101)')");
-}
-
-// Runs a program with SIRKO_PROGRAMDIR set, output to /dev/null; the wall time in seconds.
-double KjoerProsess(const std::vector<std::string>& args) {
-    std::vector<std::string> a = args;
-    std::vector<char*> argv;
-    for (auto& s : a)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t h;
-    posix_spawn_file_actions_init(&h);
-    posix_spawn_file_actions_addopen(&h, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, argv[0], &h, nullptr, argv.data(), environ) == 0)
-        waitpid(pid, &status, 0);
-    const double s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&h);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::cerr << "bench_engine: " << args[0] << " failed\n";
-        std::exit(1);
-    }
-    return s;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void Prosesser(const std::string& selv) {

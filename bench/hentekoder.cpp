@@ -15,9 +15,7 @@
 #include "db/dbxMaindm.h"
 #include "engine/FasteHentekoderSQL.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include "support/Prosess.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +30,8 @@
 
 extern char** environ;
 using namespace sirko;
+using sirko::bench::KjoerProsess;
+using sirko::bench::Median;
 
 namespace {
 
@@ -94,36 +94,6 @@ void LagButikk() {
     lag->ExecSQL("INSERT INTO FINANSRAPPORT (RAPPORTNAVN, PERIODE, DATAFETCH) VALUES "
                  "('Kasserere', 4, '[Kasserere:1]10')");
     transaksjon->Commit();
-}
-
-// Runs a program with SIRKO_PROGRAMDIR set, output to ut; the wall time in seconds.
-double KjoerProsess(const std::vector<std::string>& args, const char* ut = "/dev/null") {
-    std::vector<std::string> a = args;
-    std::vector<char*> argv;
-    for (auto& s : a)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t h;
-    posix_spawn_file_actions_init(&h);
-    posix_spawn_file_actions_addopen(&h, 1, ut, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, argv[0], &h, nullptr, argv.data(), environ) == 0)
-        waitpid(pid, &status, 0);
-    const double s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&h);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::cerr << "bench_hentekoder: " << args[0] << " failed\n";
-        std::exit(1);
-    }
-    return s;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
