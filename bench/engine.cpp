@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include "support/Prosess.h"
+#include "support/Tilkobling.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +41,7 @@
 extern char** environ;
 using namespace sirko;
 using sirko::bench::KjoerProsess;
+using sirko::bench::KobleButikk;
 using sirko::bench::Median;
 
 namespace {
@@ -93,17 +95,9 @@ std::vector<Variant> Periode() {
     return {Variant::FromDateTime(kFra), Variant::FromDateTime(kTil + 1)};
 }
 
-std::unique_ptr<TdmdbxMain> Koble() {
-    DataAccessLayerClass = TdbXDataAccessLayer::Factory();
-    auto t = std::make_unique<TdmdbxMain>();
-    for (int i : {0, 1, 2})
-        t->ConnectDatabase(i, t->UseMSSQL());
-    return t;
-}
-
 // The baseline process: the same connections and the same five statements, nothing else.
 int BaselineSql() {
-    auto tilkoblinger = Koble();
+    auto tilkoblinger = KobleButikk();
     size_t rader = 0;
     for (const auto& sql : kSeksjonsSql) {
         auto lag = DataAccessLayerClass("SirkoStoreVaresalg");
@@ -302,7 +296,7 @@ int main(int argc, char** argv) {
     char mal[] = "/tmp/zengine-bench-XXXXXX";
     const std::string mappe = std::string(mkdtemp(mal)) + "/";
     setenv("SIRKO_PROGRAMDIR", mappe.c_str(), 1);
-    auto tilkoblinger = Koble();
+    auto tilkoblinger = KobleButikk();
     LagButikk();
     std::printf("Store: %d receipts over %d days in %s\n\n", kDager * kBongerPerDag, kDager,
                 mappe.c_str());

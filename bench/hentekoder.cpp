@@ -16,6 +16,7 @@
 #include "engine/FasteHentekoderSQL.h"
 
 #include "support/Prosess.h"
+#include "support/Tilkobling.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +32,7 @@
 extern char** environ;
 using namespace sirko;
 using sirko::bench::KjoerProsess;
+using sirko::bench::KobleButikk;
 using sirko::bench::Median;
 
 namespace {
@@ -43,18 +45,10 @@ const TDateTime kTil = EncodeDate(2024, 3, 31);
 const std::vector<const char*> kFormler = {"8",   "9",       "98",          "37-39",
                                            "101", "201-101", "102+103+104", "36"};
 
-std::unique_ptr<TdmdbxMain> Koble() {
-    DataAccessLayerClass = TdbXDataAccessLayer::Factory();
-    auto t = std::make_unique<TdmdbxMain>();
-    for (int i : {0, 1, 2})
-        t->ConnectDatabase(i, t->UseMSSQL());
-    return t;
-}
-
 // The baseline process: the same connections and the code's two statements, nothing
 // else.
 int BaselineSql() {
-    auto tilkoblinger = Koble();
+    auto tilkoblinger = KobleButikk();
     const std::vector<Variant> periode{Variant::FromDateTime(kFra), Variant::FromDateTime(kTil)};
     auto lag = DataAccessLayerClass("Sirko");
     const int hoved = lag->OpenQueryParams(kSqlKode10, periode)->RecordCount();
@@ -103,7 +97,7 @@ int main(int argc, char** argv) {
     char mal[] = "/tmp/zhentekode-bench-XXXXXX";
     const std::string mappe = std::string(mkdtemp(mal)) + "/";
     setenv("SIRKO_PROGRAMDIR", mappe.c_str(), 1);
-    auto tilkoblinger = Koble();
+    auto tilkoblinger = KobleButikk();
     LagButikk();
     tilkoblinger.reset();
 

@@ -2,9 +2,9 @@
 // folder (SIRKO_PROGRAMDIR). The tests read the store files it leaves behind.
 #include "../core/CoreTestSupport.h"
 #include "../support/KjoerProgram.h"
+#include "../support/SqliteRader.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
+using Rows = sirko::testing::TRader;
 
 struct RunResult {
     int ExitCode = -1;
@@ -32,30 +32,7 @@ protected:
     }
 
     Rows Query(const std::string& database, const std::string& sql) {
-        Rows rows;
-        const std::string file = Dir() + "data/" + database + ".db";
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << "cannot open " << file;
-            sqlite3_close(db);
-            return rows;
-        }
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sqlite3_errmsg(db) << ": " << sql;
-        } else {
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                std::vector<std::string> row;
-                for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                    const auto* text = sqlite3_column_text(stmt, i);
-                    row.push_back(text ? reinterpret_cast<const char*>(text) : "");
-                }
-                rows.push_back(std::move(row));
-            }
-        }
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return rows;
+        return sirko::testing::LesRader(Dir() + "data/" + database + ".db", sql);
     }
 };
 

@@ -4,11 +4,11 @@
 // absence of anything else.
 #include "../core/CoreTestSupport.h"
 #include "../support/KjoerProgram.h"
+#include "../support/SqliteRader.h"
 
 #include "core/Felles.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +17,7 @@
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
+using Rows = sirko::testing::TRader;
 
 struct RunResult {
     int ExitCode = -1;
@@ -38,31 +38,7 @@ protected:
         return {r.ExitCode, r.Feil};
     }
 
-    Rows Query(const std::string& sql) {
-        Rows rows;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(SirkoDb().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << "cannot open " << SirkoDb();
-            sqlite3_close(db);
-            return rows;
-        }
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sqlite3_errmsg(db) << ": " << sql;
-        } else {
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                std::vector<std::string> row;
-                for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                    const auto* text = sqlite3_column_text(stmt, i);
-                    row.push_back(text ? reinterpret_cast<const char*>(text) : "");
-                }
-                rows.push_back(std::move(row));
-            }
-        }
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return rows;
-    }
+    Rows Query(const std::string& sql) { return sirko::testing::LesRader(SirkoDb(), sql); }
 
     // MODULNR, LOGGTYPE and LOGGMELDING of every row, oldest first.
     Rows Log() { return Query("SELECT MODULNR, LOGGTYPE, LOGGMELDING FROM LOGG ORDER BY LOGGID"); }
