@@ -1,9 +1,11 @@
-// cdstool: shows a datapacket (.CDS binary or XML) as JSON or as a text table, and
-// builds a binary .CDS from JSON, so that delivered report definitions can be kept as
-// readable source and checked by eye. JSON carries every value without loss: money as
-// an exact decimal number, date-times as "YYYY-MM-DD HH:MM:SS.SSS", blobs as base64.
-// Any fault (bad usage, unreadable or malformed input) is one line on standard error
-// and exit code 2.
+// cdstool: shows a datapacket (.CDS binary or XML) as JSON or as a text table, builds
+// a binary .CDS from JSON, and builds the delivered report definitions from their
+// readable source (Definisjoner.h) into the three files the definition store imports. JSON carries
+// every value without loss: money as an exact decimal number, date-times as "YYYY-MM-DD
+// HH:MM:SS.SSS", blobs as base64. Any fault (bad usage, unreadable or malformed input) is one line
+// on standard error and exit code 2.
+#include "Definisjoner.h"
+
 #include "core/Base64.h"
 #include "core/CdsFormat.h"
 #include "core/CdsPacket.h"
@@ -22,7 +24,8 @@ using nlohmann::json;
 
 constexpr int kExitFailure = 2;
 constexpr const char* kUsage = "usage: cdstool dump [--text] FILE\n"
-                               "       cdstool build JSON_FILE CDS_FILE";
+                               "       cdstool build JSON_FILE CDS_FILE\n"
+                               "       cdstool definitions OUT_DIR SOURCE...";
 
 class EUsage : public Exception {
 public:
@@ -283,6 +286,12 @@ int Run(const std::vector<std::string>& args) {
     }
     if (args.size() == 3 && args[0] == "build") {
         Build(args[1], args[2]);
+        return 0;
+    }
+    if (args.size() >= 3 && args[0] == "definitions") {
+        const auto pakker =
+            cdstool::LesDefinisjoner(std::vector<std::string>(args.begin() + 2, args.end()));
+        cdstool::SkrivDefinisjoner(pakker, args[1]);
         return 0;
     }
     throw EUsage(args.empty() ? "no command" : "unknown command or wrong arguments");
