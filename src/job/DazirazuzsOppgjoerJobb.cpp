@@ -71,6 +71,12 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
         Info("Zuridirad.exe: Konterer ikke dagens dato " + DatoTekst(d));
         return;
     }
+    // A day that has not begun (a clock set wrong, a changed settlement dated ahead)
+    // cannot be settled either.
+    if (d > Date()) {
+        Info("Zuridirad.exe: Konterer ikke fremtidig dato " + DatoTekst(d));
+        return;
+    }
     auto antall = Salgslag().OpenQueryParams(jobbsql::kAntallBonger, {{Dato(d), Dato(d + 1)}});
     if (antall->IsEmpty() || antall->Fields(0).AsInteger() == 0) {
         Info("Zuridirad.exe: Ingen bonger");

@@ -247,6 +247,15 @@ TEST_F(JobbTest, CatchUpTakesUnfinishedThenChangedThenMissingDaysEachOnce) {
         << "one settlement per day, the unfinished one rebuilt under its own number";
 }
 
+TEST_F(JobbTest, ADayAheadOfTheClockIsNotSettled) {
+    Dag(kIdag + 1); // its cashier settlement counts as changed
+    Jobb()->UtfoerJobb("VERIFISERTALL=F");
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGMELDING = 'Zuridirad.exe: Konterer "
+                     "ikke fremtidig dato 06.03.2024'"),
+              1);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER"), 0);
+}
+
 TEST_F(JobbTest, NoReceiptsAtAllLeaveNothingToCatchUp) {
     Jobb()->UtfoerJobb("");
     EXPECT_EQ(BehandledeDager(), (std::vector<std::string>{"04.03.2024"}));
