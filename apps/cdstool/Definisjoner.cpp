@@ -339,7 +339,9 @@ void LesKilde(const std::string& fil, TDefinisjonsPakker& pakker, TBrukt& brukt)
         const std::string database = sql.FieldByName("DATABASENAVN").AsString();
         sjekkNummer(nr, sted, "SQL");
         if (const auto [it, ny] = brukt.Sql.emplace(nr, fil); !ny)
-            kilde.Feil(sted, "SQL " + std::to_string(nr) + " is also defined in " + it->second);
+            kilde.Feil(sted, "SQL " + std::to_string(nr) +
+                                 (it->second == fil ? " is defined twice"
+                                                    : " is also defined in " + it->second));
         if (!sqlINavn.count(nr))
             kilde.Feil(sted, "SQL " + std::to_string(nr) + " is named by no section of DATAFETCH");
         if (std::none_of(DatabaseNames.begin(), DatabaseNames.end(),
