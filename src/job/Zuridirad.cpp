@@ -4,16 +4,23 @@
 // exists, every failure of a command is logged once and the program ends with 0.
 #include "job/Zuridirad.h"
 
+#include "DazirazuzsOppgjoerJobb.h"
+#include "JobbLaas.h"
+
 #include "core/DiagnosticLog.h"
 #include "core/Exceptions.h"
 #include "core/SirkoApplication.h"
 #include "core/SirkoDM.h"
+#include "db/DBFunksjoner.h"
 #include "db/DBHlpr.h"
 #include "db/dbXDataAccessLayer.h"
 #include "db/dbxMaindm.h"
+#include "engine/GenFelt.h"
 #include "services/Loggdm.h"
+#include "services/MeldingDef.h"
 #include "services/ModulerDM.h"
 #include "services/ParametereDM.h"
+#include "settlement/DazirazuzsOppgjoerData.h"
 
 #include <iostream>
 #include <memory>
@@ -24,6 +31,34 @@ namespace {
 std::vector<std::string>& Arguments() {
     static std::vector<std::string> arguments;
     return arguments;
+}
+
+// The posting settlement's view of the start-up modules.
+TPosteringsmiljoe Posteringsmiljoe() {
+    return TPosteringsmiljoe{
+        .LagKlasse = DataAccessLayerClass,
+        .HovedDatabase = DatabaseNames[0],
+        .SalgsDatabase = DatabaseNames[1],
+        .Parametere = *ZRBParams,
+        .Logg = *Logg,
+        .ProgramMappe = SirkoApplication().ExePath,
+        .ErMSSQL = UseMSSQL(),
+        .GenFeltDialekt = GenFeltDialekt(*DBHlpr()),
+        .DBFunksjoner = DBFunksjonerClass,
+        .SendMelding =
+            [](int type, const std::string& overskrift, const std::string& tekst, int mottaker,
+               int avsender) { SendMelding(type, overskrift, tekst, 0, avsender, mottaker); },
+    };
+}
+
+// One posting job per store at a time: beside the embedded store's main file, or in
+// the main database's session on a server.
+std::unique_ptr<TJobbLaas> TaJobbLaas() {
+    TSQLConnection* hoved = dmdbxMain ? dmdbxMain->ConnectionByIndex(0) : nullptr;
+    if (hoved && hoved->DriverName == "SQLite")
+        return TJobbLaas::TaFil(hoved->Params.Value("Database") + ".zuridirad.lock");
+    auto lag = CreateDataAccessLayer(DatabaseNames[0]);
+    return TJobbLaas::TaIDatabasen(*lag);
 }
 
 } // namespace
@@ -50,6 +85,13 @@ std::string TDazirazuzSingleton::FindJobSettings(const std::vector<std::string>&
 
 void TDazirazuzSingleton::SingletonExecute() {
     Logg->LogInfo(kModulKontering, "Zuridirad.exe: SingletonExecute");
+    const auto laas = TaJobbLaas();
+    if (!laas) {
+        Logg->LogInfo(kModulKontering,
+                      "Zuridirad.exe: En annen kjøring av jobben pågår for denne butikken; "
+                      "denne kjøringen avslutter uten å gjøre noe");
+        return;
+    }
     // Read again: the upgrade of this run may just have renamed the configuration.
     if (ZRBParams->ReadString("DAZIRAZUZSNAVN") == kVersion3Name) {
         try {
@@ -68,18 +110,23 @@ void TDazirazuzSingleton::SingletonExecute() {
     Eksporter();
 }
 
-// The setup import (definition files, install script) is not built yet: the command
-// logs its start line and does nothing more.
+// Imports the delivered definition files waiting beside the program (the posting
+// data's construction does that). The install script of version 3 is not built yet.
 void TDazirazuzSingleton::LesInnOppsett() {
     Logg->LogInfo(kModulKontering, "Zuridirad.exe: LesInnOppsett");
+    const TPosteringsmiljoe miljoe = Posteringsmiljoe();
+    TDazirazuzsOppgjoerData definisjoner(miljoe);
 }
 
 // The database upgrades and setup changes are not built yet: nothing is changed.
 void TDazirazuzSingleton::OppgraderOppsett() {}
 
-// The posting job is not built yet: Foreta logs its start line and runs no job.
-void TDazirazuzSingleton::Foreta(const std::string& settings, const std::string&) {
+void TDazirazuzSingleton::Foreta(const std::string& settings, const std::string& reportName) {
     Logg->LogInfo(kModulKontering, "Zuridirad.exe: Foreta(" + settings + ")");
+    const TPosteringsmiljoe miljoe = Posteringsmiljoe();
+    TDazirazuzsOppgjoerJobb jobb(miljoe);
+    jobb.Rapportnavn = reportName;
+    jobb.UtfoerJobb(settings);
 }
 
 // The export of posting files is not built yet: it logs its start line when export is

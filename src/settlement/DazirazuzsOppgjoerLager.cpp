@@ -31,11 +31,11 @@ std::optional<std::string> LesTekst(const TField& felt) {
     return felt.AsString();
 }
 
+} // namespace
+
 std::string Feilmelding(std::string_view moenster, TDateTime dag, const std::exception& e) {
     return Format(moenster, {DateToStr(dag), e.what()});
 }
-
-} // namespace
 
 std::vector<TPosteringslinje> LesPosteringslinjer(const TClientDataSet& data) {
     std::vector<TPosteringslinje> linjer;
@@ -75,6 +75,7 @@ TDagsresultat TDazirazuzsOppgjoerLager::SkrivDag(const TDagsoppgjoer& dag) {
         // Taken before the number is allocated, so that two runs never share a ZNR.
         auto transaksjon = hovedlag_.BeginDatabaseTransaction();
         TDagsresultat resultat;
+        if (dag.Erstatter) MarkerSlettet(*dag.Erstatter);
         resultat.Znr = OpprettOppgjoer(d);
         const bool harSalg = dag.LagreGenFelt && dag.LagreGenFelt(resultat.Znr);
         const bool harLinjer = LagreLinjer(resultat.Znr, dag.Linjer);

@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sirko {
@@ -47,6 +48,9 @@ struct TDagsoppgjoer {
     // within the day's transaction; answers whether the day had a register or a sales
     // point with receipts, which keeps a settlement without lines.
     std::function<bool(int znr)> LagreGenFelt;
+    // An approved settlement of the day that this one replaces: marked deleted in the
+    // same transaction, so the day is never left without a live settlement.
+    std::optional<int> Erstatter;
     bool Tving = false;        // approve without checks (TVING_EKSPORT)
     bool VerifiserTall = true; // approval also compares receipts and settlements
     Currency Toleranse = Currency::FromInt(1);
@@ -60,6 +64,10 @@ struct TDagsresultat {
     bool Godkjent = false;
     std::vector<std::string> Meldinger; // why the settlement was not approved
 };
+
+// The day's failure text: the pattern's two "%s" become the day in the machine's short
+// date form and the cause.
+std::string Feilmelding(std::string_view moenster, TDateTime dag, const std::exception& e);
 
 class TDazirazuzsOppgjoerLager {
 public:

@@ -103,27 +103,35 @@ TEST_F(Entry, AnUnknownCommandLogsOnlyStartAndEnd) {
 TEST_F(Entry, VersionTwoRunsTheJobWithTheLastSettings) {
     struct Case {
         std::vector<std::string> args;
-        std::string foreta;
+        std::string settings;
     };
     const Case cases[] = {
         {{"-ZURIDIRAD", "-PARAMS", "DATO=01.02.2011", "-PARAMS", "DATO=02.02.2011"},
-         "Zuridirad.exe: Foreta(DATO=02.02.2011)"},
-        {{"-ZURIDIRAD", "-PARAMS"}, "Zuridirad.exe: Foreta()"},
+         "DATO=02.02.2011"},
+        {{"-ZURIDIRAD", "-PARAMS"}, ""},
         {{"-ZURIDIRAD", "/DEBUG", "-PARAMS", "DATO=01.02.2011,TVING_EKSPORT=T"},
-         "Zuridirad.exe: Foreta(DATO=01.02.2011,TVING_EKSPORT=T)"},
+         "DATO=01.02.2011,TVING_EKSPORT=T"},
     };
     ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
     for (const Case& c : cases) {
         Query("DELETE FROM LOGG");
         const RunResult r = Run(c.args);
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
-        EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
-                               {"28", "1", "Zuridirad.exe: SingletonExecute"},
-                               {"28", "1", "Zuridirad.exe: LesInnOppsett"},
-                               {"28", "1", c.foreta},
-                               {"28", "1", "Zuridirad.exe: Eksporter"},
-                               {"0", "5", "PROGRAM AVSLUTTET"}}))
-            << c.foreta;
+        // The job's own steps (which days, what it found) lie between its start and the
+        // export; the empty store has no receipts, so nothing fails.
+        const Rows log = Log();
+        ASSERT_GE(log.size(), 8u) << c.settings;
+        EXPECT_EQ(Rows(log.begin(), log.begin() + 6),
+                  (Rows{{"0", "4", StartLine()},
+                        {"28", "1", "Zuridirad.exe: SingletonExecute"},
+                        {"28", "1", "Zuridirad.exe: LesInnOppsett"},
+                        {"28", "1", "Zuridirad.exe: Foreta(" + c.settings + ")"},
+                        {"28", "1", "Zuridirad.exe: UtfoerJobb Dazirazuzsoppgjoer_v2"},
+                        {"28", "1", "Zuridirad.exe: Henter jobboppsett " + c.settings}}))
+            << c.settings;
+        EXPECT_EQ(Rows(log.end() - 2, log.end()),
+                  (Rows{{"28", "1", "Zuridirad.exe: Eksporter"}, {"0", "5", "PROGRAM AVSLUTTET"}}))
+            << c.settings;
     }
 }
 

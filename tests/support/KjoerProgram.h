@@ -26,10 +26,17 @@ struct TProgramKjoering {
     std::string Ut, Feil;
 };
 
+// A program started and not yet waited for: a test may kill it or start another
+// beside it before it waits.
+struct TStartetProgram {
+    pid_t Pid = -1;
+    std::string UtFil, FeilFil;
+};
+
 // program: the executable's name in the build's bin folder. env: "NAME=value" entries
 // that replace the process's own variables of the same names.
-inline TProgramKjoering KjoerProgram(const std::string& program, std::vector<std::string> args,
-                                     const std::vector<std::string>& env) {
+inline TStartetProgram StartProgram(const std::string& program, std::vector<std::string> args,
+                                    const std::vector<std::string>& env) {
     const std::string path = std::string(SIRKO_BINARY_DIR) + "/bin/" + program;
     args.insert(args.begin(), path);
     std::vector<char*> argv;
@@ -56,19 +63,26 @@ inline TProgramKjoering KjoerProgram(const std::string& program, std::vector<std
         if (fd >= 0) close(fd);
         return name;
     };
-    const std::string ut = temporary(), feil = temporary();
+    TStartetProgram startet{-1, temporary(), temporary()};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, ut.c_str(), O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, feil.c_str(), O_WRONLY | O_TRUNC, 0);
-    TProgramKjoering result;
+    posix_spawn_file_actions_addopen(&actions, 1, startet.UtFil.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, startet.FeilFil.c_str(), O_WRONLY | O_TRUNC, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
+        startet.Pid = pid;
+    posix_spawn_file_actions_destroy(&actions);
+    return startet;
+}
+
+// Waits for the program and collects what it wrote; a killed program gives ExitCode -1.
+inline TProgramKjoering VentPaa(const TStartetProgram& startet) {
+    TProgramKjoering result;
+    if (startet.Pid > 0) {
         int status = 0;
-        waitpid(pid, &status, 0);
+        waitpid(startet.Pid, &status, 0);
         result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    posix_spawn_file_actions_destroy(&actions);
     auto read = [](const std::string& file) {
         std::ifstream in(file, std::ios::binary);
         std::stringstream text;
@@ -76,9 +90,14 @@ inline TProgramKjoering KjoerProgram(const std::string& program, std::vector<std
         std::remove(file.c_str());
         return text.str();
     };
-    result.Ut = read(ut);
-    result.Feil = read(feil);
+    result.Ut = read(startet.UtFil);
+    result.Feil = read(startet.FeilFil);
     return result;
+}
+
+inline TProgramKjoering KjoerProgram(const std::string& program, std::vector<std::string> args,
+                                     const std::vector<std::string>& env) {
+    return VentPaa(StartProgram(program, std::move(args), env));
 }
 
 } // namespace sirko::testing

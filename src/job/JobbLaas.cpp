@@ -1,0 +1,52 @@
+#include "JobbLaas.h"
+
+#include "core/Exceptions.h"
+#include "db/BaseDataAccessLayer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace sirko {
+namespace {
+
+class TFilLaas : public TJobbLaas {
+public:
+    explicit TFilLaas(int fd) : fd_(fd) {}
+    ~TFilLaas() override { ::close(fd_); } // closing releases the lock
+
+private:
+    int fd_;
+};
+
+// Held by the session until it ends; nothing to release early.
+class TSesjonsLaas : public TJobbLaas {};
+
+// sp_getapplock answers 0 or 1 when granted, negative when not.
+constexpr const char* kApplikasjonsLaas =
+    "DECLARE @r INT; EXEC @r = sp_getapplock @Resource = 'zuridirad', @LockMode = "
+    "'Exclusive', @LockOwner = 'Session', @LockTimeout = 0; SELECT @r AS RESULTAT";
+
+} // namespace
+
+std::unique_ptr<TJobbLaas> TJobbLaas::TaFil(const std::string& laasfil) {
+    const int fd = ::open(laasfil.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw Exception("Kan ikke åpne låsfilen " + laasfil + ": " + std::strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int feil = errno;
+        ::close(fd);
+        if (feil == EWOULDBLOCK) return nullptr;
+        throw Exception("Kan ikke låse " + laasfil + ": " + std::strerror(feil));
+    }
+    return std::make_unique<TFilLaas>(fd);
+}
+
+std::unique_ptr<TJobbLaas> TJobbLaas::TaIDatabasen(TDataAccessLayer& lag) {
+    auto svar = lag.OpenQuery(kApplikasjonsLaas);
+    if (svar->IsEmpty() || svar->Fields(0).AsInteger() < 0) return nullptr;
+    return std::make_unique<TSesjonsLaas>();
+}
+
+} // namespace sirko

@@ -1,0 +1,45 @@
+// The posting data of a day: the stored report definition run through the figures
+// module for that single day, its duplicates folded into their partners and its empty
+// rows dropped. The last result is kept beside the program as konteringsoppgjoer.cds,
+// a record for whoever wants to see what the job posted from; it is never read back.
+#pragma once
+
+#include "Posteringsmiljoe.h"
+
+#include "core/ClientDataSet.h"
+#include "core/DateTime.h"
+
+#include <memory>
+#include <string>
+
+namespace sirko {
+
+class TdmFinansoppgjoer;
+class TdmFinansRapportDefinisjoner;
+
+inline constexpr const char* kPosteringsdataFil = "konteringsoppgjoer.cds";
+
+class TDazirazuzsOppgjoerData {
+public:
+    // Reads DAZIRAZUZSNAVN and imports any delivered definition files waiting in the
+    // program folder.
+    explicit TDazirazuzsOppgjoerData(const TPosteringsmiljoe& miljoe);
+    ~TDazirazuzsOppgjoerData();
+    TDazirazuzsOppgjoerData(const TDazirazuzsOppgjoerData&) = delete;
+    TDazirazuzsOppgjoerData& operator=(const TDazirazuzsOppgjoerData&) = delete;
+
+    // Runs the definition for the whole day of dato; the dataset belongs to this
+    // object. An unknown definition, or one without a section, raises an error naming it.
+    TClientDataSet& HentData(TDateTime dato);
+    TClientDataSet& HentData(const std::string& rapportnavn, TDateTime dato);
+
+    const std::string& Dazirazuzsnavn() const { return dazirazuzsnavn_; }
+
+private:
+    const TPosteringsmiljoe& miljoe_;
+    std::string dazirazuzsnavn_;
+    std::unique_ptr<TdmFinansRapportDefinisjoner> definisjoner_;
+    std::unique_ptr<TdmFinansoppgjoer> tall_;
+};
+
+} // namespace sirko

@@ -1,0 +1,132 @@
+#include "Dazirazuzsoppgjoer.h"
+
+#include "DataKontroll.h"
+#include "DatasetFunksjoner.h"
+#include "DazirazuzsOppgjoerData.h"
+
+#include "core/Exceptions.h"
+#include "core/FormatSettings.h"
+#include "engine/GenFelt.h"
+#include "engine/TallAnalyse.h"
+#include "services/Loggdm.h"
+
+namespace sirko {
+
+TDazirazuzsOppgjoer::TDazirazuzsOppgjoer(const TPosteringsmiljoe& miljoe,
+                                         TDataAccessLayer& hovedlag, TDataAccessLayer& salgslag)
+    : miljoe_(miljoe), lager_(hovedlag, salgslag, miljoe.Logg) {}
+
+std::unique_ptr<TClientDataSet>
+TDazirazuzsOppgjoer::GenererDazirazuzsoppgjoerData(const std::string& rapportnavn, TDateTime dato) {
+    TDazirazuzsOppgjoerData data(miljoe_);
+    TClientDataSet& resultat =
+        rapportnavn.empty() ? data.HentData(dato) : data.HentData(rapportnavn, dato);
+    return TDatasetFunksjoner::KopierDataset(&resultat);
+}
+
+int TDazirazuzsOppgjoer::ForetaDazirazuzsoppgjoer(const TClientDataSet& data, bool tving,
+                                                  std::optional<TDateTime> forventetDag,
+                                                  std::optional<int> erstatter) {
+    meldinger_.clear();
+    TClientDataSet rader;
+    rader.CopyFrom(data);
+    rader.First();
+    if (rader.IsEmpty()) throw Exception("Posteringsdataene har ingen rader");
+    // The whole day, whatever time of day the definition put in DATO.
+    const TDateTime dag = DateOf(rader.FieldByName("DATO").AsDateTime());
+    if (forventetDag && dag != DateOf(*forventetDag))
+        throw Exception("Posteringsdataene gjelder " + DateToStr(dag) + ", ikke " +
+                        DateToStr(*forventetDag));
+
+    TDagsoppgjoer oppgjoer;
+    oppgjoer.Dag = dag;
+    oppgjoer.Linjer = LesPosteringslinjer(rader);
+    oppgjoer.Erstatter = erstatter;
+    oppgjoer.LagreGenFelt = [this, dag](int znr) { return LagreGenFelt(znr, dag); };
+    oppgjoer.Tving = tving;
+    oppgjoer.VerifiserTall = VerifiserTall;
+    {
+        TTallAnalyse analyse(miljoe_.LagKlasse, miljoe_.HovedDatabase, miljoe_.SalgsDatabase,
+                             miljoe_.Parametere);
+        oppgjoer.Toleranse = analyse.GodkjentAvvik();
+    }
+    oppgjoer.TallErGodkjent = [this](TDateTime d) { return TallErGodkjent(d); };
+
+    try {
+        TDagsresultat resultat = lager_.SkrivDag(oppgjoer);
+        meldinger_ = std::move(resultat.Meldinger);
+        SendIkkeGodkjentMelding();
+        return resultat.Znr;
+    } catch (...) {
+        SendIkkeGodkjentMelding();
+        throw;
+    }
+}
+
+bool TDazirazuzsOppgjoer::GodkjennDazirazuzsOppgjoer(int znr, bool tving) {
+    return lager_.GodkjennDazirazuzsOppgjoer(
+        znr, tving, VerifiserTall, [this](TDateTime d) { return TallErGodkjent(d); }, meldinger_);
+}
+
+bool TDazirazuzsOppgjoer::LagreGenFelt(int znr, TDateTime dag) {
+    auto genfelt = LagDazirazuzsOppgjoerGenFelt(miljoe_.LagKlasse, miljoe_.HovedDatabase,
+                                                miljoe_.GenFeltDialekt, miljoe_.DBFunksjoner);
+    bool harKasse = false;
+    try {
+        for (int kasse : lager_.KasserMedSalg(dag)) {
+            genfelt->LagreVerdiMedData(kGenFeltKasse, znr, std::to_string(kasse), "", kasse);
+            harKasse = true;
+        }
+    } catch (const std::exception& e) {
+        throw Exception(Feilmelding(
+            "Klarte ikke å opprette liste av kasser i bruk for %s \r\n Feilmelding: %s", dag, e));
+    }
+    bool harUtsalgssted = false;
+    try {
+        for (const auto& [nr, gln] : lager_.UtsalgsstederMedSalg(dag)) {
+            genfelt->LagreVerdiMedData(kGenFeltUtsalgssted, znr, gln, "", nr);
+            harUtsalgssted = true;
+        }
+    } catch (const std::exception& e) {
+        throw Exception(Feilmelding(
+            "Klarte ikke å opprette konteringsoppgjørutsalgssteder for %s \r\n Feilmelding: %s",
+            dag, e));
+    }
+    LagreBetalingsmiddeltall(*genfelt, znr, dag);
+    return harKasse || harUtsalgssted;
+}
+
+void TDazirazuzsOppgjoer::LagreBetalingsmiddeltall(TBaseOppgjoerGenFelt& genfelt, int znr,
+                                                   TDateTime dag) {
+    try {
+        TTallAnalyse analyse(miljoe_.LagKlasse, miljoe_.HovedDatabase, miljoe_.SalgsDatabase,
+                             miljoe_.Parametere);
+        const auto tall = analyse.HentTall(dag);
+        // VERDI1 is a floating-point column: the totals are figures to compare, not postings.
+        genfelt.LagreVerdiMedData(kGenFeltBongBetalingsmidler, znr, "", "",
+                                  tall->BongSum.ToDouble());
+        genfelt.LagreVerdiMedData(kGenFeltOppgjoerBetalingsmidler, znr, "", "",
+                                  tall->OppgjoerSum.ToDouble());
+    } catch (const std::exception& e) {
+        miljoe_.Logg.LogError(kModulProgram,
+                              std::string("Feilet ved innlegging av konteringsoppgjør betmid "
+                                          "tall. ") +
+                                  e.what());
+    }
+}
+
+bool TDazirazuzsOppgjoer::TallErGodkjent(TDateTime dag) {
+    TTallAnalyse analyse(miljoe_.LagKlasse, miljoe_.HovedDatabase, miljoe_.SalgsDatabase,
+                         miljoe_.Parametere);
+    return analyse.ErGodkjent(dag);
+}
+
+void TDazirazuzsOppgjoer::SendIkkeGodkjentMelding() {
+    if (meldinger_.empty() || !VisIkkeGodkjent || !miljoe_.SendMelding) return;
+    std::string tekst = "Følgende konteringsoppgjør ZNR ble foretatt, men ikke godkjent:\r\n\r\n";
+    for (const auto& linje : meldinger_)
+        tekst += linje + "\r\n";
+    miljoe_.SendMelding(3, "Dazirazuzsoppgjør ble ikke godkjent", tekst, 1, 0);
+}
+
+} // namespace sirko

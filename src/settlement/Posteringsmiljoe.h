@@ -1,0 +1,36 @@
+// What the posting settlement needs from the program that runs it: how to make
+// layers and on which databases, the parameter store, the log, the program folder
+// (definition files, the posting data record) and how to send an event message to
+// the staff. The job fills it from the start-up modules; tests fill it from a store.
+#pragma once
+
+#include "db/BaseDataAccessLayer.h"
+#include "db/DBFunksjoner.h"
+#include "engine/GenFelt.h"
+
+#include <functional>
+#include <string>
+
+namespace sirko {
+
+class TZRBParams;
+class TLogg;
+
+// An event message of the given kind: heading, text, receiver node, sender node.
+using TSendMelding = std::function<void(int type, const std::string& overskrift,
+                                        const std::string& tekst, int mottaker, int avsender)>;
+
+struct TPosteringsmiljoe {
+    TDataAccessLayerClass LagKlasse;
+    std::string HovedDatabase = "Sirko";
+    std::string SalgsDatabase = "SirkoStoreVaresalg";
+    TZRBParams& Parametere;
+    TLogg& Logg;
+    std::string ProgramMappe; // ends with "/"
+    bool ErMSSQL = false;
+    TGenFeltDialekt GenFeltDialekt = TGenFeltDialekt::SQLite;
+    TDBFunksjonerClass DBFunksjoner;
+    TSendMelding SendMelding; // none: nothing is sent
+};
+
+} // namespace sirko

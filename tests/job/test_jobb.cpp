@@ -1,0 +1,294 @@
+// The nightly posting job on an embedded store with a small posting definition (sales
+// credited on 3000, payments debited on 1900, per sales point): which days it settles
+// and in which order, what a settled day holds, when an approved day is replaced, and
+// what the staff are told.
+#include "job/DazirazuzsOppgjoerJobb.h"
+#include "job/JobbLaas.h"
+
+#include "core/FormatSettings.h"
+#include "services/Loggdm.h"
+#include "services/ParametereDM.h"
+#include "support/StoreBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sirko {
+namespace {
+
+using testing::DT;
+using testing::TStoreBuilder;
+
+TEST(Jobboppsett, DayAndFlagsFromTheSettings) {
+    const TDateTime idag = EncodeDate(2024, 3, 5);
+    const auto kl = [&](int t, int m) { return idag + (t * 60 + m) / 1440.0; };
+    const struct {
+        std::string innstillinger;
+        TDateTime naa;
+        TDateTime dato;
+        bool datoGitt, tving, vis, verifiser, sjekk;
+    } tilfeller[] = {
+        {"", kl(8, 59), idag - 1, false, false, false, true, true},
+        {"", kl(9, 0), idag, false, false, false, true, true},
+        {"DATO=01.02.2011", kl(8, 0), EncodeDate(2011, 2, 1), true, false, false, true, true},
+        {"dato=01.02.2011,TVING_EKSPORT=T,VisIkkeGodkjent=T", kl(8, 0), EncodeDate(2011, 2, 1),
+         true, true, true, true, true},
+        {"VERIFISERTALL=t SJEKKIKKEGODKJENT=F", kl(1, 0), idag - 1, false, false, false, false,
+         false},
+        {"VERIFISERTALL=T,TVING_EKSPORT=", kl(1, 0), idag - 1, false, false, false, true, true},
+    };
+    for (const auto& t : tilfeller) {
+        SCOPED_TRACE(t.innstillinger);
+        const TJobboppsett o = LesJobboppsett(t.innstillinger, t.naa);
+        EXPECT_EQ(o.Dato, t.dato);
+        EXPECT_EQ(o.DatoGitt, t.datoGitt);
+        EXPECT_EQ(o.TvingEksport, t.tving);
+        EXPECT_EQ(o.VisIkkeGodkjent, t.vis);
+        EXPECT_EQ(o.VerifiserTall, t.verifiser);
+        EXPECT_EQ(o.SjekkIkkeGodkjent, t.sjekk);
+    }
+    EXPECT_ANY_THROW(LesJobboppsett("DATO=31.02.2011", kl(1, 0)));
+}
+
+TEST(JobbLaas, OneHolderAtATimeAndFreeAgainWhenReleased) {
+    const std::string fil =
+        (std::filesystem::temp_directory_path() / ("jobblaas-" + std::to_string(::getpid())))
+            .string();
+    {
+        auto foerste = TJobbLaas::TaFil(fil);
+        ASSERT_TRUE(foerste);
+        EXPECT_FALSE(TJobbLaas::TaFil(fil)) << "a second holder must be refused";
+    }
+    EXPECT_TRUE(TJobbLaas::TaFil(fil)) << "released with its holder";
+    std::filesystem::remove(fil);
+}
+
+const TDateTime kIdag = EncodeDate(2024, 3, 5);
+
+class JobbTest : public ::testing::Test {
+protected:
+    JobbTest() : store(kIdag - 1) {
+        SetProgramClock(kIdag + 0.5 / 24);
+        parametere.SetLayer(CreateDataAccessLayer("Sirko"));
+        logg.SetLayer(CreateDataAccessLayer("Sirko"));
+        parametere.InstallDefaultParams();
+        store.SetSystemoppsett();
+        store.AddUtsalgssted(1, "Butikken", "7080003000017");
+        store.AddUtsalgssted(2, "Kafeen");
+        LeggTilDefinisjon();
+    }
+    ~JobbTest() override { SetProgramClock(std::nullopt); }
+
+    void LeggTilDefinisjon() {
+        store.AddRapport(
+            {.RapportNavn = "Testkontering", .DataFetch = "[Post:100]SQL(100),SQL(101)"});
+        const std::pair<const char*, const char*> kolonner[] = {
+            {"DATO", "DATETIME"},         {"ZNR", "INTEGER"},
+            {"UTSALGSSTEDNR", "INTEGER"}, {"AVDELINGSNR", "INTEGER"},
+            {"DEBETKONTONR", "INTEGER"},  {"DEBETBELOEP", "CURRENCY"},
+            {"KREDITKONTONR", "INTEGER"}, {"KREDITBELOEP", "CURRENCY"},
+            {"MVAPROSENT", "FLOAT"},      {"FRITEKST1", "STRING"},
+            {"FRITEKST2", "STRING"},      {"FRITEKST3", "STRING"},
+            {"ANTALLRADER", "INTEGER"}};
+        int nr = 0;
+        for (const auto& [felt, type] : kolonner)
+            store.AddKolonne({.OppsettNr = 100, .DefNr = ++nr, .FeltNavn = felt, .DataType = type});
+        store.AddSQL({.SqlNr = 100,
+                      .DatabaseNavn = "SirkoStoreVaresalg",
+                      .SqlTekst = "SELECT B.UTSALGSSTEDNR, 3000 AS KREDITKONTONR, "
+                                  "SUM(V.OMSETNING) AS KREDITBELOEP, COUNT(*) AS ANTALLRADER "
+                                  "FROM BONG B JOIN BONGVARE V ON V.BONGID = B.BONGID "
+                                  "WHERE B.DATOTID >= :fradato AND B.DATOTID < :tildato "
+                                  "GROUP BY B.UTSALGSSTEDNR"});
+        store.AddSQL({.SqlNr = 101,
+                      .DatabaseNavn = "SirkoStoreVaresalg",
+                      .SqlTekst = "SELECT B.UTSALGSSTEDNR, 1900 AS DEBETKONTONR, "
+                                  "SUM(P.BELOEP) AS DEBETBELOEP, COUNT(*) AS ANTALLRADER "
+                                  "FROM BONG B JOIN BONGBETMID P ON P.BONGID = B.BONGID "
+                                  "WHERE B.DATOTID >= :fradato AND B.DATOTID < :tildato "
+                                  "GROUP BY B.UTSALGSSTEDNR"});
+    }
+
+    // Two receipts of the day and the cashier settlement that agrees with them.
+    void Dag(TDateTime dag, bool medOppgjoer = true) {
+        store.AddBong({.DatoTid = dag + 10 / 24.0, .KasseNr = 1, .UtsalgsstedNr = 1});
+        store.AddBong({.DatoTid = dag + 14 / 24.0,
+                       .KasseNr = 5,
+                       .UtsalgsstedNr = 2,
+                       .Linjer = {{.Omsetning = Currency::Parse("49.90")}}});
+        if (medOppgjoer)
+            store.AddKassererOppgjoer({.OppgjoerForDato = dag,
+                                       .Betalingsmidler = {{.Beloep = Currency::Parse("149.90")}}});
+    }
+
+    std::unique_ptr<TDazirazuzsOppgjoerJobb> Jobb() {
+        auto jobb = std::make_unique<TDazirazuzsOppgjoerJobb>(miljoe);
+        jobb->Rapportnavn = "Testkontering";
+        return jobb;
+    }
+
+    // The days the job went through, in order, as its log shows them.
+    std::vector<std::string> BehandledeDager() {
+        std::vector<std::string> dager;
+        auto rader =
+            store.Query("SELECT LOGGMELDING FROM LOGG WHERE LOGGMELDING LIKE 'Zuridirad.exe: "
+                        "UtfoerJobb __.__.____' ORDER BY LOGGID");
+        for (rader->First(); !rader->Eof(); rader->Next())
+            dager.push_back(rader->Fields(0).AsString().substr(26));
+        return dager;
+    }
+
+    int Antall(const std::string& sql, const TParams& p = {}) {
+        return static_cast<int>(store.Scalar(sql, p).AsInteger());
+    }
+
+    TStoreBuilder store;
+    TZRBParams parametere;
+    TLogg logg;
+    std::vector<std::pair<std::string, std::string>> sendt; // heading, text
+    TPosteringsmiljoe miljoe{
+        .LagKlasse = DataAccessLayerClass,
+        .Parametere = parametere,
+        .Logg = logg,
+        .ProgramMappe = store.ProgramFolder(),
+        .DBFunksjoner = DBFunksjonerClass,
+        .SendMelding = [this](int, const std::string& o, const std::string& t, int,
+                              int) { sendt.emplace_back(o, t); },
+    };
+};
+
+TEST_F(JobbTest, SettlesYesterdayWithItsRegistersSalesPointsAndPaymentTotals) {
+    Dag(kIdag - 1);
+    Jobb()->UtfoerJobb("SJEKKIKKEGODKJENT=F");
+
+    auto hode = store.Query("SELECT ZNR, GODKJENT FROM DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL");
+    ASSERT_EQ(hode->RecordCount(), 1);
+    const int znr = hode->FieldByName("ZNR").AsInteger();
+    EXPECT_FALSE(hode->FieldByName("GODKJENT").IsNull()) << "a balanced day is approved";
+    auto summer = store.Query("SELECT UTSALGSSTEDNR, SUM(DEBETBELOEP), SUM(KREDITBELOEP) FROM "
+                              "DAZIRAZUZSOPPGJOERLINJE WHERE ZNR = :Z GROUP BY UTSALGSSTEDNR "
+                              "ORDER BY 1",
+                              {{znr}});
+    ASSERT_EQ(summer->RecordCount(), 2);
+    for (summer->First(); !summer->Eof(); summer->Next())
+        EXPECT_EQ(summer->Fields(1).AsCurrency(), summer->Fields(2).AsCurrency());
+
+    auto felt = store.Query("SELECT FELTNR, FELTDATA1, VERDI1 FROM DAZIRAZUZSOPPGJOERGENFELT "
+                            "WHERE ZNR = :Z ORDER BY FELTNR, VERDI1",
+                            {{znr}});
+    std::vector<std::string> sett;
+    for (felt->First(); !felt->Eof(); felt->Next())
+        sett.push_back(felt->Fields(0).AsString() + ":" + felt->Fields(1).AsString() + ":" +
+                       FormatFloatFixed(felt->Fields(2).AsFloat(), 2));
+    EXPECT_EQ(sett,
+              (std::vector<std::string>{"3100:7080003000017:1,00", "3100::2,00", "3101:1:1,00",
+                                        "3101:5:5,00", "3103::149,90", "3104::149,90"}));
+    EXPECT_TRUE(std::filesystem::exists(store.ProgramFolder() + "konteringsoppgjoer.cds"));
+}
+
+TEST_F(JobbTest, AnApprovedDayIsReplacedOnlyWhenTheDateIsGiven) {
+    Dag(kIdag - 1);
+    Jobb()->UtfoerJobb("SJEKKIKKEGODKJENT=F");
+    const int foerste = Antall("SELECT ZNR FROM DAZIRAZUZSOPPGJOER");
+
+    Jobb()->UtfoerJobb("SJEKKIKKEGODKJENT=F");
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER"), 1);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGMELDING = 'Zuridirad.exe: Det finnes "
+                     "allerede et godkjent konteringsoppgjør på dato 04.03.2024'"),
+              1);
+
+    Jobb()->UtfoerJobb("DATO=04.03.2024");
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :Z AND SLETTET IS NOT "
+                     "NULL",
+                     {{foerste}}),
+              1);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL AND "
+                     "GODKJENT IS NOT NULL AND ZNR > :Z",
+                     {{foerste}}),
+              1);
+}
+
+TEST_F(JobbTest, FigureCheckFollowsTheSettingDuringGeneration) {
+    Dag(kIdag - 1, /*medOppgjoer=*/false); // no cashier settlement: figures disagree
+    Jobb()->UtfoerJobb("SJEKKIKKEGODKJENT=F,VERIFISERTALL=F");
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER WHERE GODKJENT IS NOT NULL"), 1)
+        << "without the figure check a balanced day is approved";
+
+    Jobb()->UtfoerJobb("DATO=04.03.2024,VISIKKEGODKJENT=T");
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL AND GODKJENT "
+                     "IS NULL"),
+              1);
+    ASSERT_FALSE(sendt.empty());
+    EXPECT_EQ(sendt[0].first, "Dazirazuzsoppgjør ble ikke godkjent");
+    EXPECT_NE(sendt[0].second.find("Datasammenstilling mellom bong og oppgjør går ikke i balanse"),
+              std::string::npos)
+        << sendt[0].second;
+}
+
+TEST_F(JobbTest, CatchUpTakesUnfinishedThenChangedThenMissingDaysEachOnce) {
+    for (int i = 4; i >= 1; --i)
+        Dag(kIdag - i);
+    // 02.03 has an unfinished settlement and a changed cashier settlement; 03.03 changed.
+    store.AddDazirazuzsOppgjoer({.OppgjoerForDato = EncodeDate(2024, 3, 2)});
+    store.AddKassererOppgjoer({.OppgjoerForDato = EncodeDate(2024, 3, 2), .Endret = kIdag - 0.5});
+    store.AddKassererOppgjoer({.OppgjoerForDato = EncodeDate(2024, 3, 3), .Endret = kIdag - 0.5});
+
+    Jobb()->UtfoerJobb("VERIFISERTALL=F");
+    // 04.03 again among the changed days: its cashier settlement was made after midnight
+    // (it finds its approved settlement and stops).
+    EXPECT_EQ(BehandledeDager(),
+              (std::vector<std::string>{"04.03.2024", "02.03.2024", "03.03.2024", "04.03.2024",
+                                        "01.03.2024", "05.03.2024"}));
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL AND GODKJENT "
+                     "IS NOT NULL"),
+              4);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER"), 4)
+        << "one settlement per day, the unfinished one rebuilt under its own number";
+}
+
+TEST_F(JobbTest, ADayAheadOfTheClockIsNotSettled) {
+    Dag(kIdag + 1); // its cashier settlement counts as changed
+    Jobb()->UtfoerJobb("VERIFISERTALL=F");
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGMELDING = 'Zuridirad.exe: Konterer "
+                     "ikke fremtidig dato 06.03.2024'"),
+              1);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER"), 0);
+}
+
+TEST_F(JobbTest, NoReceiptsAtAllLeaveNothingToCatchUp) {
+    Jobb()->UtfoerJobb("");
+    EXPECT_EQ(BehandledeDager(), (std::vector<std::string>{"04.03.2024"}));
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER"), 0);
+}
+
+TEST_F(JobbTest, StaffAreToldOfSettlementsWaitingLongerThanTheProcessingTime) {
+    store.AddDazirazuzsOppgjoer({.Znr = 7, .OppgjoerForDato = kIdag - 3, .Godkjent = kIdag - 2});
+    store.AddDazirazuzsOppgjoer({.Znr = 8, .OppgjoerForDato = kIdag - 1, .Godkjent = kIdag});
+    store.AddDazirazuzsOppgjoer({.Znr = 9, .OppgjoerForDato = kIdag - 4});
+    Jobb()->UtfoerJobb("SJEKKIKKEGODKJENT=F,VISIKKEGODKJENT=T");
+    ASSERT_EQ(sendt.size(), 1u);
+    EXPECT_EQ(sendt[0].first, "Ikke eksporterte Dazirazuzsoppgjør");
+    EXPECT_EQ(sendt[0].second, "Følgende konteringsoppgjør ZNR er ikke eksportert:\r\n\r\n"
+                               "7 for dato 02.03.2024 er godkjent, men IKKE eksportert\r\n"
+                               "9 for dato 01.03.2024 er IKKE godkjent og IKKE eksportert\r\n");
+}
+
+TEST_F(JobbTest, AnUnknownDefinitionFailsTheDayWithItsName) {
+    Dag(kIdag - 1);
+    auto jobb = Jobb();
+    jobb->Rapportnavn = "Finnesikke";
+    try {
+        jobb->UtfoerJobb("SJEKKIKKEGODKJENT=F");
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Finnesikke"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(
+        Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGMELDING LIKE 'Zuridirad.exe: UtfoerJobb: %'"),
+        1);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER"), 0);
+}
+
+} // namespace
+} // namespace sirko
