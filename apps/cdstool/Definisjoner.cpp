@@ -101,7 +101,6 @@ public:
     [[noreturn]] void Feil(const std::string& sted, const std::string& hva) const {
         throw Exception(fil_ + ": " + (sted.empty() ? "" : sted + ": ") + hva);
     }
-    const std::string& Fil() const { return fil_; }
 
     // Checks the keys of obj against felter (and the free "kommentar") and fills the
     // current row of ds from them; a null counts as absent.
