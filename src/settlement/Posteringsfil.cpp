@@ -154,17 +154,11 @@ void SkrivPosteringsfil(const TPosteringsfil& fil, const std::string& filnavn) {
     w.EndDocument();
 }
 
-std::string MidlertidigFilnavn(const std::string& filnavn) {
-    // A leading "." and a suffix after ".xml": no pattern QYDazirazuz*.xml matches it.
-    const std::filesystem::path sti(filnavn);
-    return (sti.parent_path() / ("." + sti.filename().string() + ".tmp")).string();
-}
-
 std::string LagrePosteringsfil(const TPosteringsfil& fil, const std::string& katalog) {
     const std::string mappe = IncludeBackslash(katalog);
     std::filesystem::create_directories(mappe);
     const std::string filnavn = mappe + Posteringsfilnavn(fil);
-    const std::string midlertidig = MidlertidigFilnavn(filnavn);
+    const std::string midlertidig = WorkingNameOf(filnavn);
     // Left by a run that stopped half way; one export of a store runs at a time.
     std::filesystem::remove(midlertidig);
     try {

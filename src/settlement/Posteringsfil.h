@@ -89,13 +89,11 @@ std::string Posteringsfilnavn(const TPosteringsfil& fil);
 void SkrivPosteringsfil(const TPosteringsfil& fil, const std::string& filnavn);
 
 // Writes the file into katalog (created when missing) and answers its full name. The
-// document is written under a hidden name outside QYDazirazuz*.xml, synced, and renamed
+// document is written under its working name (WorkingNameOf: hidden, with a suffix after
+// ".xml", so outside QYDazirazuz*.xml), synced, and renamed
 // into place over an older file of the same name, so the folder never shows a partly
 // written posting file under a name that would be shipped. Nothing is left behind on
 // failure.
 std::string LagrePosteringsfil(const TPosteringsfil& fil, const std::string& katalog);
-
-// The hidden name a posting file is written under before it is renamed into place.
-std::string MidlertidigFilnavn(const std::string& filnavn);
 
 } // namespace sirko

@@ -1,6 +1,7 @@
 // Renaming without replacing: the step that lets a file appear under its final name
-// only when whole, and never over a file another process put there first. Renaming
-// with replacing: a new version of a file takes the old one's place in one step.
+// only when whole, and never over a file another process put there first; copying
+// whole; renaming with replacing, by which a new version of a file takes the old one's
+// place in one step.
 #include "CoreTestSupport.h"
 #include "core/Exceptions.h"
 #include "core/Filer.h"
@@ -52,7 +53,7 @@ TEST(RenameNoReplace, OtherFailuresRaiseWithBothNames) {
 
 TEST(RenameReplacing, ReplacesAnExistingFileInOneStep) {
     testing::TempFolder folder("zfiler-");
-    const auto ny = folder.Path() / ".fil.xml.tmp";
+    const auto ny = folder.Path() / ".fil.xml.skrives";
     const auto target = folder.Path() / "fil.xml";
     std::ofstream(target) << "old";
     std::ofstream(ny) << "new";
@@ -84,6 +85,28 @@ TEST(RenameReplacing, FailuresRaiseWithTheNamesAndLeaveTheTarget) {
 
     const std::string noFolder = (folder.Path() / "no" / "such").string();
     EXPECT_THROW(SyncFolder(noFolder), EInOutError);
+}
+
+TEST(CopyWhole, CopiesUnderItsNameOnlyWhenFreeAndLeavesNoWorkingCopy) {
+    testing::TempFolder folder("zfiler-");
+    const auto source = folder.Path() / "QYDazirazuz1.xml";
+    const auto out = folder.Path() / "ut";
+    std::filesystem::create_directory(out);
+    std::ofstream(source) << "posting";
+
+    EXPECT_TRUE(CopyWhole(source.string(), (out / "QYDazirazuz1.xml").string()));
+    EXPECT_EQ(Read(out / "QYDazirazuz1.xml"), "posting");
+    std::ofstream(source) << "changed";
+    EXPECT_FALSE(CopyWhole(source.string(), (out / "QYDazirazuz1.xml").string()))
+        << "an existing file is never replaced";
+    EXPECT_EQ(Read(out / "QYDazirazuz1.xml"), "posting");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1)
+        << "no working copy stays behind";
+    EXPECT_EQ(WorkingNameOf((out / "a.xml").string()), (out / ".a.xml.skrives").string());
+
+    // A folder that does not exist: an error naming the working copy, nothing left.
+    EXPECT_THROW(CopyWhole(source.string(), (folder.Path() / "mangler" / "a.xml").string()),
+                 EInOutError);
 }
 
 } // namespace

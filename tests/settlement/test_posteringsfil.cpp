@@ -8,6 +8,7 @@
 #include "settlement/Posteringsfil.h"
 
 #include "core/Exceptions.h"
+#include "core/Filer.h"
 #include "services/Loggdm.h"
 #include "services/ParametereDM.h"
 #include "support/StoreBuilder.h"
@@ -233,7 +234,7 @@ TEST_F(Posteringsfil, ARerunReplacesTheFileAndALeftoverTemporaryFile) {
     const std::string fil = mappe + kFilV2;
     std::ofstream(fil) << "an older, different file";
     // What a run killed while writing leaves: only under the hidden name.
-    std::ofstream(MidlertidigFilnavn(fil)) << "<?xml version=";
+    std::ofstream(WorkingNameOf(fil)) << "<?xml version=";
 
     auto oppgjoer = Oppgjoer();
     oppgjoer->EksporterOppgjoer(kZnrV2, mappe);
@@ -242,8 +243,8 @@ TEST_F(Posteringsfil, ARerunReplacesTheFileAndALeftoverTemporaryFile) {
     EXPECT_THAT(Filer(mappe), ElementsAre(kFilV2));
 }
 
-TEST(PosteringsfilNavn, TheTemporaryNameIsOutsideTheShippedPattern) {
-    const fs::path midlertidig = MidlertidigFilnavn("/x/Dazirazuzsoppgjoer/" + std::string(kFilV2));
+TEST(PosteringsfilNavn, TheWorkingNameIsOutsideTheShippedPattern) {
+    const fs::path midlertidig = WorkingNameOf("/x/Dazirazuzsoppgjoer/" + std::string(kFilV2));
     EXPECT_EQ(midlertidig.parent_path(), "/x/Dazirazuzsoppgjoer");
     EXPECT_NE(fnmatch("QYDazirazuz*.xml", midlertidig.filename().c_str(), 0), 0);
     EXPECT_NE(fnmatch("QYDazirazuz*.xml", midlertidig.filename().c_str(), FNM_CASEFOLD), 0);
@@ -307,14 +308,14 @@ TEST_F(Posteringsfil, AFailedWriteStampsNothingAndKeepsTheOlderFile) {
     const std::string fil = mappe + kFilV2;
     std::ofstream(fil) << "older";
     // The hidden name is taken by a folder that cannot be removed.
-    fs::create_directories(MidlertidigFilnavn(fil) + "/innhold");
+    fs::create_directories(WorkingNameOf(fil) + "/innhold");
 
     auto oppgjoer = Oppgjoer();
     try {
         oppgjoer->EksporterOppgjoer(kZnrV2, mappe);
         ADD_FAILURE() << "no exception";
     } catch (const std::exception& e) {
-        EXPECT_THAT(e.what(), HasSubstr(MidlertidigFilnavn(fil)));
+        EXPECT_THAT(e.what(), HasSubstr(WorkingNameOf(fil)));
     }
     EXPECT_EQ(LesBytes(fil), "older");
     EXPECT_EQ(oppgjoer->SisteFil(), "");
