@@ -155,9 +155,16 @@ void SkrivPosteringsfil(const TPosteringsfil& fil, const std::string& filnavn) {
 }
 
 std::string LagrePosteringsfil(const TPosteringsfil& fil, const std::string& katalog) {
+    const std::string navn = Posteringsfilnavn(fil);
+    // The store's GLN is part of the name: it must not lead the file into another folder.
+    if (navn.find('/') != std::string::npos || navn.find('\0') != std::string::npos)
+        throw Exception(Format("Posteringsfilen for ZNR %s kan ikke skrives: navnet %s "
+                               "inneholder tegn som ikke kan stå i et filnavn (GLN i "
+                               "systemoppsettet)",
+                               {std::to_string(fil.Znr), navn}));
     const std::string mappe = IncludeBackslash(katalog);
     std::filesystem::create_directories(mappe);
-    const std::string filnavn = mappe + Posteringsfilnavn(fil);
+    const std::string filnavn = mappe + navn;
     const std::string midlertidig = WorkingNameOf(filnavn);
     // Left by a run that stopped half way; one export of a store runs at a time.
     std::filesystem::remove(midlertidig);

@@ -93,7 +93,7 @@ void SkrivPosteringsfil(const TPosteringsfil& fil, const std::string& filnavn);
 // ".xml", so outside QYDazirazuz*.xml), synced, and renamed
 // into place over an older file of the same name, so the folder never shows a partly
 // written posting file under a name that would be shipped. Nothing is left behind on
-// failure.
+// failure. A name that would lead out of katalog (a "/" in the store's GLN) is refused.
 std::string LagrePosteringsfil(const TPosteringsfil& fil, const std::string& katalog);
 
 } // namespace sirko

@@ -394,6 +394,21 @@ TEST_F(PosteringsfilSkriver, WritesAmountsHalfUpOnTheMagnitudeAndOmitsWhatIsAbse
     }
 }
 
+TEST_F(PosteringsfilSkriver, RefusesAGlnThatWouldLeadOutOfTheFolder) {
+    TPosteringsfil fil;
+    fil.Znr = 7;
+    fil.OppgjoerForDato = EncodeDate(2024, 3, 1);
+    fil.ButikkGln = "1/../../x";
+    const std::string katalog = mappe.Path() + "/ut";
+    try {
+        LagrePosteringsfil(fil, katalog);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_THAT(e.Message(), HasSubstr("Posteringsfilen for ZNR 7 kan ikke skrives"));
+    }
+    EXPECT_TRUE(fs::is_empty(mappe.Path()));
+}
+
 TEST(PosteringsfilFelt, CodesByColumnNameWithoutRegardToCase) {
     EXPECT_EQ(Feltkode("VIRKSOMHETSID"), 7001);
     EXPECT_EQ(Feltkode("reskontronr"), 7002);
