@@ -31,15 +31,6 @@ std::optional<std::string> LesTekst(const TField& felt) {
     return felt.AsString();
 }
 
-// Runs one gathering step of the posting file and gives its failure the step's text.
-template <typename F> void MedFeiltekst(const char* moenster, F&& steg) {
-    try {
-        steg();
-    } catch (const std::exception& e) {
-        throw Exception(Format(moenster, {e.what()}));
-    }
-}
-
 // A header field's text: the stored value as text, numbers with "." as decimal mark
 // whatever the machine's regional settings (3.0 gives "3"), the first and last sale
 // as date-times.
@@ -356,7 +347,7 @@ TPosteringsfil TDazirazuzsOppgjoerLager::LesPosteringsfil(int znr, TPosteringsfi
     fil.OppgjoerForDato = oppgjoer->FieldByName("OPPGJOERFORDATO").AsDateTime();
     if (versjon3) fil.Revisjon = oppgjoer->FieldByName("REVISJON").AsInteger();
 
-    MedFeiltekst("Feilet i opprettelse av transaksjonsheader for konteringsoppgjør: %s", [&] {
+    MedFeiltekst(kFeilTransaksjonsheader, [&] {
         auto butikk = hovedlag_.OpenQuery(sql::kPosteringsfilButikk);
         fil.ButikkNr = butikk->FieldByName("BUTIKKNR").AsString();
         fil.ButikkGln = butikk->FieldByName("EANLOKASJONSNR").AsString();
@@ -366,7 +357,7 @@ TPosteringsfil TDazirazuzsOppgjoerLager::LesPosteringsfil(int znr, TPosteringsfi
         (versjon3 ? fil.ButikkGln : fil.UtsalgsstedGln) = gln->FieldByName("GLN").AsString();
     });
 
-    MedFeiltekst("Feilet i opprettelse av rapportheader for konteringsoppgjør: %s", [&] {
+    MedFeiltekst(kFeilRapportheader, [&] {
         auto oppgjoersfelt = hovedlag_.OpenQueryParams(sql::kPosteringsfilOppgjoersfelt, {{znr}});
         LesTilleggsfelter(*oppgjoersfelt, fil.Felter);
         auto kasser = hovedlag_.OpenQueryParams(sql::kPosteringsfilKasser, {{znr, kGenFeltKasse}});

@@ -9,7 +9,6 @@
 #include "core/XMLWriter.h"
 
 #include <filesystem>
-#include <functional>
 
 namespace sirko {
 
@@ -21,15 +20,6 @@ constexpr const char* kFilprefiks = "QYDazirazuz";
 // the exact value.
 std::string Beloep(Currency verdi) {
     return verdi.ToString(2, '.');
-}
-
-// Runs one part of the document and gives its failure the part's own text.
-void MedFeiltekst(const char* moenster, const std::function<void()>& del) {
-    try {
-        del();
-    } catch (const std::exception& e) {
-        throw Exception(Format(moenster, {e.what()}));
-    }
 }
 
 void SkrivRot(TXMLWriter& w, const TPosteringsfil& fil) {
@@ -98,6 +88,14 @@ void SkrivLinjer(TXMLWriter& w, const TPosteringsfil& fil) {
 
 } // namespace
 
+void MedFeiltekst(const char* moenster, const std::function<void()>& del) {
+    try {
+        del();
+    } catch (const std::exception& e) {
+        throw Exception(Format(moenster, {e.what()}));
+    }
+}
+
 TPosteringsfilVersjon PosteringsfilVersjon(std::string_view dazirazuzsnavn) {
     return dazirazuzsnavn == kDazirazuzsnavnVersjon3 ? TPosteringsfilVersjon::Versjon3
                                                      : TPosteringsfilVersjon::Versjon2;
@@ -144,10 +142,8 @@ void SkrivPosteringsfil(const TPosteringsfil& fil, const std::string& filnavn) {
     w.SyncOnClose = true;
     w.StartDocument();
     SkrivRot(w, fil);
-    MedFeiltekst("Feilet i opprettelse av transaksjonsheader for konteringsoppgjør: %s",
-                 [&] { SkrivTrans(w, fil); });
-    MedFeiltekst("Feilet i opprettelse av rapportheader for konteringsoppgjør: %s",
-                 [&] { SkrivTilleggsfelter(w, fil); });
+    MedFeiltekst(kFeilTransaksjonsheader, [&] { SkrivTrans(w, fil); });
+    MedFeiltekst(kFeilRapportheader, [&] { SkrivTilleggsfelter(w, fil); });
     SkrivLinjer(w, fil);
     w.EndElement(); // trans
     w.EndElement(); // zrblog

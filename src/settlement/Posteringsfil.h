@@ -10,6 +10,7 @@
 #include "core/Currency.h"
 #include "core/DateTime.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,14 @@ std::string LagNoekkel(const TPosteringsfil& fil, const std::string& gln);
 const std::string& TransGln(const TPosteringsfil& fil);
 // "QYDazirazuz<key>.xml" with the store's GLN.
 std::string Posteringsfilnavn(const TPosteringsfil& fil);
+
+// The failure texts of the trans element and of the header fields, gathered or written.
+inline constexpr const char* kFeilTransaksjonsheader =
+    "Feilet i opprettelse av transaksjonsheader for konteringsoppgjør: %s";
+inline constexpr const char* kFeilRapportheader =
+    "Feilet i opprettelse av rapportheader for konteringsoppgjør: %s";
+// Runs one part of a posting file and raises its failure with moenster ("%s": the cause).
+void MedFeiltekst(const char* moenster, const std::function<void()>& del);
 
 // Writes the document into filnavn, which must not exist yet, and syncs it to the disk.
 // A failure in the trans element raises "Feilet i opprettelse av transaksjonsheader for

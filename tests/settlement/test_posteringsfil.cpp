@@ -303,6 +303,35 @@ TEST_F(Posteringsfil, AMissingOrDeletedSettlementRaisesAndWritesAndStampsNothing
               0);
 }
 
+TEST_F(Posteringsfil, FailuresInTheHeadersCarryTheirTextAndStampNothing) {
+    struct TCase {
+        const char* Dazirazuzsnavn;
+        const char* Tabell; // what is missing
+        const char* Melding;
+    } const cases[] = {
+        {"Dazirazuzsoppgjoer_v2", "SYSTEMOPPSETT",
+         "Feilet i opprettelse av transaksjonsheader for konteringsoppgjør: "},
+        // Version 3 takes its trans values from SYSTEMOPPSETT alone.
+        {"Dazirazuzsoppgjoer_v3", "DAZIRAZUZSOPPGJOERGENFELT",
+         "Feilet i opprettelse av rapportheader for konteringsoppgjør: "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Tabell);
+        store.SetParameter("DAZIRAZUZSNAVN", c.Dazirazuzsnavn);
+        auto oppgjoer = Oppgjoer();
+        store.Exec(std::string("ALTER TABLE ") + c.Tabell + " RENAME TO BORTE");
+        try {
+            oppgjoer->EksporterOppgjoer(kZnrV2, mappe);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_THAT(e.Message(), ::testing::StartsWith(c.Melding));
+        }
+        store.Exec(std::string("ALTER TABLE BORTE RENAME TO ") + c.Tabell);
+        EXPECT_FALSE(fs::exists(mappe));
+        EXPECT_FALSE(Eksportert(kZnrV2));
+    }
+}
+
 TEST_F(Posteringsfil, AFailedWriteStampsNothingAndKeepsTheOlderFile) {
     fs::create_directories(mappe);
     const std::string fil = mappe + kFilV2;
