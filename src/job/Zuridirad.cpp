@@ -5,10 +5,12 @@
 #include "job/Zuridirad.h"
 
 #include "DazirazuzsOppgjoerJobb.h"
+#include "Eksport.h"
 #include "JobbLaas.h"
 
 #include "core/DiagnosticLog.h"
 #include "core/Exceptions.h"
+#include "core/Felles.h"
 #include "core/SirkoApplication.h"
 #include "core/SirkoDM.h"
 #include "db/DBFunksjoner.h"
@@ -19,6 +21,7 @@
 #include "services/Loggdm.h"
 #include "services/MeldingDef.h"
 #include "services/ModulerDM.h"
+#include "services/Ny_IP.h"
 #include "services/ParametereDM.h"
 #include "settlement/DazirazuzsOppgjoerData.h"
 
@@ -48,7 +51,18 @@ TPosteringsmiljoe Posteringsmiljoe() {
         .SendMelding =
             [](int type, const std::string& overskrift, const std::string& tekst, int mottaker,
                int avsender) { SendMelding(type, overskrift, tekst, 0, avsender, mottaker); },
+        .Programversjon = GetVersionString(),
+        .Nettverksadresse = ChosenIpAddress(),
+        .Maskinnavn = GetComputerNameText(),
     };
+}
+
+// The PDF posting report of a settlement's day.
+void SkrivPdf(const std::string& pdfMappe, const std::string& filnavn, TDateTime dato) {
+    (void)pdfMappe;
+    (void)filnavn;
+    (void)dato;
+    throw Exception("PDF-rapporten er ikke tilgjengelig i denne versjonen");
 }
 
 // One posting job per store at a time: beside the embedded store's main file, or in
@@ -129,11 +143,10 @@ void TDazirazuzSingleton::Foreta(const std::string& settings, const std::string&
     jobb.UtfoerJobb(settings);
 }
 
-// The export of posting files is not built yet: it logs its start line when export is
-// switched on, and writes nothing.
 void TDazirazuzSingleton::Eksporter() {
-    if (ZRBParams->ReadBoolean("DAZIRAZUZTESTMODUS")) return;
-    Logg->LogInfo(kModulKontering, "Zuridirad.exe: Eksporter");
+    const TPosteringsmiljoe miljoe = Posteringsmiljoe();
+    TDazirazuzsEksport eksport(miljoe, SkrivPdf);
+    eksport.Eksporter();
 }
 
 namespace {

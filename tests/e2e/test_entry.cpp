@@ -43,6 +43,12 @@ protected:
     // MODULNR, LOGGTYPE and LOGGMELDING of every row, oldest first.
     Rows Log() { return Query("SELECT MODULNR, LOGGTYPE, LOGGMELDING FROM LOGG ORDER BY LOGGID"); }
 
+    // The export's folders inside the program folder.
+    void SettMapper() {
+        Query("UPDATE PARAMETERE SET VERDI = '" + Dir() + "regnskap' WHERE NAVN = 'DAZIRAZUZSSTI'");
+        Query("UPDATE PARAMETERE SET VERDI = '" + Dir() + "pdf' WHERE NAVN = 'DAZIRAZUZSSTIPDF'");
+    }
+
     static std::string StartLine() {
         int major, minor, release, build;
         sirko::GetVersionNumbers(major, minor, release, build);
@@ -76,7 +82,11 @@ TEST_F(Entry, FirstRunCreatesTheStoreAndInstallsTheCatalogueOnce) {
     EXPECT_EQ(log.front(), (std::vector<std::string>{"0", "4", StartLine()}));
     EXPECT_EQ(log.back(), (std::vector<std::string>{"0", "5", "PROGRAM AVSLUTTET"}));
     EXPECT_EQ(Query("SELECT DISTINCT NODENR, BRUKERNR FROM LOGG"), (Rows{{"3", "0"}}));
-    EXPECT_EQ(Query("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE = 3"), (Rows{{"0"}}));
+    // The catalogue's folders are Windows shares: the export refuses them, and nothing
+    // else fails.
+    EXPECT_EQ(Query("SELECT COUNT(*), SUM(LOGGMELDING LIKE 'Zuridirad.exe: Parameteren "
+                    "DAZIRAZUZSSTI%må være en absolutt mappe%') FROM LOGG WHERE LOGGTYPE = 3"),
+              (Rows{{"2", "2"}}));
 
     // The second run finds the catalogue and installs nothing.
     Query("UPDATE PARAMETERE SET VERDI = 'T' WHERE NAVN = 'FLGVISRAPPORTEKSPORT'");
@@ -113,6 +123,7 @@ TEST_F(Entry, VersionTwoRunsTheJobWithTheLastSettings) {
          "DATO=01.02.2011,TVING_EKSPORT=T"},
     };
     ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    SettMapper();
     for (const Case& c : cases) {
         Query("DELETE FROM LOGG");
         const RunResult r = Run(c.args);
@@ -129,8 +140,9 @@ TEST_F(Entry, VersionTwoRunsTheJobWithTheLastSettings) {
                         {"28", "1", "Zuridirad.exe: UtfoerJobb Dazirazuzsoppgjoer_v2"},
                         {"28", "1", "Zuridirad.exe: Henter jobboppsett " + c.settings}}))
             << c.settings;
-        EXPECT_EQ(Rows(log.end() - 2, log.end()),
-                  (Rows{{"28", "1", "Zuridirad.exe: Eksporter"}, {"0", "5", "PROGRAM AVSLUTTET"}}))
+        EXPECT_EQ(Rows(log.end() - 3, log.end()), (Rows{{"28", "1", "Zuridirad.exe: Eksporter"},
+                                                        {"28", "1", "Zuridirad.exe: Eksportert 0"},
+                                                        {"0", "5", "PROGRAM AVSLUTTET"}}))
             << c.settings;
     }
 }
@@ -138,11 +150,13 @@ TEST_F(Entry, VersionTwoRunsTheJobWithTheLastSettings) {
 TEST_F(Entry, VersionThreeRunsTheProcedureAndExportsUnlessInTestMode) {
     ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
     Query("UPDATE PARAMETERE SET VERDI = 'Dazirazuzsoppgjoer_v3' WHERE NAVN = 'DAZIRAZUZSNAVN'");
+    SettMapper();
     Query("DELETE FROM LOGG");
     ASSERT_EQ(Run({"-ZURIDIRAD"}).ExitCode, 0);
     EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
                            {"28", "1", "Zuridirad.exe: SingletonExecute"},
                            {"28", "1", "Zuridirad.exe: Eksporter"},
+                           {"28", "1", "Zuridirad.exe: Eksportert 0"},
                            {"0", "5", "PROGRAM AVSLUTTET"}}));
 
     Query("UPDATE PARAMETERE SET VERDI = 'T' WHERE NAVN = 'DAZIRAZUZTESTMODUS'");
