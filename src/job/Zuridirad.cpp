@@ -128,7 +128,15 @@ void TDazirazuzSingleton::LesInnOppsett() {
     import.LesInnOppsett();
 }
 
+// Under the store's lock, released again before the command runs. A run that finds
+// the lock taken leaves the upgrades to the run that holds it, which made them first.
 void TDazirazuzSingleton::OppgraderOppsett() {
+    const auto laas = TaButikkensJobbLaas();
+    if (!laas) {
+        Logg->LogInfo(kModulKontering, "Zuridirad.exe: En annen kjøring av jobben pågår for "
+                                       "denne butikken; den oppgraderer databasen");
+        return;
+    }
     const TOppsettmiljoe miljoe = OppsettmiljoeFraOppstart();
     TDatabaseoppgradering(miljoe).OppgraderOppsett();
 }
