@@ -49,5 +49,27 @@ TEST(RenameNoReplace, OtherFailuresRaiseWithBothNames) {
     }
 }
 
+TEST(CopyWhole, CopiesUnderItsNameOnlyWhenFreeAndLeavesNoWorkingCopy) {
+    testing::TempFolder folder("zfiler-");
+    const auto source = folder.Path() / "QYDazirazuz1.xml";
+    const auto out = folder.Path() / "ut";
+    std::filesystem::create_directory(out);
+    std::ofstream(source) << "posting";
+
+    EXPECT_TRUE(CopyWhole(source.string(), (out / "QYDazirazuz1.xml").string()));
+    EXPECT_EQ(Read(out / "QYDazirazuz1.xml"), "posting");
+    std::ofstream(source) << "changed";
+    EXPECT_FALSE(CopyWhole(source.string(), (out / "QYDazirazuz1.xml").string()))
+        << "an existing file is never replaced";
+    EXPECT_EQ(Read(out / "QYDazirazuz1.xml"), "posting");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1)
+        << "no working copy stays behind";
+    EXPECT_EQ(WorkingNameOf((out / "a.xml").string()), (out / ".a.xml.skrives").string());
+
+    // A folder that does not exist: an error naming the working copy, nothing left.
+    EXPECT_THROW(CopyWhole(source.string(), (folder.Path() / "mangler" / "a.xml").string()),
+                 EInOutError);
+}
+
 } // namespace
 } // namespace sirko
