@@ -1,5 +1,7 @@
-// renameat2 with RENAME_NOREPLACE where the file system has it; elsewhere a hard link
-// (which fails on an existing name just as atomically) followed by removing the old name.
+// Renaming without replacing: renameat2 with RENAME_NOREPLACE where the file system has
+// it; elsewhere a hard link (which fails on an existing name just as atomically) followed
+// by removing the old name. Renaming with replacing: rename(2), then an fsync of the
+// folder, which is what makes a new name durable on Linux file systems.
 #include "Filer.h"
 
 #include "Exceptions.h"
@@ -65,6 +67,11 @@ bool CopyWhole(const std::string& from, const std::string& to) {
         std::filesystem::remove(working, ec);
         throw;
     }
+}
+
+void RenameReplacing(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) Fail(from, to, errno);
+    SyncFolder(std::filesystem::path(to).parent_path().string());
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {

@@ -29,4 +29,10 @@ std::string WorkingNameOf(const std::string& finalName);
 // failure (a full disk, a missing or unwritable folder); no working copy stays behind.
 bool CopyWhole(const std::string& from, const std::string& to);
 
+// Gives the file `from` the name `to` in one step, replacing a file of that name, and
+// then syncs the folder of `to`, so that after a crash the folder holds either the old
+// file or the whole new one under that name. `from` should already be synced (see
+// TXMLWriter::SyncOnClose). Both names must be on one file system. Raises EInOutError.
+void RenameReplacing(const std::string& from, const std::string& to);
+
 } // namespace sirko

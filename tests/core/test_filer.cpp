@@ -1,5 +1,7 @@
 // Renaming without replacing: the step that lets a file appear under its final name
-// only when whole, and never over a file another process put there first.
+// only when whole, and never over a file another process put there first; copying
+// whole; renaming with replacing, by which a new version of a file takes the old one's
+// place in one step.
 #include "CoreTestSupport.h"
 #include "core/Exceptions.h"
 #include "core/Filer.h"
@@ -47,6 +49,42 @@ TEST(RenameNoReplace, OtherFailuresRaiseWithBothNames) {
         EXPECT_EQ(e.Message(), "Kan ikke gi filen " + missing + " navnet " + target +
                                    ": No such file or directory");
     }
+}
+
+TEST(RenameReplacing, ReplacesAnExistingFileInOneStep) {
+    testing::TempFolder folder("zfiler-");
+    const auto ny = folder.Path() / ".fil.xml.skrives";
+    const auto target = folder.Path() / "fil.xml";
+    std::ofstream(target) << "old";
+    std::ofstream(ny) << "new";
+
+    RenameReplacing(ny.string(), target.string());
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_FALSE(std::filesystem::exists(ny));
+
+    // A free name works as well.
+    const auto annen = folder.Path() / "annen.xml";
+    std::ofstream(ny) << "second";
+    RenameReplacing(ny.string(), annen.string());
+    EXPECT_EQ(Read(annen), "second");
+}
+
+TEST(RenameReplacing, FailuresRaiseWithTheNamesAndLeaveTheTarget) {
+    testing::TempFolder folder("zfiler-");
+    const std::string missing = (folder.Path() / "missing").string();
+    const std::string target = (folder.Path() / "target").string();
+    std::ofstream(target) << "keep";
+    try {
+        RenameReplacing(missing, target);
+        FAIL() << "no exception";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Kan ikke gi filen " + missing + " navnet " + target +
+                                   ": No such file or directory");
+    }
+    EXPECT_EQ(Read(target), "keep");
+
+    const std::string noFolder = (folder.Path() / "no" / "such").string();
+    EXPECT_THROW(SyncFolder(noFolder), EInOutError);
 }
 
 TEST(CopyWhole, CopiesUnderItsNameOnlyWhenFreeAndLeavesNoWorkingCopy) {
