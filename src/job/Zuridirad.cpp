@@ -4,9 +4,12 @@
 // exists, every failure of a command is logged once and the program ends with 0.
 #include "job/Zuridirad.h"
 
+#include "Databaseoppgradering.h"
 #include "DazirazuzsOppgjoerJobb.h"
 #include "Eksport.h"
 #include "JobbLaas.h"
+#include "OppsettImport.h"
+#include "OppsettOppstart.h"
 
 #include "core/DiagnosticLog.h"
 #include "core/Exceptions.h"
@@ -125,15 +128,32 @@ void TDazirazuzSingleton::SingletonExecute() {
 }
 
 // Imports the delivered definition files waiting beside the program (the posting
-// data's construction does that). The install script of version 3 is not built yet.
+// data's construction does that) and, under version 3 on SQL Server, runs a newer
+// install script with the SQL Server command-line tool.
 void TDazirazuzSingleton::LesInnOppsett() {
-    Logg->LogInfo(kModulKontering, "Zuridirad.exe: LesInnOppsett");
-    const TPosteringsmiljoe miljoe = Posteringsmiljoe();
-    TDazirazuzsOppgjoerData definisjoner(miljoe);
+    const TOppsettmiljoe miljoe = OppsettmiljoeFraOppstart();
+    TOppsettImport import(
+        miljoe,
+        [] {
+            const TPosteringsmiljoe posteringsmiljoe = Posteringsmiljoe();
+            TDazirazuzsOppgjoerData definisjoner(posteringsmiljoe);
+        },
+        TInstallasjonsverktoey::FraMiljoe(), [] { return DBHlpr()->DatabasePassword(0); });
+    import.LesInnOppsett();
 }
 
-// The database upgrades and setup changes are not built yet: nothing is changed.
-void TDazirazuzSingleton::OppgraderOppsett() {}
+// Under the store's lock, released again before the command runs. A run that finds
+// the lock taken leaves the upgrades to the run that holds it, which made them first.
+void TDazirazuzSingleton::OppgraderOppsett() {
+    const auto laas = TaButikkensJobbLaas();
+    if (!laas) {
+        Logg->LogInfo(kModulKontering, "Zuridirad.exe: En annen kjøring av jobben pågår for "
+                                       "denne butikken; den oppgraderer databasen");
+        return;
+    }
+    const TOppsettmiljoe miljoe = OppsettmiljoeFraOppstart();
+    TDatabaseoppgradering(miljoe).OppgraderOppsett();
+}
 
 void TDazirazuzSingleton::Foreta(const std::string& settings, const std::string& reportName) {
     Logg->LogInfo(kModulKontering, "Zuridirad.exe: Foreta(" + settings + ")");

@@ -15,6 +15,10 @@
 #include <functional>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 using Rows = sirko::testing::TRader;
@@ -73,7 +77,8 @@ TEST_F(Entry, FirstRunCreatesTheStoreAndInstallsTheCatalogueOnce) {
                     "491, 546) ORDER BY NR"),
               (Rows{{"1", "ESSEKSTERNTID", "05.03.2024 10:00:00", "3"},
                     {"8", "VGRUTPANT", "0", "1"},
-                    {"438", "DAZIRAZUZSNAVN", "Dazirazuzsoppgjoer", "0"},
+                    // The catalogue's value, renamed by the run's setup changes.
+                    {"438", "DAZIRAZUZSNAVN", "Dazirazuzsoppgjoer_v2", "0"},
                     {"491", "DAZIRAZUZTESTMODUS", "F", "4"},
                     {"546", "FLGRINGHKVEDESS", "F", "4"}}));
 
@@ -103,11 +108,64 @@ TEST_F(Entry, FirstRunCreatesTheStoreAndInstallsTheCatalogueOnce) {
     EXPECT_FALSE(std::filesystem::exists(Dir() + "ENDRET"));
 }
 
-TEST_F(Entry, AnUnknownCommandLogsOnlyStartAndEnd) {
+TEST_F(Entry, AnUnknownCommandOnlyUpgradesTheSetup) {
     const RunResult r = Run({"-kontering"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()}, {"0", "5", "PROGRAM AVSLUTTET"}}));
+    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
+                           {"28", "1", "Zuridirad.exe: Databaseoppgraderinger"},
+                           {"28", "1", "Zuridirad.exe: OppsettEndringer"},
+                           {"0", "5", "PROGRAM AVSLUTTET"}}));
     EXPECT_EQ(Query("SELECT COUNT(*) FROM PARAMETERE"), (Rows{{"546"}}));
+    // The suite's scheduler starts the job nightly; the sales database has its BANKKORT.
+    EXPECT_EQ(Query("SELECT TIDSSTYRINGID, UTFOERTID, NESTEGANG, PARAMETERE FROM TIDSSTYRING"),
+              (Rows{{"1", "00:30:01", "2011-04-01 00:30:01.000",
+                     "C:\\SIRKO\\ZURIDIRAD.EXE -ZURIDIRAD"}}));
+    EXPECT_EQ(sirko::testing::LesRader(Dir() + "data/SirkoStoreVaresalg.db",
+                                       "SELECT name FROM pragma_table_info('BANKKORT')"),
+              (Rows{{"TYPENR"}, {"NAVN"}, {"PROSJEKTKODE"}}));
+}
+
+TEST_F(Entry, LesInnOppsettUpgradesUnderVersionTwoAndSaysTheEmbeddedStoreHasNoScript) {
+    RunResult r = Run({"-LESINNOPPSETT"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
+                           {"28", "1", "Zuridirad.exe: Databaseoppgraderinger"},
+                           {"28", "1", "Zuridirad.exe: OppsettEndringer"},
+                           {"28", "1", "Zuridirad.exe: LesInnOppsett"},
+                           {"0", "5", "PROGRAM AVSLUTTET"}}));
+
+    // Version 3 upgrades nothing, and the embedded store has no install script to run.
+    Query("UPDATE PARAMETERE SET VERDI = 'Dazirazuzsoppgjoer_v3' WHERE NAVN = 'DAZIRAZUZSNAVN'");
+    Query("DELETE FROM LOGG");
+    r = Run({"-LESINNOPPSETT"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
+                           {"28", "1", "Zuridirad.exe: LesInnOppsett"},
+                           {"28", "1",
+                            "Zuridirad: Den innebygde databasen har ikke noe installasjonsskript; "
+                            "versjon 3 installeres bare på SQL Server"},
+                           {"0", "5", "PROGRAM AVSLUTTET"}}));
+}
+
+TEST_F(Entry, ARunThatFindsTheStoreLockedLeavesTheUpgradesToTheRunHoldingIt) {
+    ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    Query("DELETE FROM LOGG");
+    Query("DELETE FROM TIDSSTYRING");
+    {
+        // Another run of the job holds the store's lock.
+        const int fd = ::open((SirkoDb() + ".zuridirad.lock").c_str(), O_RDWR | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        const RunResult r = Run({"-kontering"});
+        ::close(fd);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    }
+    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
+                           {"28", "1",
+                            "Zuridirad.exe: En annen kjøring av jobben pågår for denne butikken; "
+                            "den oppgraderer databasen"},
+                           {"0", "5", "PROGRAM AVSLUTTET"}}));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TIDSSTYRING"), (Rows{{"0"}}));
 }
 
 TEST_F(Entry, VersionTwoRunsTheJobWithTheLastSettings) {
@@ -131,9 +189,11 @@ TEST_F(Entry, VersionTwoRunsTheJobWithTheLastSettings) {
         // The job's own steps (which days, what it found) lie between its start and the
         // export; the empty store has no receipts, so nothing fails.
         const Rows log = Log();
-        ASSERT_GE(log.size(), 8u) << c.settings;
-        EXPECT_EQ(Rows(log.begin(), log.begin() + 6),
+        ASSERT_GE(log.size(), 10u) << c.settings;
+        EXPECT_EQ(Rows(log.begin(), log.begin() + 8),
                   (Rows{{"0", "4", StartLine()},
+                        {"28", "1", "Zuridirad.exe: Databaseoppgraderinger"},
+                        {"28", "1", "Zuridirad.exe: OppsettEndringer"},
                         {"28", "1", "Zuridirad.exe: SingletonExecute"},
                         {"28", "1", "Zuridirad.exe: LesInnOppsett"},
                         {"28", "1", "Zuridirad.exe: Foreta(" + c.settings + ")"},
