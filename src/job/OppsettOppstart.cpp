@@ -3,11 +3,16 @@
 // of the same run takes it again without waiting.
 #include "OppsettOppstart.h"
 
+#include "core/Felles.h"
 #include "core/SirkoApplication.h"
+#include "db/DBFunksjoner.h"
 #include "db/DBHlpr.h"
 #include "db/SQLConnection.h"
 #include "db/dbxMaindm.h"
+#include "engine/GenFelt.h"
 #include "services/Loggdm.h"
+#include "services/MeldingDef.h"
+#include "services/Ny_IP.h"
 #include "services/ParametereDM.h"
 
 namespace sirko {
@@ -27,6 +32,27 @@ TOppsettmiljoe OppsettmiljoeFraOppstart() {
         .ProgramMappe = SirkoApplication().ExePath,
         .Dialekt = OppsettDialekt(*DBHlpr()),
         .DBFunksjoner = DBFunksjonerClass,
+    };
+}
+
+// The posting settlement's view of the start-up modules.
+TPosteringsmiljoe PosteringsmiljoeFraOppstart() {
+    return TPosteringsmiljoe{
+        .LagKlasse = DataAccessLayerClass,
+        .HovedDatabase = DatabaseNames[0],
+        .SalgsDatabase = DatabaseNames[1],
+        .Parametere = *ZRBParams,
+        .Logg = *Logg,
+        .ProgramMappe = SirkoApplication().ExePath,
+        .ErMSSQL = UseMSSQL(),
+        .GenFeltDialekt = GenFeltDialekt(*DBHlpr()),
+        .DBFunksjoner = DBFunksjonerClass,
+        .SendMelding =
+            [](int type, const std::string& overskrift, const std::string& tekst, int mottaker,
+               int avsender) { SendMelding(type, overskrift, tekst, 0, avsender, mottaker); },
+        .Programversjon = GetVersionString(),
+        .Nettverksadresse = ChosenIpAddress(),
+        .Maskinnavn = GetComputerNameText(),
     };
 }
 

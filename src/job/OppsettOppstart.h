@@ -1,10 +1,12 @@
-// The setup units' collaborators taken from the start-up modules: the layer class,
-// the log, the parameter store, the program folder and the dialect in force. The entry
-// calls this; everything else receives a TOppsettmiljoe.
+// The collaborators of the setup units and of the posting settlement, taken from the
+// start-up modules: the layer class, the log, the parameter store, the program folder
+// and the dialect in force. Only the entry calls these; everything else receives them.
 #pragma once
 
 #include "JobbLaas.h"
 #include "Oppsettmiljoe.h"
+
+#include "settlement/Posteringsmiljoe.h"
 
 #include <memory>
 
@@ -15,6 +17,8 @@ class TDBHelper;
 TOppsettDialekt OppsettDialekt(const TDBHelper& dialekt);
 
 TOppsettmiljoe OppsettmiljoeFraOppstart();
+// The same for the posting settlement: the job, the posting data and the export.
+TPosteringsmiljoe PosteringsmiljoeFraOppstart();
 
 // The store's one-run lock, taken the way the posting job takes it: beside the
 // embedded store's main file, or as the main session's application lock on SQL

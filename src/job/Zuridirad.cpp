@@ -7,24 +7,18 @@
 #include "Databaseoppgradering.h"
 #include "DazirazuzsOppgjoerJobb.h"
 #include "Eksport.h"
-#include "JobbLaas.h"
 #include "OppsettImport.h"
 #include "OppsettOppstart.h"
 
 #include "core/DiagnosticLog.h"
 #include "core/Exceptions.h"
-#include "core/Felles.h"
 #include "core/SirkoApplication.h"
 #include "core/SirkoDM.h"
-#include "db/DBFunksjoner.h"
 #include "db/DBHlpr.h"
 #include "db/dbXDataAccessLayer.h"
 #include "db/dbxMaindm.h"
-#include "engine/GenFelt.h"
 #include "services/Loggdm.h"
-#include "services/MeldingDef.h"
 #include "services/ModulerDM.h"
-#include "services/Ny_IP.h"
 #include "services/ParametereDM.h"
 #include "settlement/DazirazuzsOppgjoerData.h"
 
@@ -39,43 +33,12 @@ std::vector<std::string>& Arguments() {
     return arguments;
 }
 
-// The posting settlement's view of the start-up modules.
-TPosteringsmiljoe Posteringsmiljoe() {
-    return TPosteringsmiljoe{
-        .LagKlasse = DataAccessLayerClass,
-        .HovedDatabase = DatabaseNames[0],
-        .SalgsDatabase = DatabaseNames[1],
-        .Parametere = *ZRBParams,
-        .Logg = *Logg,
-        .ProgramMappe = SirkoApplication().ExePath,
-        .ErMSSQL = UseMSSQL(),
-        .GenFeltDialekt = GenFeltDialekt(*DBHlpr()),
-        .DBFunksjoner = DBFunksjonerClass,
-        .SendMelding =
-            [](int type, const std::string& overskrift, const std::string& tekst, int mottaker,
-               int avsender) { SendMelding(type, overskrift, tekst, 0, avsender, mottaker); },
-        .Programversjon = GetVersionString(),
-        .Nettverksadresse = ChosenIpAddress(),
-        .Maskinnavn = GetComputerNameText(),
-    };
-}
-
 // The PDF posting report of a settlement's day.
 void SkrivPdf(const std::string& pdfMappe, const std::string& filnavn, TDateTime dato) {
     (void)pdfMappe;
     (void)filnavn;
     (void)dato;
     throw Exception("PDF-rapporten er ikke tilgjengelig i denne versjonen");
-}
-
-// One posting job per store at a time: beside the embedded store's main file, or in
-// the main database's session on a server.
-std::unique_ptr<TJobbLaas> TaJobbLaas() {
-    TSQLConnection* hoved = dmdbxMain ? dmdbxMain->ConnectionByIndex(0) : nullptr;
-    if (hoved && hoved->DriverName == "SQLite")
-        return TJobbLaas::TaFil(hoved->Params.Value("Database") + ".zuridirad.lock");
-    auto lag = CreateDataAccessLayer(DatabaseNames[0]);
-    return TJobbLaas::TaIDatabasen(*lag);
 }
 
 } // namespace
@@ -102,7 +65,7 @@ std::string TDazirazuzSingleton::FindJobSettings(const std::vector<std::string>&
 
 void TDazirazuzSingleton::SingletonExecute() {
     Logg->LogInfo(kModulKontering, "Zuridirad.exe: SingletonExecute");
-    const auto laas = TaJobbLaas();
+    const auto laas = TaButikkensJobbLaas();
     if (!laas) {
         Logg->LogInfo(kModulKontering,
                       "Zuridirad.exe: En annen kjøring av jobben pågår for denne butikken; "
@@ -135,7 +98,7 @@ void TDazirazuzSingleton::LesInnOppsett() {
     TOppsettImport import(
         miljoe,
         [] {
-            const TPosteringsmiljoe posteringsmiljoe = Posteringsmiljoe();
+            const TPosteringsmiljoe posteringsmiljoe = PosteringsmiljoeFraOppstart();
             TDazirazuzsOppgjoerData definisjoner(posteringsmiljoe);
         },
         TInstallasjonsverktoey::FraMiljoe(), [] { return DBHlpr()->DatabasePassword(0); });
@@ -157,14 +120,14 @@ void TDazirazuzSingleton::OppgraderOppsett() {
 
 void TDazirazuzSingleton::Foreta(const std::string& settings, const std::string& reportName) {
     Logg->LogInfo(kModulKontering, "Zuridirad.exe: Foreta(" + settings + ")");
-    const TPosteringsmiljoe miljoe = Posteringsmiljoe();
+    const TPosteringsmiljoe miljoe = PosteringsmiljoeFraOppstart();
     TDazirazuzsOppgjoerJobb jobb(miljoe);
     jobb.Rapportnavn = reportName;
     jobb.UtfoerJobb(settings);
 }
 
 void TDazirazuzSingleton::Eksporter() {
-    const TPosteringsmiljoe miljoe = Posteringsmiljoe();
+    const TPosteringsmiljoe miljoe = PosteringsmiljoeFraOppstart();
     TDazirazuzsEksport eksport(miljoe, SkrivPdf);
     eksport.Eksporter();
 }
