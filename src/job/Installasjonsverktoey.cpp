@@ -1,6 +1,5 @@
-// The job is single-threaded while it installs, so changing its own environment for
-// the length of one child process is safe; the variable is gone again before the
-// launcher returns, also when it raises.
+// The SQL Server tool started through the process launcher: the password goes into
+// the tool's own environment only, never into this process's or onto a command line.
 #include "Installasjonsverktoey.h"
 
 #include "core/Exceptions.h"
@@ -18,30 +17,6 @@ std::optional<std::string> Miljoevariabel(const char* navn) {
     if (!verdi) return std::nullopt;
     return std::string(verdi);
 }
-
-// Sets variables for as long as it lives and then restores what was there.
-class TMidlertidigMiljoe {
-public:
-    explicit TMidlertidigMiljoe(const std::vector<std::pair<std::string, std::string>>& variabler) {
-        for (const auto& [navn, verdi] : variabler) {
-            tidligere_.emplace_back(navn, Miljoevariabel(navn.c_str()));
-            setenv(navn.c_str(), verdi.c_str(), 1);
-        }
-    }
-    ~TMidlertidigMiljoe() {
-        for (const auto& [navn, verdi] : tidligere_) {
-            if (verdi)
-                setenv(navn.c_str(), verdi->c_str(), 1);
-            else
-                unsetenv(navn.c_str());
-        }
-    }
-    TMidlertidigMiljoe(const TMidlertidigMiljoe&) = delete;
-    TMidlertidigMiljoe& operator=(const TMidlertidigMiljoe&) = delete;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> tidligere_;
-};
 
 // The launcher splits its parameter text at blanks outside double quotes.
 std::string Parametertekst(const std::vector<std::string>& argumenter) {
@@ -77,11 +52,9 @@ TProsessSvar StartOgVent(const TProsessKall& kall) {
     prosess.Wait = true;
     prosess.WaitStyle = TWaitStyle::wSuspend;
 
+    prosess.Environment = kall.Miljoe;
     TProsessSvar svar;
-    {
-        TMidlertidigMiljoe miljoe(kall.Miljoe);
-        svar.Startet = prosess.Execute();
-    }
+    svar.Startet = prosess.Execute();
     svar.Feilkode = prosess.LastError();
     svar.Utgangskode = prosess.ExitCode();
     return svar;

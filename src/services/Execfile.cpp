@@ -88,8 +88,25 @@ int TExecFile::Spawn(const std::vector<std::string>& args) {
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The caller's environment with the program's own variables in place of any of
+    // the same name.
+    std::vector<std::string> variabler;
+    for (const auto& [navn, verdi] : Environment)
+        variabler.push_back(navn + "=" + verdi);
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        bool erstattet = false;
+        for (const auto& [navn, verdi] : Environment)
+            erstattet = erstattet || (entry.size() > navn.size() && entry.starts_with(navn) &&
+                                      entry[navn.size()] == '=');
+        if (!erstattet) envp.push_back(*e);
+    }
+    for (std::string& v : variabler)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
     if (rc != 0) return rc;
     pid_ = pid;
     // Raising the priority needs a right the job rarely has; the program then runs at

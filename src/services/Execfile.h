@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -44,6 +45,10 @@ public:
     int WaitTimeout = 0; // minutes; 0 waits without limit
     bool Associate = false;
     std::function<void(TExecFile& sender)> OnFail;
+    // Variables the started program gets besides (or in place of) the caller's own,
+    // which stay as they are: a secret for the child never enters this process's
+    // environment.
+    std::vector<std::pair<std::string, std::string>> Environment;
 
     // True when a program was started (ended or not); false when nothing could be.
     bool Execute();

@@ -467,7 +467,7 @@ TEST_F(Import, RunsTheToolOnPathWithThePasswordOnlyInItsEnvironmentAndLogsItsFai
     }
 }
 
-TEST(Prosessstart, ArgumentsAndEnvironmentPassUnchangedAndTheOldValueComesBack) {
+TEST(Prosessstart, ArgumentsAndEnvironmentPassUnchangedAndTheJobsOwnValueStays) {
     TFalskSqlcmd sqlcmd;
     sqlcmd.Lag("exit 3");
     setenv("SQLCMDPASSWORD", "fra foer", 1);
@@ -476,13 +476,13 @@ TEST(Prosessstart, ArgumentsAndEnvironmentPassUnchangedAndTheOldValueComesBack) 
                      .Argumenter = {"/opt/sirko program/a b.sql", "", "x;$(y)"},
                      .Miljoe = {{"SQLCMDPASSWORD", "pl'ov brunq;$x"}}});
     const char* etter = std::getenv("SQLCMDPASSWORD");
-    const std::string gjenopprettet = etter ? etter : "(ingen)";
+    const std::string egen = etter ? etter : "(ingen)";
     unsetenv("SQLCMDPASSWORD");
     EXPECT_TRUE(svar.Startet);
     EXPECT_EQ(svar.Utgangskode, 3);
     EXPECT_EQ(sqlcmd.Les("argv"), "/opt/sirko program/a b.sql\n\nx;$(y)\n");
     EXPECT_EQ(sqlcmd.Les("passord"), "pl'ov brunq;$x");
-    EXPECT_EQ(gjenopprettet, "fra foer");
+    EXPECT_EQ(egen, "fra foer") << "the password never enters the job's own environment";
     EXPECT_THROW(StartOgVent({.Program = "sqlcmd", .Argumenter = {"a\"b"}}), Exception);
 }
 

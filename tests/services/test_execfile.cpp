@@ -96,6 +96,29 @@ TEST(ExecFile, PassesArgumentsWithoutAShell) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("pwned")));
 }
 
+TEST(ExecFile, TheProgramsOwnVariablesReachItAndNotTheCaller) {
+    TempFolder dir("execfile");
+    const std::string out = dir.File("env.txt");
+    setenv("ZEXEC_ARV", "fra kalleren", 1);
+    setenv("ZEXEC_HEMMELIG", "kallerens", 1);
+    const std::string skript = dir.File("env.sh");
+    std::ofstream(skript)
+        << "#!/bin/sh\nprintf '%s|%s' \"$ZEXEC_ARV\" \"$ZEXEC_HEMMELIG\" > \"$1\"\n";
+    std::filesystem::permissions(skript, std::filesystem::perms::owner_all);
+    TExecFile exec;
+    exec.CommandLine = skript;
+    exec.Parameters = "\"" + out + "\"";
+    exec.Environment = {{"ZEXEC_HEMMELIG", "pl'ov $x"}};
+    exec.Wait = true;
+    const bool started = exec.Execute();
+    const std::string egen = std::getenv("ZEXEC_HEMMELIG");
+    unsetenv("ZEXEC_ARV");
+    unsetenv("ZEXEC_HEMMELIG");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(ReadAll(out), "fra kalleren|pl'ov $x");
+    EXPECT_EQ(egen, "kallerens") << "the caller's environment is left as it was";
+}
+
 TEST(ExecFile, RegularWaitEndsWhenTheProgramEnds) {
     TExecFile exec;
     exec.CommandLine = "/bin/sh";
