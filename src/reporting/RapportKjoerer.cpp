@@ -1,0 +1,253 @@
+// Report requests: definition look-up, criteria, the figures run and the output.
+#include "RapportKjoerer.h"
+
+#include "core/Text.h"
+#include "rendering/QtMiljoe.h"
+#include "rendering/Skriver.h"
+#include "services/Loggdm.h"
+#include "services/ParametereDM.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace sirko {
+
+namespace {
+
+// Store number and external name, for the airport reports.
+inline constexpr const char* kSqlSystemoppsett = "select BUTIKKNR, EKSTERNNAVN from systemoppsett";
+
+// The two heading lines as one: "Debet-" "konto" reads "Debetkonto", "Mva" "%" "Mva %".
+std::string KolonneTittel(const TFeltDefinisjon& k) {
+    std::string tittel = Trim(k.Tittel1);
+    const std::string andre = Trim(k.Tittel2);
+    if (!andre.empty()) {
+        if (!tittel.empty() && tittel.back() == '-')
+            tittel.pop_back();
+        else if (!tittel.empty())
+            tittel += ' ';
+        tittel += andre;
+    }
+    return tittel.empty() ? Trim(k.DefNrTekst) : tittel;
+}
+
+// Flushes a written file to disk, so the rename that follows never publishes a file
+// whose contents are still only in memory.
+void SyncFil(const std::string& sti) {
+    const int fd = ::open(sti.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+TRapportBeskrivelse BeskrivRapport(const TRapport& rapport) {
+    TRapportBeskrivelse b;
+    b.Tittel = rapport.Beskrivelse.empty() ? rapport.Navn : rapport.Beskrivelse;
+    for (const auto& s : rapport.Seksjoner) {
+        TSeksjonBeskrivelse seksjon;
+        seksjon.Pipeline = s->Navn;
+        // Section names hold no blanks (they would split the data-fetch text); "_"
+        // stands for one.
+        seksjon.Tittel = ReplaceAll(s->Navn, "_", " ");
+        seksjon.Loekke = s->HarLoekke();
+        for (const auto& k : s->Kolonner) {
+            TKolonneBeskrivelse kol;
+            kol.FeltNavn = k->FeltNavn;
+            kol.Tittel = KolonneTittel(*k);
+            // Wide enough for its heading, which is set in bold and would be cut.
+            kol.Bredde = std::max(k->AntallTegn > 0 ? k->AntallTegn : 10,
+                                  static_cast<int>(Utf8Length(kol.Tittel)) + 1);
+            const bool tall =
+                k->DataType == TFieldType::ftFloat || k->DataType == TFieldType::ftCurrency;
+            kol.Desimaler = tall ? k->AntallDesimaler : -1;
+            // Loop sections carry their own period total rows ("Sum perioden").
+            kol.Summer = k->DataType == TFieldType::ftCurrency && !seksjon.Loekke;
+            seksjon.Kolonner.push_back(std::move(kol));
+        }
+        b.Seksjoner.push_back(std::move(seksjon));
+    }
+    return b;
+}
+
+TRapportKjoerer::TRapportKjoerer(TRapportMiljoe miljoe) : miljoe_(std::move(miljoe)) {
+    definisjoner_ = std::make_unique<TdmFinansRapportDefinisjoner>(
+        miljoe_.LagKlasse, miljoe_.ProgramMappe, miljoe_.Logg);
+    definisjoner_->OppdaterLister();
+    figurer_ = std::make_unique<TdmFinansoppgjoer>(TFinansoppgjoerMiljoe{
+        miljoe_.LagKlasse, miljoe_.Parametere, miljoe_.Logg, miljoe_.ErMSSQL});
+    rapport_ = std::make_unique<TRapportKomponent>(&figurer_->Komponenter());
+}
+
+TRapportKjoerer::~TRapportKjoerer() {
+    rapport_.reset();
+    figurer_.reset();
+}
+
+void TRapportKjoerer::TellKjoering(const std::string& rapportNavn, const std::string& prefiks,
+                                   bool planlagt) {
+    if (!miljoe_.Logg) return;
+    const std::string loggNavn = RapportLoggNavn(rapportNavn);
+    const bool egen = miljoe_.Parametere && miljoe_.Parametere->ParamExists(prefiks + loggNavn);
+    miljoe_.Logg->LogReportCounter(egen ? loggNavn : "OPPGJOER", planlagt);
+}
+
+void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, int periodeType, TDateTime d1,
+                                   TDateTime d2, TDateTime gittDato) {
+    TRapport* rapport = definisjoner_->FinnRapport(rapportNavn);
+    if (!rapport)
+        throw ERapportIkkeDefinert("Rapporten " + rapportNavn +
+                                   " er ikke definert i databasen. Rapportdefinisjoner må "
+                                   "lastes inn fra egne .CDS filer.");
+    periode_ = BeregnPeriode(periodeType, d1, d2, gittDato, rapport->Periode);
+
+    TDynRapCriteria kriterier;
+    kriterier.FraDato = periode_.FraDato;
+    kriterier.TilDato = periode_.TilDato;
+    if (rapportNavn.find("Flight") != std::string::npos ||
+        rapportNavn.find("Kvanta") != std::string::npos) {
+        auto system = miljoe_.LagKlasse("Sirko")->OpenQuery(kSqlSystemoppsett);
+        const TField& butikkNr = system->FieldByName("BUTIKKNR");
+        if (system->IsEmpty() || butikkNr.IsNull())
+            throw Exception("Kunne ikke finne flyplasskode!");
+        kriterier.Flyplasskode = butikkNr.AsString().substr(0, 3);
+        const TField& eksternNavn = system->FieldByName("EKSTERNNAVN");
+        if (eksternNavn.IsNull()) throw Exception("Kunne ikke finne eksternnavn!");
+        kriterier.EksternNavn = eksternNavn.AsString();
+    }
+    TZRBParams* p = miljoe_.Parametere;
+    if (p && p->ParamExists("FLGGENERISKDAGSOPPGJOER") &&
+        p->ReadBoolean("FLGGENERISKDAGSOPPGJOER")) {
+        kriterier.AvdelingsNrPantInn = p->ReadInteger("AVDINNPANT");
+        kriterier.AvdelingsNrPantUt = p->ReadInteger("AVDUTPANT");
+        kriterier.VaregruppeNrPantInn = p->ReadInteger("VGRINNPANT");
+        kriterier.VaregruppeNrPantUt = p->ReadInteger("VGRUTPANT");
+    }
+
+    // The header's period text follows the kind run; a given date is one day. The
+    // stored kind is put back afterwards, so the next run's default stays the report's.
+    const int lagretPeriode = rapport->Periode;
+    rapport->Periode = periode_.Type == kPeriodeGittDato ? kPeriodeDag : periode_.Type;
+    try {
+        figurer_->SettSQLDefinisjoner(definisjoner_->SQLDefinisjoner());
+        figurer_->HentRapportData(kriterier, rapport, true);
+    } catch (...) {
+        rapport->Periode = lagretPeriode;
+        throw;
+    }
+    rapport->Periode = lagretPeriode;
+    rapport_->SettBeskrivelse(BeskrivRapport(*rapport));
+    const std::string* mal = rapport->RapportMal();
+    rapport_->LastMal(mal ? *mal : std::string());
+}
+
+std::string TRapportKjoerer::Utfoer(const TRapportForespoersel& f) {
+    SjekkRapportForespoersel(f);
+    TellKjoering(f.RapportNavn, "RAPLOGGTID", true);
+    if (!definisjoner_->FinnRapport(f.RapportNavn))
+        throw ERapportIkkeDefinert("Rapporten " + f.RapportNavn +
+                                   " er ikke definert i databasen. Rapportdefinisjoner må "
+                                   "lastes inn fra egne .CDS filer.");
+
+    // The folder first: a folder that cannot be made stops the request before it runs.
+    std::string mappe;
+    if (f.SkrivTilFil()) {
+        std::error_code feil;
+        fs::create_directories(f.Mappe, feil);
+        if (feil || !fs::is_directory(f.Mappe))
+            throw Exception("Klarte ikke å opprette mappen " + f.Mappe + ": " +
+                            (feil ? feil.message() : std::string("ikke en mappe")));
+        mappe = f.Mappe;
+        if (mappe.back() != '/') mappe += '/';
+    }
+
+    const TDateTime idag = Date();
+    KjoerRapport(f.RapportNavn, f.PeriodeType, idag, idag, f.Dato);
+
+    SikreQtApplikasjon();
+    if (!f.SkrivTilFil()) {
+        const std::string enhet = rapport_->DeviceType;
+        const bool dialog = rapport_->ShowPrintDialog;
+        rapport_->DeviceType = kEnhetSkriver;
+        rapport_->ShowPrintDialog = false;
+        try {
+            VelgSkriverOgSkrivUt(*rapport_, f.RapportNavn);
+        } catch (...) {
+            rapport_->DeviceType = enhet;
+            rapport_->ShowPrintDialog = dialog;
+            throw;
+        }
+        rapport_->DeviceType = enhet;
+        rapport_->ShowPrintDialog = dialog;
+        return {};
+    }
+    return SkrivFil(f, mappe);
+}
+
+std::string TRapportKjoerer::StandardFilNavn(const TRapportForespoersel& f) const {
+    std::string navn = RapportLoggNavn(f.RapportNavn) + " ";
+    const double butikkNr = figurer_->ButikkNr();
+    if (butikkNr > 0) navn += std::to_string(static_cast<int64_t>(butikkNr)) + " ";
+    return navn + FormatDateTime("yyyymmdd", Date()) + "." + LowerCase(f.Format);
+}
+
+std::string TRapportKjoerer::SkrivFil(const TRapportForespoersel& f, const std::string& mappe) {
+    const std::string navn =
+        f.FilNavn.empty() ? StandardFilNavn(f) : FilNavnForFormat(f.FilNavn, f.Format);
+    const std::string endelse = fs::path(navn).extension().string();
+    // Hidden, of this process, and with the format's extension the device expects.
+    const std::string midlertidig =
+        mappe + ".~" + fs::path(navn).stem().string() + "-" + std::to_string(::getpid()) + endelse;
+
+    const std::string enhet = rapport_->DeviceType;
+    const std::string utfil = rapport_->OutputFileName;
+    const bool dialog = rapport_->ShowPrintDialog;
+    const bool tilFil = rapport_->AllowPrintToFile;
+    auto gjenopprett = [&] {
+        rapport_->DeviceType = enhet;
+        rapport_->OutputFileName = utfil;
+        rapport_->ShowPrintDialog = dialog;
+        rapport_->AllowPrintToFile = tilFil;
+    };
+    rapport_->AllowPrintToFile = true;
+    rapport_->ShowPrintDialog = false;
+    rapport_->DeviceType = f.Format == "PDF"   ? kEnhetPdf
+                           : f.Format == "RTF" ? kEnhetRtf
+                                               : kEnhetExcel;
+    rapport_->OutputFileName = midlertidig;
+    std::string skrevet = midlertidig;
+    try {
+        rapport_->Print();
+        skrevet = rapport_->OutputFileName; // the Excel device writes .xlsx
+    } catch (...) {
+        std::error_code ignorert;
+        fs::remove(skrevet, ignorert);
+        fs::remove(rapport_->OutputFileName, ignorert);
+        gjenopprett();
+        throw;
+    }
+    gjenopprett();
+
+    // The final name takes the extension of what was written.
+    const std::string endelig =
+        mappe + fs::path(navn).stem().string() + fs::path(skrevet).extension().string();
+    SyncFil(skrevet);
+    std::error_code feil;
+    fs::rename(skrevet, endelig, feil);
+    if (feil) {
+        std::error_code ignorert;
+        fs::remove(skrevet, ignorert);
+        throw Exception("Klarte ikke å gi rapportfilen navnet " + endelig + ": " + feil.message());
+    }
+    SyncFil(mappe); // the directory entry of the rename
+    return endelig;
+}
+
+} // namespace sirko

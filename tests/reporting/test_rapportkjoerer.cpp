@@ -1,0 +1,261 @@
+// Report requests run in-process, as the nightly job runs them: the delivered posting
+// report for a day written as a PDF under its final name only, read back as text;
+// the default layout of a definition without its own; and the failures that must
+// leave no file (an undefined report, a folder that cannot be made, a final name that
+// cannot be taken).
+#include "reporting/FinansRapportDefinisjonerdm.h"
+#include "reporting/RapportKjoerer.h"
+
+#include "rendering/TestHjelp.h"
+#include "support/StoreBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace sirko {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TStoreBuilder;
+
+const TDateTime kDag = EncodeDate(2024, 1, 31);
+
+std::vector<std::string> Filer(const std::string& mappe) {
+    std::vector<std::string> navn;
+    for (const auto& f : fs::directory_iterator(mappe))
+        navn.push_back(f.path().filename().string());
+    std::sort(navn.begin(), navn.end());
+    return navn;
+}
+
+// A store with the day's posting settlement (ZNR 15, two sales points), a deleted
+// settlement of the same day that must not show, and the delivered definitions
+// imported as a delivery would be.
+class PosteringsRapport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store_.SetSystemoppsett();
+        store_.AddUtsalgssted(1, "Kiosken", "7080000000018");
+        store_.AddAvdeling(10, "Kolonial");
+        store_.AddKonto(3000, "Salgsinntekt");
+        store_.AddKonto(1920, "Bankinnskudd");
+        store_.AddKonto(7790, "Kassedifferanser");
+        const int znr = store_.AddDazirazuzsOppgjoer({.Znr = 15,
+                                                      .OppgjoerForDato = kDag,
+                                                      .Opprettet = kDag + 1.1,
+                                                      .Godkjent = kDag + 1.2,
+                                                      .XmlGenerert = kDag + 1.25});
+        store_.AddDazirazuzsLinje({.Znr = znr,
+                                   .Dato = kDag,
+                                   .UtsalgsstedNr = 0,
+                                   .AvdelingsNr = 10,
+                                   .KreditKontoNr = 3000,
+                                   .KreditBeloep = Currency::Parse("1250.50"),
+                                   .FriTekst1 = "Salg"});
+        store_.AddDazirazuzsLinje({.Znr = znr,
+                                   .Dato = kDag,
+                                   .UtsalgsstedNr = 0,
+                                   .DebetKontoNr = 1920,
+                                   .DebetBeloep = Currency::Parse("1250.50"),
+                                   .FriTekst1 = "Bankkort"});
+        store_.AddDazirazuzsLinje({.Znr = znr,
+                                   .Dato = kDag,
+                                   .UtsalgsstedNr = 1,
+                                   .AvdelingsNr = 10,
+                                   .KreditKontoNr = 3000,
+                                   .KreditBeloep = Currency::Parse("99.99"),
+                                   .FriTekst1 = "Salg"});
+        store_.AddDazirazuzsLinje({.Znr = znr,
+                                   .Dato = kDag,
+                                   .UtsalgsstedNr = 1,
+                                   .DebetKontoNr = 7790,
+                                   .DebetBeloep = Currency::Parse("99.99"),
+                                   .FriTekst1 = "Kassedifferanse"});
+        // The row writer binds an optional double as a date-time: the VAT rate by hand.
+        store_.Exec("UPDATE DAZIRAZUZSOPPGJOERLINJE SET MVAPROSENT = CASE UTSALGSSTEDNR "
+                    "WHEN 0 THEN 15 ELSE 25 END WHERE KREDITKONTONR = 3000");
+        store_.AddGenFelt("dazirazuzsoppgjoer", znr, 3100, 0, "7080000000001");
+        store_.AddGenFelt("dazirazuzsoppgjoer", znr, 3100, 1, "7080000000018");
+        store_.AddGenFelt("dazirazuzsoppgjoer", znr, 3101, 4, "4");
+        store_.AddGenFelt("dazirazuzsoppgjoer", znr, 3103, 1350.49);
+        store_.AddGenFelt("dazirazuzsoppgjoer", znr, 3104, 1350.49);
+        const int slettet =
+            store_.AddDazirazuzsOppgjoer({.Znr = 14, .OppgjoerForDato = kDag, .Slettet = kDag + 1});
+        store_.AddDazirazuzsLinje({.Znr = slettet,
+                                   .Dato = kDag,
+                                   .KreditKontoNr = 3000,
+                                   .KreditBeloep = Currency::Parse("777.77")});
+
+        for (const auto& f : fs::directory_iterator(SIRKO_DEFINISJONSMAPPE))
+            if (f.path().extension() == ".CDS")
+                fs::copy_file(f.path(), store_.ProgramFolder() + f.path().filename().string());
+        TdmFinansRapportDefinisjoner(DataAccessLayerClass, store_.ProgramFolder())
+            .ImporterDefinisjoner();
+    }
+
+    TRapportMiljoe Miljoe() {
+        return {DataAccessLayerClass, nullptr, nullptr, store_.ProgramFolder(), false};
+    }
+
+    TRapportForespoersel Pdf(const std::string& mappe) {
+        TRapportForespoersel f;
+        f.RapportNavn = "Dazirazuzsrapport_v2";
+        f.PeriodeType = kPeriodeGittDato;
+        f.Dato = kDag;
+        f.Format = "PDF";
+        f.Mappe = mappe;
+        f.FilNavn = "QYDazirazuz20240131-g-15.xml";
+        return f;
+    }
+
+    TStoreBuilder store_{kDag};
+    testing::TTempMappe ut_;
+};
+
+TEST_F(PosteringsRapport, WritesTheDaysSettlementAsPdfNamedLikeThePostingFile) {
+    const std::string mappe = ut_.Fil("rapporter fra butikk");
+    TRapportKjoerer kjoerer(Miljoe());
+    const std::string fil = kjoerer.Utfoer(Pdf(mappe));
+
+    EXPECT_EQ(fil, mappe + "/QYDazirazuz20240131-g-15.pdf");
+    EXPECT_EQ(Filer(mappe), std::vector<std::string>{"QYDazirazuz20240131-g-15.pdf"});
+    const auto tekst = testing::Kjoer("pdftotext -layout '" + fil + "' -");
+    ASSERT_EQ(tekst.Kode, 0);
+    const std::string& t = tekst.Utdata;
+    for (const char* bit : {"Konteringsrapport",
+                            "Testbutikken AS",
+                            "Testbutikken",
+                            "1001",
+                            "31.01.2024",
+                            "7080000000001",
+                            "7080000000018",
+                            "Salgsinntekt",
+                            "Bankinnskudd",
+                            "Kassedifferanser",
+                            "Kolonial",
+                            "Kiosken",
+                            "1 250,50",
+                            "99,99",
+                            "1 350,49",
+                            "Posteringslinjer",
+                            "Sum per utsalgssted",
+                            "Generiske felt",
+                            "Betalingsmidler fra bonger",
+                            "Betalingsmidler fra oppgjør"})
+        EXPECT_NE(t.find(bit), std::string::npos) << bit << "\n" << t;
+    EXPECT_EQ(t.find("777,77"), std::string::npos) << "the deleted settlement shows";
+
+    // The figures behind the pages: four lines, two sales points, five generic fields.
+    TdmFinansoppgjoer& figurer = kjoerer.Figurer();
+    ASSERT_EQ(figurer.AntallSeksjoner(), 4);
+    EXPECT_EQ(figurer.DataProvider(0).Data().RecordCount(), 1);
+    EXPECT_EQ(figurer.DataProvider(1).Data().RecordCount(), 4);
+    TClientDataSet& summer = figurer.DataProvider(2).Data();
+    ASSERT_EQ(summer.RecordCount(), 2);
+    for (summer.First(); !summer.Eof(); summer.Next())
+        EXPECT_EQ(summer.FieldByName("DIFFERANSE").AsCurrency(), Currency());
+    EXPECT_EQ(figurer.DataProvider(3).Data().RecordCount(), 5);
+}
+
+TEST_F(PosteringsRapport, AnUndefinedReportFailsAndWritesNothing) {
+    const std::string mappe = ut_.Fil("pdf");
+    TRapportKjoerer kjoerer(Miljoe());
+    auto f = Pdf(mappe);
+    f.RapportNavn = "Finnesikke";
+    EXPECT_THROW(kjoerer.Utfoer(f), ERapportIkkeDefinert);
+    EXPECT_FALSE(fs::exists(mappe));
+}
+
+TEST_F(PosteringsRapport, AFolderThatCannotBeMadeFailsBeforeTheRun) {
+    std::ofstream(ut_.Fil("en fil")) << "x";
+    TRapportKjoerer kjoerer(Miljoe());
+    try {
+        kjoerer.Utfoer(Pdf(ut_.Fil("en fil") + "/pdf"));
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Klarte ikke å opprette mappen"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(Filer(ut_.Sti()), std::vector<std::string>{"en fil"});
+}
+
+TEST_F(PosteringsRapport, AFinalNameThatCannotBeTakenLeavesNoTemporaryFile) {
+    const std::string mappe = ut_.Fil("pdf");
+    fs::create_directories(mappe + "/QYDazirazuz20240131-g-15.pdf/opptatt");
+    TRapportKjoerer kjoerer(Miljoe());
+    EXPECT_THROW(kjoerer.Utfoer(Pdf(mappe)), Exception);
+    EXPECT_EQ(Filer(mappe), std::vector<std::string>{"QYDazirazuz20240131-g-15.pdf"});
+    EXPECT_TRUE(fs::is_directory(mappe + "/QYDazirazuz20240131-g-15.pdf"));
+}
+
+TEST_F(PosteringsRapport, WithoutAFileNameTheLogNameStoreAndDateNameTheFile) {
+    SetProgramClock(EncodeDateTime(2024, 2, 1, 1, 30));
+    const std::string mappe = ut_.Fil("rtf");
+    TRapportKjoerer kjoerer(Miljoe());
+    auto f = Pdf(mappe);
+    f.Format = "RTF";
+    f.FilNavn.clear();
+    const std::string fil = kjoerer.Utfoer(f);
+    SetProgramClock(std::nullopt);
+    EXPECT_EQ(fil, mappe + "/DAZIRAZUZSRAPPORT 1001 20240201.rtf");
+    EXPECT_NE(testing::LesFil(fil).find("Kassedifferanser"), std::string::npos);
+}
+
+// A definition without its own layout prints with the default one: the description
+// as title, column titles from the two heading lines, and the money columns of a
+// section that is not per day added up.
+TEST(RapportBeskrivelse, DefaultLayoutOfADefinition) {
+    TRapport rapport;
+    rapport.Navn = "Dazirazuzsrapport_v2";
+    rapport.Beskrivelse = "Konteringsrapport";
+    auto seksjon = std::make_unique<TRapportSeksjon>();
+    seksjon->Navn = "Sum_per_utsalgssted";
+    seksjon->DataFetch = "SQL(1)";
+    for (auto [felt, t1, t2, type] :
+         {std::tuple{"DEBETKONTONR", "Debet-", "konto", TFieldType::ftInteger},
+          {"MVAPROSENT", "Mva", "%", TFieldType::ftFloat},
+          {"DEBETBELOEP", "Debet", "", TFieldType::ftCurrency}}) {
+        auto k = std::make_unique<TFeltDefinisjon>();
+        k->FeltNavn = felt;
+        k->Tittel1 = t1;
+        k->Tittel2 = t2;
+        k->DataType = type;
+        k->AntallTegn = 8;
+        k->AntallDesimaler = 2;
+        seksjon->Kolonner.push_back(std::move(k));
+    }
+    rapport.Seksjoner.push_back(std::move(seksjon));
+    auto loekke = std::make_unique<TRapportSeksjon>();
+    loekke->Navn = "Dager";
+    loekke->DataFetch = "<DATO,10,>";
+    auto k = std::make_unique<TFeltDefinisjon>();
+    k->FeltNavn = "BELOEP";
+    k->DataType = TFieldType::ftCurrency;
+    loekke->Kolonner.push_back(std::move(k));
+    rapport.Seksjoner.push_back(std::move(loekke));
+
+    const TRapportBeskrivelse b = BeskrivRapport(rapport);
+    EXPECT_EQ(b.Tittel, "Konteringsrapport");
+    ASSERT_EQ(b.Seksjoner.size(), 2u);
+    const auto& s = b.Seksjoner[0];
+    EXPECT_EQ(s.Pipeline, "Sum_per_utsalgssted");
+    EXPECT_EQ(s.Tittel, "Sum per utsalgssted");
+    EXPECT_FALSE(s.Loekke);
+    ASSERT_EQ(s.Kolonner.size(), 3u);
+    EXPECT_EQ(s.Kolonner[0].Tittel, "Debetkonto");
+    EXPECT_EQ(s.Kolonner[0].Desimaler, -1);
+    EXPECT_FALSE(s.Kolonner[0].Summer);
+    EXPECT_EQ(s.Kolonner[1].Tittel, "Mva %");
+    EXPECT_EQ(s.Kolonner[1].Desimaler, 2);
+    EXPECT_FALSE(s.Kolonner[1].Summer);
+    EXPECT_TRUE(s.Kolonner[2].Summer);
+    EXPECT_TRUE(b.Seksjoner[1].Loekke);
+    EXPECT_FALSE(b.Seksjoner[1].Kolonner[0].Summer) << "loop sections carry their own totals";
+    EXPECT_EQ(b.Seksjoner[1].Kolonner[0].Bredde, 10);
+    EXPECT_EQ(s.Kolonner[0].Bredde, 11) << "as wide as its heading";
+}
+
+} // namespace
+} // namespace sirko
