@@ -7,7 +7,10 @@
 #include "reporting/RapportKjoerer.h"
 
 #include "rendering/TestHjelp.h"
+#include "support/KjoerProgram.h"
 #include "support/StoreBuilder.h"
+
+#include "core/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +204,44 @@ TEST_F(PosteringsRapport, WithoutAFileNameTheLogNameStoreAndDateNameTheFile) {
     SetProgramClock(std::nullopt);
     EXPECT_EQ(fil, mappe + "/DAZIRAZUZSRAPPORT 1001 20240201.rtf");
     EXPECT_NE(testing::LesFil(fil).find("Kassedifferanser"), std::string::npos);
+}
+
+// finansrapport --request LINE, the built program as a scheduler starts it: the job's
+// line with its "%" for blanks writes the PDF and names it; a malformed line and an
+// undefined report end with exit code 2, one line on standard error, an error in the
+// database log and no file.
+TEST_F(PosteringsRapport, TheProgramPerformsARequestWithoutAWindow) {
+    auto kjoer = [&](const std::string& linje) {
+        return testing::KjoerProgram("finansrapport", {"--request", linje},
+                                     {"SIRKO_PROGRAMDIR=" + store_.ProgramFolder()});
+    };
+    const std::string mappe = ut_.Fil("rapporter fra butikk");
+    const auto r = kjoer("Dazirazuzsrapport_v2,Dato:31.01.2024,PDF:\"" +
+                         ReplaceAll(mappe, " ", "%") + "\",QYDazirazuz20240131-g-15.xml");
+    ASSERT_EQ(r.ExitCode, 0) << r.Feil;
+    EXPECT_EQ(r.Ut, mappe + "/QYDazirazuz20240131-g-15.pdf\n");
+    EXPECT_EQ(Filer(mappe), std::vector<std::string>{"QYDazirazuz20240131-g-15.pdf"});
+    const auto tekst = testing::Kjoer("pdftotext '" + mappe + "/QYDazirazuz20240131-g-15.pdf' -");
+    EXPECT_NE(tekst.Utdata.find("Kassedifferanser"), std::string::npos);
+
+    const std::string annen = ut_.Fil("annen");
+    for (const std::string& linje :
+         {"Dazirazuzsrapport_v2,Dato:31.13.2024,PDF:" + annen + ",a.xml",
+          "Dazirazuzsrapport_v2,Dato:31.01.2024,DOC:" + annen + ",a.xml",
+          "Dazirazuzsrapport_v2,Dato:31.01.2024,PDF:" + annen + ",../a.xml",
+          "Finnesikke,Dato:31.01.2024,PDF:" + annen + ",a.xml"}) {
+        SCOPED_TRACE(linje);
+        const auto feil = kjoer(linje);
+        EXPECT_EQ(feil.ExitCode, 2);
+        EXPECT_EQ(testing::Forekomster(feil.Feil, "\n"), 1) << feil.Feil;
+        EXPECT_TRUE(feil.Ut.empty());
+        EXPECT_FALSE(fs::exists(annen));
+    }
+    EXPECT_EQ(store_
+                  .Scalar("SELECT COUNT(*) FROM LOGG WHERE MODULNR = 22 AND LOGGTYPE = 3 AND "
+                          "LOGGMELDING LIKE 'Rapportforespørsel feilet: %'")
+                  .AsInteger(),
+              4);
 }
 
 // A definition without its own layout prints with the default one: the description
