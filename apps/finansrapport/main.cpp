@@ -19,6 +19,7 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
     try {
         const std::vector<std::string> argumenter(argv + 1, argv + argc);
+        if (argumenter.empty()) return sirko::KjoerRapportVindu(std::cerr);
         if (argumenter.size() == 2 && argumenter[0] == "--request")
             return sirko::KjoerRapportForespoersel(argumenter[1], std::cout, std::cerr);
         if (!argumenter.empty() && argumenter[0] == "--request") {

@@ -1,11 +1,16 @@
 // finansrapport: start-up and the report request without a window.
 #include "FinansRapportProgram.h"
 
+#include "FinansOppgjoerRapportFrm.h"
+
 #include "core/DiagnosticLog.h"
 #include "core/SirkoApplication.h"
 #include "db/DBHlpr.h"
 #include "db/dbXDataAccessLayer.h"
 #include "db/dbxMaindm.h"
+#include "rendering/QtMiljoe.h"
+
+#include <QApplication>
 
 #include <algorithm>
 #include <ostream>
@@ -55,6 +60,32 @@ int KjoerRapportForespoersel(const std::string& linje, std::ostream& ut, std::os
         return 2;
     }
     return 0;
+}
+
+int KjoerRapportVindu(std::ostream& feil) {
+    try {
+        SikreSkjermApplikasjon();
+    } catch (const ESkjerm& e) {
+        feil << "finansrapport: " << e.what() << "\n";
+        return 1;
+    }
+    std::unique_ptr<TFinansrapportOppstart> oppstart;
+    try {
+        oppstart = std::make_unique<TFinansrapportOppstart>();
+    } catch (const std::exception& e) {
+        feil << "finansrapport: databasene kunne ikke åpnes: " << e.what() << "\n";
+        return 1;
+    }
+    TdmFinansRapportDefinisjoner(DataAccessLayerClass, oppstart->ProgramMappe(), &oppstart->Logg())
+        .ImporterDefinisjoner();
+    TfrmFinansOppgjoerRapport vindu(oppstart->Miljoe());
+    std::vector<std::string> navn;
+    const TRapportListe& rapporter = vindu.Kjoerer().Definisjoner().Rapporter();
+    for (int i = 0; i < rapporter.Count(); ++i)
+        navn.push_back(rapporter.Items(i).Navn);
+    vindu.VisRapporter(navn);
+    vindu.show();
+    return QApplication::exec();
 }
 
 } // namespace sirko

@@ -1,7 +1,8 @@
 // The finansrapport program: start-up on the program folder's databases (the
 // connections, the database log and the parameter store, as the job has them), and
 // the report request without a window (`--request "LINE"`), which runs the request
-// on Qt's offscreen platform exactly as the nightly job does in-process.
+// on Qt's offscreen platform exactly as the nightly job does in-process, and the
+// report window.
 #pragma once
 
 #include "RapportKjoerer.h"
@@ -44,5 +45,9 @@ private:
 // in the database log, module 22; no file is left), 1 when the databases cannot be
 // opened.
 int KjoerRapportForespoersel(const std::string& linje, std::ostream& ut, std::ostream& feil);
+
+// finansrapport without arguments: the report window offering every stored report,
+// until it is closed. Without a display to show it on: one line on err and 1.
+int KjoerRapportVindu(std::ostream& feil);
 
 } // namespace sirko

@@ -100,7 +100,7 @@ void TRapportKjoerer::TellKjoering(const std::string& rapportNavn, const std::st
 }
 
 void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, int periodeType, TDateTime d1,
-                                   TDateTime d2, TDateTime gittDato) {
+                                   TDateTime d2, TDateTime gittDato, int zNr) {
     TRapport* rapport = definisjoner_->FinnRapport(rapportNavn);
     if (!rapport)
         throw ERapportIkkeDefinert("Rapporten " + rapportNavn +
@@ -111,6 +111,7 @@ void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, int periodeTy
     TDynRapCriteria kriterier;
     kriterier.FraDato = periode_.FraDato;
     kriterier.TilDato = periode_.TilDato;
+    kriterier.ZNr = zNr;
     if (rapportNavn.find("Flight") != std::string::npos ||
         rapportNavn.find("Kvanta") != std::string::npos) {
         auto system = miljoe_.LagKlasse("Sirko")->OpenQuery(kSqlSystemoppsett);

@@ -3,12 +3,12 @@
 // the default layout of a definition without its own; and the failures that must
 // leave no file (an undefined report, a folder that cannot be made, a final name that
 // cannot be taken).
-#include "reporting/FinansRapportDefinisjonerdm.h"
+#include "PosteringsButikk.h"
+
 #include "reporting/RapportKjoerer.h"
 
 #include "rendering/TestHjelp.h"
 #include "support/KjoerProgram.h"
-#include "support/StoreBuilder.h"
 
 #include "core/Text.h"
 
@@ -21,101 +21,6 @@ namespace sirko {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TStoreBuilder;
-
-const TDateTime kDag = EncodeDate(2024, 1, 31);
-
-std::vector<std::string> Filer(const std::string& mappe) {
-    std::vector<std::string> navn;
-    for (const auto& f : fs::directory_iterator(mappe))
-        navn.push_back(f.path().filename().string());
-    std::sort(navn.begin(), navn.end());
-    return navn;
-}
-
-// A store with the day's posting settlement (ZNR 15, two sales points), a deleted
-// settlement of the same day that must not show, and the delivered definitions
-// imported as a delivery would be.
-class PosteringsRapport : public ::testing::Test {
-protected:
-    void SetUp() override {
-        store_.SetSystemoppsett();
-        store_.AddUtsalgssted(1, "Kiosken", "7080000000018");
-        store_.AddAvdeling(10, "Kolonial");
-        store_.AddKonto(3000, "Salgsinntekt");
-        store_.AddKonto(1920, "Bankinnskudd");
-        store_.AddKonto(7790, "Kassedifferanser");
-        const int znr = store_.AddDazirazuzsOppgjoer({.Znr = 15,
-                                                      .OppgjoerForDato = kDag,
-                                                      .Opprettet = kDag + 1.1,
-                                                      .Godkjent = kDag + 1.2,
-                                                      .XmlGenerert = kDag + 1.25});
-        store_.AddDazirazuzsLinje({.Znr = znr,
-                                   .Dato = kDag,
-                                   .UtsalgsstedNr = 0,
-                                   .AvdelingsNr = 10,
-                                   .KreditKontoNr = 3000,
-                                   .KreditBeloep = Currency::Parse("1250.50"),
-                                   .FriTekst1 = "Salg"});
-        store_.AddDazirazuzsLinje({.Znr = znr,
-                                   .Dato = kDag,
-                                   .UtsalgsstedNr = 0,
-                                   .DebetKontoNr = 1920,
-                                   .DebetBeloep = Currency::Parse("1250.50"),
-                                   .FriTekst1 = "Bankkort"});
-        store_.AddDazirazuzsLinje({.Znr = znr,
-                                   .Dato = kDag,
-                                   .UtsalgsstedNr = 1,
-                                   .AvdelingsNr = 10,
-                                   .KreditKontoNr = 3000,
-                                   .KreditBeloep = Currency::Parse("99.99"),
-                                   .FriTekst1 = "Salg"});
-        store_.AddDazirazuzsLinje({.Znr = znr,
-                                   .Dato = kDag,
-                                   .UtsalgsstedNr = 1,
-                                   .DebetKontoNr = 7790,
-                                   .DebetBeloep = Currency::Parse("99.99"),
-                                   .FriTekst1 = "Kassedifferanse"});
-        // The row writer binds an optional double as a date-time: the VAT rate by hand.
-        store_.Exec("UPDATE DAZIRAZUZSOPPGJOERLINJE SET MVAPROSENT = CASE UTSALGSSTEDNR "
-                    "WHEN 0 THEN 15 ELSE 25 END WHERE KREDITKONTONR = 3000");
-        store_.AddGenFelt("dazirazuzsoppgjoer", znr, 3100, 0, "7080000000001");
-        store_.AddGenFelt("dazirazuzsoppgjoer", znr, 3100, 1, "7080000000018");
-        store_.AddGenFelt("dazirazuzsoppgjoer", znr, 3101, 4, "4");
-        store_.AddGenFelt("dazirazuzsoppgjoer", znr, 3103, 1350.49);
-        store_.AddGenFelt("dazirazuzsoppgjoer", znr, 3104, 1350.49);
-        const int slettet =
-            store_.AddDazirazuzsOppgjoer({.Znr = 14, .OppgjoerForDato = kDag, .Slettet = kDag + 1});
-        store_.AddDazirazuzsLinje({.Znr = slettet,
-                                   .Dato = kDag,
-                                   .KreditKontoNr = 3000,
-                                   .KreditBeloep = Currency::Parse("777.77")});
-
-        for (const auto& f : fs::directory_iterator(SIRKO_DEFINISJONSMAPPE))
-            if (f.path().extension() == ".CDS")
-                fs::copy_file(f.path(), store_.ProgramFolder() + f.path().filename().string());
-        TdmFinansRapportDefinisjoner(DataAccessLayerClass, store_.ProgramFolder())
-            .ImporterDefinisjoner();
-    }
-
-    TRapportMiljoe Miljoe() {
-        return {DataAccessLayerClass, nullptr, nullptr, store_.ProgramFolder(), false};
-    }
-
-    TRapportForespoersel Pdf(const std::string& mappe) {
-        TRapportForespoersel f;
-        f.RapportNavn = "Dazirazuzsrapport_v2";
-        f.PeriodeType = kPeriodeGittDato;
-        f.Dato = kDag;
-        f.Format = "PDF";
-        f.Mappe = mappe;
-        f.FilNavn = "QYDazirazuz20240131-g-15.xml";
-        return f;
-    }
-
-    TStoreBuilder store_{kDag};
-    testing::TTempMappe ut_;
-};
 
 TEST_F(PosteringsRapport, WritesTheDaysSettlementAsPdfNamedLikeThePostingFile) {
     const std::string mappe = ut_.Fil("rapporter fra butikk");
@@ -242,6 +147,19 @@ TEST_F(PosteringsRapport, TheProgramPerformsARequestWithoutAWindow) {
                           "LOGGMELDING LIKE 'Rapportforespørsel feilet: %'")
                   .AsInteger(),
               4);
+}
+
+// Started without arguments the program opens the window; without a display it says
+// so in one line and ends with code 1 instead of being ended by Qt.
+TEST(FinansrapportVindu, WithoutADisplayEndsWithOneLineAndCode1) {
+    testing::TTempMappe mappe;
+    const auto r = testing::KjoerProgram("finansrapport", {},
+                                         {"SIRKO_PROGRAMDIR=" + mappe.Sti() + "/",
+                                          "DISPLAY=", "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(testing::Forekomster(r.Feil, "\n"), 1) << r.Feil;
+    EXPECT_EQ(r.Feil.rfind("finansrapport: ", 0), 0u) << r.Feil;
+    EXPECT_NE(r.Feil.find("DISPLAY"), std::string::npos) << r.Feil;
 }
 
 // A definition without its own layout prints with the default one: the description
