@@ -101,7 +101,6 @@ public:
     [[noreturn]] void Feil(const std::string& sted, const std::string& hva) const {
         throw Exception(fil_ + ": " + (sted.empty() ? "" : sted + ": ") + hva);
     }
-    const std::string& Fil() const { return fil_; }
 
     // Checks the keys of obj against felter (and the free "kommentar") and fills the
     // current row of ds from them; a null counts as absent.
@@ -339,7 +338,9 @@ void LesKilde(const std::string& fil, TDefinisjonsPakker& pakker, TBrukt& brukt)
         const std::string database = sql.FieldByName("DATABASENAVN").AsString();
         sjekkNummer(nr, sted, "SQL");
         if (const auto [it, ny] = brukt.Sql.emplace(nr, fil); !ny)
-            kilde.Feil(sted, "SQL " + std::to_string(nr) + " is also defined in " + it->second);
+            kilde.Feil(sted, "SQL " + std::to_string(nr) +
+                                 (it->second == fil ? " is defined twice"
+                                                    : " is also defined in " + it->second));
         if (!sqlINavn.count(nr))
             kilde.Feil(sted, "SQL " + std::to_string(nr) + " is named by no section of DATAFETCH");
         if (std::none_of(DatabaseNames.begin(), DatabaseNames.end(),

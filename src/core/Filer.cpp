@@ -1,5 +1,7 @@
-// renameat2 with RENAME_NOREPLACE where the file system has it; elsewhere a hard link
-// (which fails on an existing name just as atomically) followed by removing the old name.
+// Renaming without replacing: renameat2 with RENAME_NOREPLACE where the file system has
+// it; elsewhere a hard link (which fails on an existing name just as atomically) followed
+// by removing the old name. Renaming with replacing: rename(2), then an fsync of the
+// folder, which is what makes a new name durable on Linux file systems.
 #include "Filer.h"
 
 #include "Exceptions.h"
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 namespace sirko {
@@ -18,7 +21,58 @@ namespace {
     throw EInOutError("Kan ikke gi filen " + from + " navnet " + to + ": " + std::strerror(error));
 }
 
+[[noreturn]] void FailOn(const std::string& what, const std::string& name, int error) {
+    throw EInOutError(what + " " + name + ": " + std::strerror(error));
+}
+
+void Sync(const std::string& name, int flags) {
+    const int fd = open(name.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) FailOn("Kan ikke åpne", name, errno);
+    const int rc = fsync(fd);
+    const int error = errno;
+    close(fd);
+    if (rc != 0) FailOn("Kan ikke skrive til disken:", name, error);
+}
+
 } // namespace
+
+void SyncFile(const std::string& file) {
+    Sync(file, O_RDONLY);
+}
+
+void SyncFolder(const std::string& folder) {
+    Sync(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+}
+
+std::string WorkingNameOf(const std::string& finalName) {
+    const std::filesystem::path path(finalName);
+    return (path.parent_path() / ("." + path.filename().string() + ".skrives")).string();
+}
+
+bool CopyWhole(const std::string& from, const std::string& to) {
+    const std::string working = WorkingNameOf(to);
+    try {
+        std::error_code ec;
+        std::filesystem::copy_file(from, working, std::filesystem::copy_options::overwrite_existing,
+                                   ec);
+        if (ec)
+            throw EInOutError("Kan ikke kopiere " + from + " til " + working + ": " + ec.message());
+        SyncFile(working);
+        const bool moved = RenameNoReplace(working, to);
+        if (!moved) std::filesystem::remove(working, ec);
+        SyncFolder(std::filesystem::path(to).parent_path().string());
+        return moved;
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(working, ec);
+        throw;
+    }
+}
+
+void RenameReplacing(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) Fail(from, to, errno);
+    SyncFolder(std::filesystem::path(to).parent_path().string());
+}
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;

@@ -13,4 +13,26 @@ namespace sirko {
 // Raises EInOutError for any other failure.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
+// Forces the file's content, or the folder's list of names, to the disk. Raises
+// EInOutError naming the file when it cannot.
+void SyncFile(const std::string& file);
+void SyncFolder(const std::string& folder);
+
+// The name a file gets while it is being written beside `finalName`: hidden (a leading
+// "."), with the suffix ".skrives", so that nothing that picks up files by pattern or
+// extension sees it before it is whole.
+std::string WorkingNameOf(const std::string& finalName);
+
+// Copies `from` to `to` so that `to` appears only whole and synced: written under its
+// working name, synced, then given its name unless a file of that name exists (false:
+// nothing is changed and the working copy is removed). Raises EInOutError for any
+// failure (a full disk, a missing or unwritable folder); no working copy stays behind.
+bool CopyWhole(const std::string& from, const std::string& to);
+
+// Gives the file `from` the name `to` in one step, replacing a file of that name, and
+// then syncs the folder of `to`, so that after a crash the folder holds either the old
+// file or the whole new one under that name. `from` should already be synced (see
+// TXMLWriter::SyncOnClose). Both names must be on one file system. Raises EInOutError.
+void RenameReplacing(const std::string& from, const std::string& to);
+
 } // namespace sirko

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace sirko {
 
@@ -133,6 +134,13 @@ void TXMLWriter::CloseStream() {
     if (!stream_) return;
     std::FILE* stream = stream_;
     stream_ = nullptr;
+    if (SyncOnClose && (std::fflush(stream) != 0 || fsync(fileno(stream)) != 0)) {
+        const int error = errno;
+        std::fclose(stream);
+        throw EXMLWriterError(
+            Format("Stream write error on %s. %s",
+                   {useTempFile_ ? tempFileName_ : fileName_, SystemErrorText(error)}));
+    }
     // fclose flushes; a full disk shows up here at the latest.
     if (std::fclose(stream) != 0) {
         const int error = errno;

@@ -64,6 +64,9 @@ public:
     int IndentSize = 4;
     int Decimals = 2;
     bool UseBOM = true;
+    // EndDocument writes the file's data to the disk (fsync) before closing it, so a
+    // file that is renamed into place afterwards is whole even after a power cut.
+    bool SyncOnClose = false;
 
     TNodeType State() const { return state_; }
     int Depth() const { return static_cast<int>(elementStack_.size()); }

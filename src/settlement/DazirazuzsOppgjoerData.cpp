@@ -20,6 +20,9 @@ TDazirazuzsOppgjoerData::TDazirazuzsOppgjoerData(const TPosteringsmiljoe& miljoe
     definisjoner_ = std::make_unique<TdmFinansRapportDefinisjoner>(
         miljoe.LagKlasse, miljoe.ProgramMappe, &miljoe.Logg);
     definisjoner_->ImporterDefinisjoner();
+    // The lists were read when the store was made: read them again so that a
+    // definition delivered just now is the one that runs.
+    definisjoner_->OppdaterLister();
 }
 
 TDazirazuzsOppgjoerData::~TDazirazuzsOppgjoerData() = default;

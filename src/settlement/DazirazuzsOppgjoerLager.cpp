@@ -31,6 +31,63 @@ std::optional<std::string> LesTekst(const TField& felt) {
     return felt.AsString();
 }
 
+// A header field's text: the stored value as text, numbers with "." as decimal mark
+// whatever the machine's regional settings (3.0 gives "3"), the first and last sale
+// as date-times.
+std::string FeltTekst(const TField& felt, int kode) {
+    if (felt.IsNull()) return {};
+    if (kode == kFeltkodeFoersteSalg || kode == kFeltkodeSisteSalg)
+        return PosteringsfilDatoTid(felt.AsDateTime());
+    const TFormatSettings punktum = TFormatSettings::Invariant();
+    switch (felt.DataType()) {
+    case TFieldType::ftFloat:
+        return FloatToStr(felt.AsFloat(), punktum);
+    case TFieldType::ftCurrency: {
+        std::string tekst = felt.AsCurrency().ToString(4, '.');
+        tekst.erase(tekst.find_last_not_of('0') + 1);
+        if (tekst.back() == '.') tekst.pop_back();
+        return tekst;
+    }
+    default:
+        return felt.AsString();
+    }
+}
+
+// One header field per column with a field code, row by row; a GLN carries the
+// location code of its row's sales point.
+void LesTilleggsfelter(TClientDataSet& rader, std::vector<TTilleggsfelt>& felter) {
+    const TField* utsalgssted = rader.FindField("UTSALGSSTEDNR");
+    for (rader.First(); !rader.Eof(); rader.Next()) {
+        for (int i = 0; i < rader.FieldCount(); ++i) {
+            const TField& felt = rader.Fields(i);
+            const std::optional<int> kode = Feltkode(felt.FieldName());
+            if (!kode) continue;
+            TTilleggsfelt tillegg{*kode, FeltTekst(felt, *kode), std::nullopt};
+            if (*kode == kFeltkodeGln)
+                tillegg.Lokasjon = Lokasjonskode(
+                    utsalgssted && !utsalgssted->IsNull() ? utsalgssted->AsInteger() : 0);
+            felter.push_back(std::move(tillegg));
+        }
+    }
+}
+
+TPosteringsfilLinje LesPosteringsfilLinje(TClientDataSet& rader) {
+    TPosteringsfilLinje linje;
+    linje.Dato = rader.FieldByName("DATO").AsDateTime();
+    linje.UtsalgsstedNr = LesHeltall(rader.FieldByName("UTSALGSSTEDNR"));
+    linje.AvdelingsNr = LesHeltall(rader.FieldByName("AVDELINGSNR"));
+    linje.DebetKontoNr = LesHeltall(rader.FieldByName("DEBETKONTONR")).value_or(0);
+    linje.DebetBeloep = rader.FieldByName("DEBETBELOEP").AsCurrency();
+    linje.KreditKontoNr = LesHeltall(rader.FieldByName("KREDITKONTONR")).value_or(0);
+    linje.KreditBeloep = rader.FieldByName("KREDITBELOEP").AsCurrency();
+    const TField& mva = rader.FieldByName("MVAPROSENT");
+    if (!mva.IsNull()) linje.MvaProsent = mva.AsCurrency();
+    linje.FriTekst1 = LesTekst(rader.FieldByName("FRITEKST1"));
+    linje.FriTekst2 = LesTekst(rader.FieldByName("FRITEKST2"));
+    linje.FriTekst3 = LesTekst(rader.FieldByName("FRITEKST3"));
+    return linje;
+}
+
 } // namespace
 
 std::string Feilmelding(std::string_view moenster, TDateTime dag, const std::exception& e) {
@@ -271,6 +328,52 @@ bool TDazirazuzsOppgjoerLager::GodkjennDazirazuzsOppgjoer(
 
 void TDazirazuzsOppgjoerLager::MarkerEksportert(int znr, TDateTime tidspunkt) {
     hovedlag_.ExecSQLParams(sql::kMarkerEksportert, {{Dato(tidspunkt), znr}});
+}
+
+TPosteringsfil TDazirazuzsOppgjoerLager::LesPosteringsfil(int znr, TPosteringsfilVersjon versjon) {
+    const bool versjon3 = versjon == TPosteringsfilVersjon::Versjon3;
+    TPosteringsfil fil;
+    fil.Versjon = versjon;
+    fil.Znr = znr;
+
+    auto oppgjoer = hovedlag_.OpenQueryParams(
+        versjon3 ? sql::kPosteringsfilOppgjoerV3 : sql::kPosteringsfilOppgjoerV2, {{znr}});
+    if (oppgjoer->IsEmpty())
+        throw Exception(Format(versjon3 ? "Konteringsoppgjør ZNR %s finnes ikke eller er slettet; "
+                                          "ingen posteringsfil er skrevet"
+                                        : "Konteringsoppgjør ZNR %s finnes ikke; ingen "
+                                          "posteringsfil er skrevet",
+                               {std::to_string(znr)}));
+    fil.OppgjoerForDato = oppgjoer->FieldByName("OPPGJOERFORDATO").AsDateTime();
+    if (versjon3) fil.Revisjon = oppgjoer->FieldByName("REVISJON").AsInteger();
+
+    MedFeiltekst(kFeilTransaksjonsheader, [&] {
+        auto butikk = hovedlag_.OpenQuery(sql::kPosteringsfilButikk);
+        fil.ButikkNr = butikk->FieldByName("BUTIKKNR").AsString();
+        fil.ButikkGln = butikk->FieldByName("EANLOKASJONSNR").AsString();
+        auto gln = versjon3 ? hovedlag_.OpenQuery(sql::kPosteringsfilButikkGln)
+                            : hovedlag_.OpenQueryParams(sql::kPosteringsfilUtsalgsstedGln,
+                                                        {{znr, kGenFeltUtsalgssted}});
+        (versjon3 ? fil.ButikkGln : fil.UtsalgsstedGln) = gln->FieldByName("GLN").AsString();
+    });
+
+    MedFeiltekst(kFeilRapportheader, [&] {
+        auto oppgjoersfelt = hovedlag_.OpenQueryParams(sql::kPosteringsfilOppgjoersfelt, {{znr}});
+        LesTilleggsfelter(*oppgjoersfelt, fil.Felter);
+        auto kasser = hovedlag_.OpenQueryParams(sql::kPosteringsfilKasser, {{znr, kGenFeltKasse}});
+        LesTilleggsfelter(*kasser, fil.Felter);
+        auto steder = hovedlag_.OpenQueryParams(sql::kPosteringsfilUtsalgssteder,
+                                                {{znr, kGenFeltUtsalgssted}});
+        LesTilleggsfelter(*steder, fil.Felter);
+        auto firma = hovedlag_.OpenQuery(sql::kPosteringsfilFirma);
+        LesTilleggsfelter(*firma, fil.Felter);
+    });
+
+    auto linjer = hovedlag_.OpenQueryParams(sql::kPosteringsfilLinjer, {{znr}});
+    fil.Linjer.reserve(static_cast<size_t>(linjer->RecordCount()));
+    for (linjer->First(); !linjer->Eof(); linjer->Next())
+        fil.Linjer.push_back(LesPosteringsfilLinje(*linjer));
+    return fil;
 }
 
 void TDazirazuzsOppgjoerLager::MarkerSlettet(int znr) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "DataKontroll.h"
+#include "Posteringsfil.h"
 
 #include "core/ClientDataSet.h"
 #include "core/Currency.h"
@@ -22,6 +23,13 @@ namespace sirko {
 
 class TDataAccessLayer;
 class TLogg;
+
+// The settlement's generic fields: its sales points (with their GLN), its registers,
+// and the day's receipt and settlement payment totals.
+inline constexpr int kGenFeltUtsalgssted = 3100;
+inline constexpr int kGenFeltKasse = 3101;
+inline constexpr int kGenFeltBongBetalingsmidler = 3103;
+inline constexpr int kGenFeltOppgjoerBetalingsmidler = 3104;
 
 // A posting line as it is stored. Amounts are whole øre: StoreLinjer rounds them half
 // away from zero, once, so that the sums approval compares are those of the posting file.
@@ -96,6 +104,11 @@ public:
                                     const std::function<bool(TDateTime dag)>& tallErGodkjent,
                                     std::vector<std::string>& meldinger);
     void MarkerEksportert(int znr, TDateTime tidspunkt);
+
+    // What the posting file of a settlement says, gathered from the store; the program
+    // and machine fields are left to the caller. A settlement that does not exist (under
+    // version 3: or is deleted) raises an error naming its ZNR.
+    TPosteringsfil LesPosteringsfil(int znr, TPosteringsfilVersjon versjon);
     void MarkerSlettet(int znr);
 
     // Registers and sales points with receipts from the day's start to the next day's

@@ -72,4 +72,34 @@ inline constexpr const char* kUtsalgsstederMedSalg =
 inline constexpr const char* kUtsalgsstedGln =
     "SELECT UTSALGSSTEDNR, GLN FROM UTSALGSSTED WHERE UTSALGSSTEDNR = :UTSALGSSTEDNR";
 
+// The posting file. Registers and sales points are ordered by number, so that a
+// settlement always gives the same file; the version 2 key takes the GLN of the first
+// sales point in that order.
+inline constexpr const char* kPosteringsfilOppgjoerV2 =
+    "SELECT OPPGJOERFORDATO FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :znr";
+inline constexpr const char* kPosteringsfilOppgjoerV3 =
+    "SELECT ZNR, OPPGJOERFORDATO, REVISJON FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :ZNR AND "
+    "SLETTET IS NULL";
+inline constexpr const char* kPosteringsfilButikk =
+    "SELECT BUTIKKNR, EANLOKASJONSNR FROM SYSTEMOPPSETT";
+inline constexpr const char* kPosteringsfilUtsalgsstedGln =
+    "SELECT FELTDATA1 as GLN FROM DAZIRAZUZSOPPGJOERGENFELT WHERE ZNR = :ZNR AND FELTNR = "
+    ":FELTNR ORDER BY VERDI1";
+inline constexpr const char* kPosteringsfilButikkGln =
+    "SELECT EANLOKASJONSNR as GLN FROM SYSTEMOPPSETT";
+// The header fields, in the file's order; each column whose name has a field code
+// becomes one field.
+inline constexpr const char* kPosteringsfilOppgjoersfelt =
+    "SELECT VIRKSOMHETSID, FOERSTESALG, SISTESALG FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :ZNR";
+inline constexpr const char* kPosteringsfilKasser =
+    "SELECT VERDI1 AS KASSENR FROM DAZIRAZUZSOPPGJOERGENFELT WHERE ZNR = :ZNR AND FELTNR = "
+    ":FELTNR ORDER BY VERDI1";
+inline constexpr const char* kPosteringsfilUtsalgssteder =
+    "SELECT VERDI1 AS UTSALGSSTEDNR, FELTDATA1 AS GLN FROM DAZIRAZUZSOPPGJOERGENFELT WHERE ZNR "
+    "= :ZNR AND FELTNR = :FELTNR ORDER BY VERDI1";
+inline constexpr const char* kPosteringsfilFirma =
+    "SELECT FORETAKSNR, JURIDISKNAVN FROM SYSTEMOPPSETT";
+inline constexpr const char* kPosteringsfilLinjer =
+    "SELECT * FROM DAZIRAZUZSOPPGJOERLINJE WHERE ZNR = :ZNR ORDER BY DAZIRAZUZSOPPGJOERLINJEID";
+
 } // namespace sirko::sql

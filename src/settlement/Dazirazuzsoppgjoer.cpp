@@ -5,16 +5,32 @@
 #include "DazirazuzsOppgjoerData.h"
 
 #include "core/Exceptions.h"
+#include "core/Felles.h"
 #include "core/FormatSettings.h"
 #include "engine/GenFelt.h"
 #include "engine/TallAnalyse.h"
 #include "services/Loggdm.h"
+#include "services/ParametereDM.h"
 
 namespace sirko {
 
 TDazirazuzsOppgjoer::TDazirazuzsOppgjoer(const TPosteringsmiljoe& miljoe,
                                          TDataAccessLayer& hovedlag, TDataAccessLayer& salgslag)
-    : miljoe_(miljoe), lager_(hovedlag, salgslag, miljoe.Logg) {}
+    : Katalog(IncludeBackslash(miljoe.ProgramMappe) + "Dazirazuzsoppgjoer/"), miljoe_(miljoe),
+      lager_(hovedlag, salgslag, miljoe.Logg),
+      dazirazuzsnavn_(miljoe.Parametere.ReadString("DAZIRAZUZSNAVN")) {}
+
+void TDazirazuzsOppgjoer::EksporterOppgjoer(int znr, const std::string& mappe) {
+    if (miljoe_.Parametere.ReadBoolean("DAZIRAZUZTESTMODUS")) return;
+    if (!mappe.empty()) Katalog = IncludeBackslash(mappe);
+    TPosteringsfil fil = lager_.LesPosteringsfil(znr, PosteringsfilVersjon(dazirazuzsnavn_));
+    fil.Programversjon = miljoe_.Programversjon;
+    fil.Nettverksadresse = miljoe_.Nettverksadresse;
+    fil.Maskinnavn = miljoe_.Maskinnavn;
+    sisteFil_ = LagrePosteringsfil(fil, Katalog);
+    // Stamped only once the whole file is in place under its name.
+    lager_.MarkerEksportert(znr, Now());
+}
 
 std::unique_ptr<TClientDataSet>
 TDazirazuzsOppgjoer::GenererDazirazuzsoppgjoerData(const std::string& rapportnavn, TDateTime dato) {

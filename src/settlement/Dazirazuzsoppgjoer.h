@@ -2,7 +2,8 @@
 // delivered definition, and writes the settlement (header, generic fields of the
 // registers, sales points and payment totals, lines, penny rounding, approval) as one
 // all-or-nothing unit through the store. Reasons for not approving are collected in
-// Meldinger and, when asked for, sent to the staff as an event message.
+// Meldinger and, when asked for, sent to the staff as an event message. An approved
+// settlement is exported as its posting file and stamped.
 #pragma once
 
 #include "DazirazuzsOppgjoerLager.h"
@@ -18,14 +19,10 @@
 
 namespace sirko {
 
-inline constexpr int kGenFeltUtsalgssted = 3100;
-inline constexpr int kGenFeltKasse = 3101;
-inline constexpr int kGenFeltBongBetalingsmidler = 3103;
-inline constexpr int kGenFeltOppgjoerBetalingsmidler = 3104;
-
 class TDazirazuzsOppgjoer {
 public:
-    // Borrows the two layers (main and sales database).
+    // Borrows the two layers (main and sales database). Reads DAZIRAZUZSNAVN, which
+    // decides the layout of the posting files.
     TDazirazuzsOppgjoer(const TPosteringsmiljoe& miljoe, TDataAccessLayer& hovedlag,
                         TDataAccessLayer& salgslag);
 
@@ -46,8 +43,20 @@ public:
     // receipts agree with its cashier settlements); a refusal adds to Meldinger.
     bool GodkjennDazirazuzsOppgjoer(int znr, bool tving);
 
+    // Writes the posting file of the settlement into mappe (when not empty it becomes
+    // Katalog) and then stamps the settlement exported (XMLGENERERT). With
+    // DAZIRAZUZTESTMODUS it does nothing. A settlement that does not exist (under version
+    // 3: or is deleted) raises, and nothing is written or stamped; so does any other
+    // failure, leaving an older file of the same name as it was.
+    void EksporterOppgjoer(int znr, const std::string& mappe);
+    // The full name of the posting file last written; empty before the first.
+    const std::string& SisteFil() const { return sisteFil_; }
+    const std::string& Dazirazuzsnavn() const { return dazirazuzsnavn_; }
+
     bool VerifiserTall = true;
     bool VisIkkeGodkjent = false;
+    // The folder of the posting files: the program folder + "Dazirazuzsoppgjoer/".
+    std::string Katalog;
     const std::vector<std::string>& Meldinger() const { return meldinger_; }
     TDazirazuzsOppgjoerLager& Lager() { return lager_; }
 
@@ -60,6 +69,8 @@ private:
     const TPosteringsmiljoe& miljoe_;
     TDazirazuzsOppgjoerLager lager_;
     std::vector<std::string> meldinger_;
+    std::string dazirazuzsnavn_;
+    std::string sisteFil_;
 };
 
 } // namespace sirko

@@ -1,7 +1,8 @@
 // What the posting settlement needs from the program that runs it: how to make
 // layers and on which databases, the parameter store, the log, the program folder
-// (definition files, the posting data record) and how to send an event message to
-// the staff. The job fills it from the start-up modules; tests fill it from a store.
+// (definition files, the posting data record, the posting files), how to send an event
+// message to the staff, and what the posting files say about the program and the
+// machine. The job fills it from the start-up modules; tests fill it from a store.
 #pragma once
 
 #include "db/BaseDataAccessLayer.h"
@@ -31,6 +32,11 @@ struct TPosteringsmiljoe {
     TGenFeltDialekt GenFeltDialekt = TGenFeltDialekt::SQLite;
     TDBFunksjonerClass DBFunksjoner;
     TSendMelding SendMelding; // none: nothing is sent
+    // The posting file's appversion ("major.minor.release.build"), host (the machine's
+    // IPv4 address, empty when none was found) and hostname.
+    std::string Programversjon = "0.0.0.0";
+    std::string Nettverksadresse;
+    std::string Maskinnavn = "Unknown";
 };
 
 } // namespace sirko

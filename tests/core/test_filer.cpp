@@ -1,5 +1,7 @@
 // Renaming without replacing: the step that lets a file appear under its final name
-// only when whole, and never over a file another process put there first.
+// only when whole, and never over a file another process put there first; copying
+// whole; renaming with replacing, by which a new version of a file takes the old one's
+// place in one step.
 #include "CoreTestSupport.h"
 #include "core/Exceptions.h"
 #include "core/Filer.h"
@@ -47,6 +49,64 @@ TEST(RenameNoReplace, OtherFailuresRaiseWithBothNames) {
         EXPECT_EQ(e.Message(), "Kan ikke gi filen " + missing + " navnet " + target +
                                    ": No such file or directory");
     }
+}
+
+TEST(RenameReplacing, ReplacesAnExistingFileInOneStep) {
+    testing::TempFolder folder("zfiler-");
+    const auto ny = folder.Path() / ".fil.xml.skrives";
+    const auto target = folder.Path() / "fil.xml";
+    std::ofstream(target) << "old";
+    std::ofstream(ny) << "new";
+
+    RenameReplacing(ny.string(), target.string());
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_FALSE(std::filesystem::exists(ny));
+
+    // A free name works as well.
+    const auto annen = folder.Path() / "annen.xml";
+    std::ofstream(ny) << "second";
+    RenameReplacing(ny.string(), annen.string());
+    EXPECT_EQ(Read(annen), "second");
+}
+
+TEST(RenameReplacing, FailuresRaiseWithTheNamesAndLeaveTheTarget) {
+    testing::TempFolder folder("zfiler-");
+    const std::string missing = (folder.Path() / "missing").string();
+    const std::string target = (folder.Path() / "target").string();
+    std::ofstream(target) << "keep";
+    try {
+        RenameReplacing(missing, target);
+        FAIL() << "no exception";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Kan ikke gi filen " + missing + " navnet " + target +
+                                   ": No such file or directory");
+    }
+    EXPECT_EQ(Read(target), "keep");
+
+    const std::string noFolder = (folder.Path() / "no" / "such").string();
+    EXPECT_THROW(SyncFolder(noFolder), EInOutError);
+}
+
+TEST(CopyWhole, CopiesUnderItsNameOnlyWhenFreeAndLeavesNoWorkingCopy) {
+    testing::TempFolder folder("zfiler-");
+    const auto source = folder.Path() / "QYDazirazuz1.xml";
+    const auto out = folder.Path() / "ut";
+    std::filesystem::create_directory(out);
+    std::ofstream(source) << "posting";
+
+    EXPECT_TRUE(CopyWhole(source.string(), (out / "QYDazirazuz1.xml").string()));
+    EXPECT_EQ(Read(out / "QYDazirazuz1.xml"), "posting");
+    std::ofstream(source) << "changed";
+    EXPECT_FALSE(CopyWhole(source.string(), (out / "QYDazirazuz1.xml").string()))
+        << "an existing file is never replaced";
+    EXPECT_EQ(Read(out / "QYDazirazuz1.xml"), "posting");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1)
+        << "no working copy stays behind";
+    EXPECT_EQ(WorkingNameOf((out / "a.xml").string()), (out / ".a.xml.skrives").string());
+
+    // A folder that does not exist: an error naming the working copy, nothing left.
+    EXPECT_THROW(CopyWhole(source.string(), (folder.Path() / "mangler" / "a.xml").string()),
+                 EInOutError);
 }
 
 } // namespace

@@ -272,6 +272,18 @@ TEST_F(XMLWriterTest, TemporaryFileModeWritesTheTargetOnlyOnDestruction) {
               ReadBytes(fs::path(SIRKO_SOURCE_DIR) / "tests/core/golden/xml_empty_root.xml"));
 }
 
+TEST_F(XMLWriterTest, SyncOnCloseWritesTheSameBytesAndClosesTheFile) {
+    const std::string target = File("synced.xml");
+    TXMLWriter writer(target);
+    writer.SyncOnClose = true;
+    writer.StartDocument();
+    writer.StartElement("a");
+    writer.EndDocument();
+    // The file is closed by EndDocument, before the writer goes.
+    EXPECT_EQ(ReadBytes(target),
+              ReadBytes(fs::path(SIRKO_SOURCE_DIR) / "tests/core/golden/xml_empty_root.xml"));
+}
+
 TEST(XMLWriterFormat, RoundsHalfUpOnTheMagnitude) {
     const struct {
         double value;

@@ -1,12 +1,15 @@
 // cdstool as a user runs it: JSON -> .CDS -> JSON must give back the same values
 // (money exact, blobs as base64), the text table lines up, the XML form is read as
-// well, and bad input or usage ends with a message on standard error and exit code 2.
+// well, delivered definitions are built from their source into the three import files,
+// and bad input or usage ends with a message on standard error and exit code 2.
 #include "../core/CoreTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -121,6 +124,10 @@ TEST_F(CdsTool, DumpsTheXmlForm) {
                         "{\"ZNR\":5,\"NAVN\":\"Æbler\"},\n{\"ZNR\":6,\"NAVN\":null}\n]}\n");
 }
 
+const std::string kUsage = "usage: cdstool dump [--text] FILE\n"
+                           "       cdstool build JSON_FILE CDS_FILE\n"
+                           "       cdstool definitions OUT_DIR SOURCE...\n";
+
 TEST_F(CdsTool, BadInputAndUsageEndWithExitCodeTwo) {
     const std::string truncated =
         Write("truncated.cds", std::string("\x96\x19\xE0\xBD\x01\x00", 6));
@@ -139,12 +146,10 @@ TEST_F(CdsTool, BadInputAndUsageEndWithExitCodeTwo) {
              ": No such file or directory\n"},
         {{"build", badJson, folder.File("x.cds")},
          "cdstool: " + badJson + ": row 1, field A: expected a whole number, got \"x\"\n"},
-        {{"dump"},
-         "cdstool: unknown command or wrong arguments\nusage: cdstool dump [--text] FILE\n"
-         "       cdstool build JSON_FILE CDS_FILE\n"},
-        {{"dump", "--text", "a", "b"},
-         "cdstool: dump takes one file\nusage: cdstool dump [--text] FILE\n"
-         "       cdstool build JSON_FILE CDS_FILE\n"},
+        {{"dump"}, "cdstool: unknown command or wrong arguments\n" + kUsage},
+        {{"dump", "--text", "a", "b"}, "cdstool: dump takes one file\n" + kUsage},
+        {{"definitions", folder.File("ut")},
+         "cdstool: unknown command or wrong arguments\n" + kUsage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args.back());
@@ -153,6 +158,133 @@ TEST_F(CdsTool, BadInputAndUsageEndWithExitCodeTwo) {
         EXPECT_EQ(result.Err, c.err);
         EXPECT_EQ(result.Out, "");
     }
+}
+
+// A small posting definition in the source form of definitions/.
+const json kDefinisjon = json::parse(R"J({
+  "kommentar": ["A posting definition of one section."],
+  "rapport": {"RAPPORTNAVN": "Dazirazuzs_test", "BESKRIVELSE": "Prøve", "PERIODE": 1,
+              "FLGKANOVERSTYREPERIODE": "F", "DATAFETCH": "[Post:1000]SQL(1001),SQL(1002)"},
+  "kolonner": [
+    {"OPPSETTNR": 1000, "DEFNR": 1, "FELTNAVN": "KREDITKONTONR", "DATATYPE": "INTEGER",
+     "TITTEL1": "Konto", "ANTALLTEGN": 6, "ANTALLDESIMALER": 0},
+    {"OPPSETTNR": 1000, "DEFNR": 2, "FELTNAVN": "KREDITBELOEP", "DATATYPE": "CURRENCY",
+     "TERSKELVERDI": 1000.5, "TERSKELMINDRESTORRE": ">"}
+  ],
+  "sql": [
+    {"SQLNR": 1001, "DATABASENAVN": "SirkoStoreVaresalg", "NAVN": "Salg",
+     "SQLTEKST": ["SELECT 3000 AS KREDITKONTONR,", "       SUM(OMSETNING) AS KREDITBELOEP", "FROM BONGVARE"]},
+    {"SQLNR": 1002, "DATABASENAVN": "Sirko", "SQLTEKST": "SELECT 1 AS KREDITKONTONR",
+     "LINKSQL": 1001, "LINKFELT": "KREDITKONTONR"}
+  ]
+})J");
+
+TEST_F(CdsTool, BuildsDefinitionsIntoTheFilesTheStoreImports) {
+    const std::string ut = folder.File("ut");
+    RunResult build = Run({"definitions", ut, Write("post.json", kDefinisjon.dump())});
+    ASSERT_EQ(build.ExitCode, 0) << build.Err;
+
+    auto dump = [&](const std::string& fil) {
+        RunResult r = Run({"dump", ut + "/" + fil});
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        return json::parse(r.Out);
+    };
+    auto felter = [](const json& packet) {
+        std::string tekst;
+        for (const json& f : packet["fields"])
+            tekst += f["name"].get<std::string>() + ":" + f["type"].get<std::string>() + " ";
+        return tekst;
+    };
+    const json rapport = dump("FINANSRAPPORT.CDS");
+    EXPECT_EQ(felter(rapport), "RAPPORTNAVN:String BESKRIVELSE:String PERIODE:Integer "
+                               "FLGKANOVERSTYREPERIODE:String DATAFETCH:Memo RAPPORTTYPE:Integer "
+                               "RAPPORT:Blob ");
+    EXPECT_EQ(rapport["rows"], json::parse(R"J([{"RAPPORTNAVN": "Dazirazuzs_test",
+        "BESKRIVELSE": "Prøve", "PERIODE": 1, "FLGKANOVERSTYREPERIODE": "F",
+        "DATAFETCH": "[Post:1000]SQL(1001),SQL(1002)", "RAPPORTTYPE": null, "RAPPORT": null}])J"));
+
+    const json kolonner = dump("FINANSRAPPORTKOLONNE.CDS");
+    EXPECT_EQ(felter(kolonner),
+              "OPPSETTNR:Integer DEFNR:Integer TEKST:String FUNKTEKST:Memo TITTEL1:String "
+              "TITTEL2:String ANTALLTEGN:Integer ANTALLDESIMALER:Integer FELTNAVN:String "
+              "DATATYPE:String TERSKELVERDI:Float TERSKELMINDRESTORRE:String "
+              "FLGTERSKELERPROSENT:String PROSENTAVFELT:String ");
+    ASSERT_EQ(kolonner["rows"].size(), 2u);
+    EXPECT_EQ(kolonner["rows"][1]["DATATYPE"], "CURRENCY");
+    EXPECT_EQ(kolonner["rows"][1]["TERSKELVERDI"], 1000.5);
+    EXPECT_EQ(kolonner["rows"][1]["TITTEL1"], nullptr);
+
+    const json sql = dump("FINANSRAPPORTSQL.CDS");
+    EXPECT_EQ(felter(sql), "SQLNR:Integer DATABASENAVN:String SQLTEKST:Memo NAVN:String "
+                           "LINKSQL:Integer LINKFELT:String ");
+    ASSERT_EQ(sql["rows"].size(), 2u);
+    EXPECT_EQ(
+        sql["rows"][0]["SQLTEKST"],
+        "SELECT 3000 AS KREDITKONTONR,\n       SUM(OMSETNING) AS KREDITBELOEP\nFROM BONGVARE");
+    EXPECT_EQ(sql["rows"][1]["LINKSQL"], 1001);
+    EXPECT_EQ(sql["rows"][1]["LINKFELT"], "KREDITKONTONR");
+}
+
+TEST_F(CdsTool, RefusesADamagedOrIncompleteDefinitionWithOneLineAndWritesNothing) {
+    const std::string fil = folder.File("post.json");
+    const std::string annen = folder.File("annen.json");
+    struct Case {
+        const char* navn;
+        std::function<void(json&)> skad;
+        std::string feil; // after "cdstool: <file>: "
+    } cases[] = {
+        {"a missing key", [](json& d) { d["rapport"].erase("RAPPORTNAVN"); },
+         "/rapport: RAPPORTNAVN is missing"},
+        {"a column without type", [](json& d) { d["kolonner"][1].erase("DATATYPE"); },
+         "/kolonner/1: DATATYPE is missing"},
+        {"a type the engine does not know", [](json& d) { d["kolonner"][1]["DATATYPE"] = "MONEY"; },
+         "/kolonner/1/DATATYPE: \"MONEY\" is none of DATETIME, STRING, BOOLEAN, INTEGER, "
+         "FLOAT, CURRENCY"},
+        {"a mistyped key", [](json& d) { d["sql"][0]["SQLTXT"] = "x"; },
+         "/sql/0: unknown key \"SQLTXT\""},
+        {"a number as text", [](json& d) { d["kolonner"][0]["DEFNR"] = "1"; },
+         "/kolonner/0/DEFNR: expected a whole number, got \"1\""},
+        {"a duplicate SQL number", [](json& d) { d["sql"][1]["SQLNR"] = 1001; },
+         "/sql/1: SQL 1001 is defined twice"},
+        {"a duplicate column", [](json& d) { d["kolonner"][1]["DEFNR"] = 1; },
+         "/kolonner/1: setup 1000 has DEFNR 1 twice"},
+        {"a statement the data fetch names but no source defines",
+         [](json& d) { d["sql"].erase(1); },
+         "/rapport/DATAFETCH: SQL(1002) is named but not defined in this file"},
+        {"a blank that splits the section",
+         [](json& d) { d["rapport"]["DATAFETCH"] = "[Post:1000]SQL(1001), SQL(1002)"; },
+         "/rapport/DATAFETCH: the section \"SQL(1002)\" has no columns"},
+        {"a posting number below 1000",
+         [](json& d) {
+             d["rapport"]["DATAFETCH"] = "[Post:1000]SQL(1001),SQL(999)";
+             d["sql"][1]["SQLNR"] = 999;
+         },
+         "/sql/1: SQL 999: posting definitions use numbers from 1000"},
+        {"text the file cannot hold", [](json& d) { d["sql"][0]["NAVN"] = "Salg \u20ac\u2192"; },
+         "/sql/0/NAVN: holds characters that Windows-1252 cannot hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.navn);
+        json kilde = kDefinisjon;
+        c.skad(kilde);
+        const std::string ut = folder.File(std::string("ut-") + c.navn);
+        RunResult r = Run({"definitions", ut, Write("post.json", kilde.dump())});
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_EQ(r.Err, "cdstool: " + fil + ": " + c.feil + "\n");
+        EXPECT_FALSE(std::filesystem::exists(ut));
+    }
+
+    // Two sources claiming the same setup: the second is refused, naming the first.
+    json andre = kDefinisjon;
+    andre["rapport"]["RAPPORTNAVN"] = "Dazirazuzs_andre";
+    andre["sql"] =
+        json::parse(R"([{"SQLNR": 1003, "DATABASENAVN": "Sirko", "SQLTEKST": "SELECT 1"}])");
+    andre["rapport"]["DATAFETCH"] = "[Post:1000]SQL(1003)";
+    RunResult r = Run({"definitions", folder.File("ut"), Write("post.json", kDefinisjon.dump()),
+                       Write("annen.json", andre.dump())});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Err, "cdstool: " + annen + ": /rapport/DATAFETCH: setup 1000 is also defined in " +
+                         fil + "\n");
 }
 
 } // namespace

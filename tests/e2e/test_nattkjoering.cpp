@@ -10,6 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -127,6 +129,23 @@ TEST_F(Nattkjoering, TwoRunsStartedAtOnceSettleEachDayOnce) {
     EXPECT_EQ(
         Les(*mappe, "SELECT COUNT(*) FROM LOGG WHERE LOGGMELDING LIKE 'Zuridirad.exe feilet%'"),
         (Rows{{"0"}}));
+}
+
+TEST_F(Nattkjoering, SettlementsWaitingTooLongAreAnnouncedToTheStaffAsAnEventMessage) {
+    auto mappe = NyMappe();
+    const auto r =
+        KjoerProgram("zuridirad", {"-ZURIDIRAD", "-PARAMS", "VISIKKEGODKJENT=T"}, Env(*mappe));
+    ASSERT_EQ(r.ExitCode, 0) << r.Feil;
+    // The days older than DAZIRAZUZBEHANDLINGSTID (2) were settled by this run and not
+    // yet exported when the job looked.
+    std::string melding;
+    for (const auto& fil : fs::directory_iterator(mappe->Path()))
+        if (fil.path().extension() == ".MLD") {
+            std::ifstream in(fil.path(), std::ios::binary);
+            melding.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    EXPECT_NE(melding.find("Ikke eksporterte Dazirazuzsopp"), std::string::npos) << melding;
+    EXPECT_NE(melding.find("er godkjent, men IKKE eksportert"), std::string::npos) << melding;
 }
 
 } // namespace

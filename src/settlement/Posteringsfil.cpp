@@ -1,0 +1,178 @@
+// The posting file's layout written with the streaming XML writer, and its way into the
+// export folder under a hidden name, renamed into place once whole and synced.
+#include "Posteringsfil.h"
+
+#include "core/Exceptions.h"
+#include "core/Felles.h"
+#include "core/Filer.h"
+#include "core/Text.h"
+#include "core/XMLWriter.h"
+
+#include <filesystem>
+
+namespace sirko {
+
+namespace {
+
+constexpr const char* kFilprefiks = "QYDazirazuz";
+
+// Amounts and VAT rates: two decimals, "." as separator, half up on the magnitude, from
+// the exact value.
+std::string Beloep(Currency verdi) {
+    return verdi.ToString(2, '.');
+}
+
+void SkrivRot(TXMLWriter& w, const TPosteringsfil& fil) {
+    w.StartElement("zrblog");
+    w.WriteAttribute("dataversion", "1.0");
+    w.WriteAttribute("appversion", fil.Programversjon);
+    w.WriteAttribute("appname", "Sirko");
+    w.WriteAttribute("host", fil.Nettverksadresse);
+    w.WriteAttribute("hostname", fil.Maskinnavn);
+}
+
+void SkrivTrans(TXMLWriter& w, const TPosteringsfil& fil) {
+    Currency debet, kredit;
+    for (const TPosteringsfilLinje& linje : fil.Linjer) {
+        debet += linje.DebetBeloep;
+        kredit += linje.KreditBeloep;
+    }
+    w.StartElement("trans");
+    w.WriteAttribute("pky", LagNoekkel(fil, TransGln(fil)));
+    w.WriteAttribute("sto", fil.ButikkNr);
+    w.WriteAttribute("mst", "13");
+    w.WriteAttribute("etrn", std::to_string(fil.Znr));
+    w.WriteAttribute("edt", PosteringsfilDatoTid(fil.OppgjoerForDato));
+    w.WriteAttribute("eanl", TransGln(fil));
+    w.WriteAttribute("damt", Beloep(debet));
+    w.WriteAttribute("camt", Beloep(kredit));
+    if (fil.Versjon == TPosteringsfilVersjon::Versjon3)
+        w.WriteAttribute("rev", std::to_string(fil.Revisjon));
+}
+
+void SkrivTilleggsfelter(TXMLWriter& w, const TPosteringsfil& fil) {
+    int lno = 0;
+    for (const TTilleggsfelt& felt : fil.Felter) {
+        w.StartElement("addons");
+        w.WriteAttribute("lno", std::to_string(++lno));
+        w.WriteAttribute("msc", std::to_string(felt.Kode));
+        w.WriteAttribute("txt", felt.Tekst);
+        if (felt.Lokasjon) w.WriteAttribute("loc", *felt.Lokasjon);
+        w.EndElement();
+    }
+}
+
+void SkrivLinjer(TXMLWriter& w, const TPosteringsfil& fil) {
+    int lno = 0;
+    for (const TPosteringsfilLinje& linje : fil.Linjer) {
+        w.StartElement("accinf");
+        w.WriteAttribute("lno", std::to_string(++lno));
+        w.WriteAttribute("edt", PosteringsfilDatoTid(linje.Dato));
+        if (linje.UtsalgsstedNr) w.WriteAttribute("loc", Lokasjonskode(*linje.UtsalgsstedNr));
+        if (linje.AvdelingsNr) w.WriteAttribute("dep", std::to_string(*linje.AvdelingsNr));
+        if (linje.DebetKontoNr != 0) {
+            w.WriteAttribute("dacc", std::to_string(linje.DebetKontoNr));
+            w.WriteAttribute("damt", Beloep(linje.DebetBeloep));
+        }
+        if (linje.KreditKontoNr != 0) {
+            w.WriteAttribute("cacc", std::to_string(linje.KreditKontoNr));
+            w.WriteAttribute("camt", Beloep(linje.KreditBeloep));
+        }
+        if (linje.MvaProsent) w.WriteAttribute("vatp", Beloep(*linje.MvaProsent));
+        if (linje.FriTekst1) w.WriteAttribute("txt", *linje.FriTekst1);
+        if (linje.FriTekst2) w.WriteAttribute("refid", *linje.FriTekst2);
+        if (linje.FriTekst3) w.WriteAttribute("txt3", *linje.FriTekst3);
+        w.EndElement();
+    }
+}
+
+} // namespace
+
+void MedFeiltekst(const char* moenster, const std::function<void()>& del) {
+    try {
+        del();
+    } catch (const std::exception& e) {
+        throw Exception(Format(moenster, {e.what()}));
+    }
+}
+
+TPosteringsfilVersjon PosteringsfilVersjon(std::string_view dazirazuzsnavn) {
+    return dazirazuzsnavn == kDazirazuzsnavnVersjon3 ? TPosteringsfilVersjon::Versjon3
+                                                     : TPosteringsfilVersjon::Versjon2;
+}
+
+std::optional<int> Feltkode(std::string_view kolonne) {
+    static constexpr std::pair<const char*, int> kKoder[] = {
+        {"VIRKSOMHETSID", 7001}, {"RESKONTRONR", 7002},  {"GLN", 7003},
+        {"FOERSTESALG", 7004},   {"SISTESALG", 7005},    {"KASSENR", 7006},
+        {"FORETAKSNR", 7007},    {"JURIDISKNAVN", 7008},
+    };
+    for (const auto& [navn, kode] : kKoder)
+        if (SameText(kolonne, navn)) return kode;
+    return std::nullopt;
+}
+
+std::string Lokasjonskode(int utsalgsstedNr) {
+    return utsalgsstedNr == 0 ? "11" : std::to_string(utsalgsstedNr);
+}
+
+std::string PosteringsfilDatoTid(TDateTime verdi) {
+    return FormatDateTime("yyyy-mm-dd hh:mm:ss", verdi);
+}
+
+std::string LagNoekkel(const TPosteringsfil& fil, const std::string& gln) {
+    std::string noekkel =
+        FormatDateTime("yyyymmdd", fil.OppgjoerForDato) + "-" + gln + "-" + std::to_string(fil.Znr);
+    if (fil.Versjon == TPosteringsfilVersjon::Versjon3)
+        noekkel += "-" + std::to_string(fil.Revisjon);
+    return noekkel;
+}
+
+const std::string& TransGln(const TPosteringsfil& fil) {
+    return fil.Versjon == TPosteringsfilVersjon::Versjon3 ? fil.ButikkGln : fil.UtsalgsstedGln;
+}
+
+std::string Posteringsfilnavn(const TPosteringsfil& fil) {
+    return kFilprefiks + LagNoekkel(fil, fil.ButikkGln) + ".xml";
+}
+
+void SkrivPosteringsfil(const TPosteringsfil& fil, const std::string& filnavn) {
+    TXMLWriter w(filnavn);
+    w.UseBOM = false;
+    w.SyncOnClose = true;
+    w.StartDocument();
+    SkrivRot(w, fil);
+    MedFeiltekst(kFeilTransaksjonsheader, [&] { SkrivTrans(w, fil); });
+    MedFeiltekst(kFeilRapportheader, [&] { SkrivTilleggsfelter(w, fil); });
+    SkrivLinjer(w, fil);
+    w.EndElement(); // trans
+    w.EndElement(); // zrblog
+    w.EndDocument();
+}
+
+std::string LagrePosteringsfil(const TPosteringsfil& fil, const std::string& katalog) {
+    const std::string navn = Posteringsfilnavn(fil);
+    // The store's GLN is part of the name: it must not lead the file into another folder.
+    if (navn.find('/') != std::string::npos || navn.find('\0') != std::string::npos)
+        throw Exception(Format("Posteringsfilen for ZNR %s kan ikke skrives: navnet %s "
+                               "inneholder tegn som ikke kan stå i et filnavn (GLN i "
+                               "systemoppsettet)",
+                               {std::to_string(fil.Znr), navn}));
+    const std::string mappe = IncludeBackslash(katalog);
+    std::filesystem::create_directories(mappe);
+    const std::string filnavn = mappe + navn;
+    const std::string midlertidig = WorkingNameOf(filnavn);
+    // Left by a run that stopped half way; one export of a store runs at a time.
+    std::filesystem::remove(midlertidig);
+    try {
+        SkrivPosteringsfil(fil, midlertidig);
+        RenameReplacing(midlertidig, filnavn);
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(midlertidig, ec);
+        throw;
+    }
+    return filnavn;
+}
+
+} // namespace sirko
