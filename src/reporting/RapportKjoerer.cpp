@@ -1,14 +1,12 @@
 // Report requests: definition look-up, criteria, the figures run and the output.
 #include "RapportKjoerer.h"
 
+#include "core/Filer.h"
 #include "core/Text.h"
 #include "rendering/QtMiljoe.h"
 #include "rendering/Skriver.h"
 #include "services/Loggdm.h"
 #include "services/ParametereDM.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -35,15 +33,6 @@ std::string KolonneTittel(const TFeltDefinisjon& k) {
         tittel += andre;
     }
     return tittel.empty() ? Trim(k.DefNrTekst) : tittel;
-}
-
-// Flushes a written file to disk, so the rename that follows never publishes a file
-// whose contents are still only in memory.
-void SyncFil(const std::string& sti) {
-    const int fd = ::open(sti.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -200,54 +189,39 @@ std::string TRapportKjoerer::StandardFilNavn(const TRapportForespoersel& f) cons
 }
 
 std::string TRapportKjoerer::SkrivFil(const TRapportForespoersel& f, const std::string& mappe) {
-    const std::string navn =
+    std::string navn =
         f.FilNavn.empty() ? StandardFilNavn(f) : FilNavnForFormat(f.FilNavn, f.Format);
-    const std::string endelse = fs::path(navn).extension().string();
-    // Hidden, of this process, and with the format's extension the device expects.
-    const std::string midlertidig =
-        mappe + ".~" + fs::path(navn).stem().string() + "-" + std::to_string(::getpid()) + endelse;
+    if (f.Format == "XLS") navn += "x"; // the Excel device writes .xlsx only
+    const std::string endelig = mappe + navn;
+    const std::string arbeidsnavn = WorkingNameOf(endelig);
 
     const std::string enhet = rapport_->DeviceType;
     const std::string utfil = rapport_->OutputFileName;
     const bool dialog = rapport_->ShowPrintDialog;
     const bool tilFil = rapport_->AllowPrintToFile;
-    auto gjenopprett = [&] {
-        rapport_->DeviceType = enhet;
-        rapport_->OutputFileName = utfil;
-        rapport_->ShowPrintDialog = dialog;
-        rapport_->AllowPrintToFile = tilFil;
-    };
     rapport_->AllowPrintToFile = true;
     rapport_->ShowPrintDialog = false;
     rapport_->DeviceType = f.Format == "PDF"   ? kEnhetPdf
                            : f.Format == "RTF" ? kEnhetRtf
                                                : kEnhetExcel;
-    rapport_->OutputFileName = midlertidig;
-    std::string skrevet = midlertidig;
+    rapport_->OutputFileName = arbeidsnavn;
     try {
         rapport_->Print();
-        skrevet = rapport_->OutputFileName; // the Excel device writes .xlsx
+        SyncFile(arbeidsnavn);
+        RenameReplacing(arbeidsnavn, endelig);
     } catch (...) {
         std::error_code ignorert;
-        fs::remove(skrevet, ignorert);
-        fs::remove(rapport_->OutputFileName, ignorert);
-        gjenopprett();
+        fs::remove(arbeidsnavn, ignorert);
+        rapport_->DeviceType = enhet;
+        rapport_->OutputFileName = utfil;
+        rapport_->ShowPrintDialog = dialog;
+        rapport_->AllowPrintToFile = tilFil;
         throw;
     }
-    gjenopprett();
-
-    // The final name takes the extension of what was written.
-    const std::string endelig =
-        mappe + fs::path(navn).stem().string() + fs::path(skrevet).extension().string();
-    SyncFil(skrevet);
-    std::error_code feil;
-    fs::rename(skrevet, endelig, feil);
-    if (feil) {
-        std::error_code ignorert;
-        fs::remove(skrevet, ignorert);
-        throw Exception("Klarte ikke å gi rapportfilen navnet " + endelig + ": " + feil.message());
-    }
-    SyncFil(mappe); // the directory entry of the rename
+    rapport_->DeviceType = enhet;
+    rapport_->OutputFileName = utfil;
+    rapport_->ShowPrintDialog = dialog;
+    rapport_->AllowPrintToFile = tilFil;
     return endelig;
 }
 

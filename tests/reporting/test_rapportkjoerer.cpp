@@ -100,15 +100,24 @@ TEST_F(PosteringsRapport, AFinalNameThatCannotBeTakenLeavesNoTemporaryFile) {
 
 TEST_F(PosteringsRapport, WithoutAFileNameTheLogNameStoreAndDateNameTheFile) {
     SetProgramClock(EncodeDateTime(2024, 2, 1, 1, 30));
+    struct TKlokke {
+        ~TKlokke() { SetProgramClock(std::nullopt); }
+    } klokke;
     const std::string mappe = ut_.Fil("rtf");
     TRapportKjoerer kjoerer(Miljoe());
     auto f = Pdf(mappe);
     f.Format = "RTF";
     f.FilNavn.clear();
     const std::string fil = kjoerer.Utfoer(f);
-    SetProgramClock(std::nullopt);
     EXPECT_EQ(fil, mappe + "/DAZIRAZUZSRAPPORT 1001 20240201.rtf");
     EXPECT_NE(testing::LesFil(fil).find("Kassedifferanser"), std::string::npos);
+
+    // Spreadsheets are written as .xlsx, the only Excel format the device writes.
+    f.Format = "XLS";
+    f.FilNavn = "QYDazirazuz20240131-g-15.xml";
+    EXPECT_EQ(kjoerer.Utfoer(f), mappe + "/QYDazirazuz20240131-g-15.xlsx");
+    EXPECT_EQ(Filer(mappe), (std::vector<std::string>{"DAZIRAZUZSRAPPORT 1001 20240201.rtf",
+                                                      "QYDazirazuz20240131-g-15.xlsx"}));
 }
 
 // finansrapport --request LINE, the built program as a scheduler starts it: the job's
