@@ -35,6 +35,34 @@ std::string KolonneTittel(const TFeltDefinisjon& k) {
     return tittel.empty() ? Trim(k.DefNrTekst) : tittel;
 }
 
+// The report object's device settings, put back when a request's output is done,
+// whether it succeeded or not.
+class TLagredeUtskriftsvalg {
+public:
+    explicit TLagredeUtskriftsvalg(TRapportKomponent& rapport)
+        : rapport_(rapport), enhet_(rapport.DeviceType), utfil_(rapport.OutputFileName),
+          dialog_(rapport.ShowPrintDialog), tilFil_(rapport.AllowPrintToFile) {}
+    ~TLagredeUtskriftsvalg() {
+        rapport_.DeviceType = enhet_;
+        rapport_.OutputFileName = utfil_;
+        rapport_.ShowPrintDialog = dialog_;
+        rapport_.AllowPrintToFile = tilFil_;
+    }
+    TLagredeUtskriftsvalg(const TLagredeUtskriftsvalg&) = delete;
+    TLagredeUtskriftsvalg& operator=(const TLagredeUtskriftsvalg&) = delete;
+
+private:
+    TRapportKomponent& rapport_;
+    std::string enhet_, utfil_;
+    bool dialog_, tilFil_;
+};
+
+ERapportIkkeDefinert IkkeDefinert(const std::string& rapportNavn) {
+    return ERapportIkkeDefinert("Rapporten " + rapportNavn +
+                                " er ikke definert i databasen. Rapportdefinisjoner må lastes "
+                                "inn fra egne .CDS filer.");
+}
+
 } // namespace
 
 TRapportBeskrivelse BeskrivRapport(const TRapport& rapport) {
@@ -91,10 +119,7 @@ void TRapportKjoerer::TellKjoering(const std::string& rapportNavn, const std::st
 void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, int periodeType, TDateTime d1,
                                    TDateTime d2, TDateTime gittDato, int zNr) {
     TRapport* rapport = definisjoner_->FinnRapport(rapportNavn);
-    if (!rapport)
-        throw ERapportIkkeDefinert("Rapporten " + rapportNavn +
-                                   " er ikke definert i databasen. Rapportdefinisjoner må "
-                                   "lastes inn fra egne .CDS filer.");
+    if (!rapport) throw IkkeDefinert(rapportNavn);
     periode_ = BeregnPeriode(periodeType, d1, d2, gittDato, rapport->Periode);
 
     TDynRapCriteria kriterier;
@@ -141,10 +166,7 @@ void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, int periodeTy
 std::string TRapportKjoerer::Utfoer(const TRapportForespoersel& f) {
     SjekkRapportForespoersel(f);
     TellKjoering(f.RapportNavn, "RAPLOGGTID", true);
-    if (!definisjoner_->FinnRapport(f.RapportNavn))
-        throw ERapportIkkeDefinert("Rapporten " + f.RapportNavn +
-                                   " er ikke definert i databasen. Rapportdefinisjoner må "
-                                   "lastes inn fra egne .CDS filer.");
+    if (!definisjoner_->FinnRapport(f.RapportNavn)) throw IkkeDefinert(f.RapportNavn);
 
     // The folder first: a folder that cannot be made stops the request before it runs.
     std::string mappe;
@@ -163,19 +185,10 @@ std::string TRapportKjoerer::Utfoer(const TRapportForespoersel& f) {
 
     SikreQtApplikasjon();
     if (!f.SkrivTilFil()) {
-        const std::string enhet = rapport_->DeviceType;
-        const bool dialog = rapport_->ShowPrintDialog;
+        const TLagredeUtskriftsvalg lagret(*rapport_);
         rapport_->DeviceType = kEnhetSkriver;
         rapport_->ShowPrintDialog = false;
-        try {
-            VelgSkriverOgSkrivUt(*rapport_, f.RapportNavn);
-        } catch (...) {
-            rapport_->DeviceType = enhet;
-            rapport_->ShowPrintDialog = dialog;
-            throw;
-        }
-        rapport_->DeviceType = enhet;
-        rapport_->ShowPrintDialog = dialog;
+        VelgSkriverOgSkrivUt(*rapport_, f.RapportNavn);
         return {};
     }
     return SkrivFil(f, mappe);
@@ -195,10 +208,7 @@ std::string TRapportKjoerer::SkrivFil(const TRapportForespoersel& f, const std::
     const std::string endelig = mappe + navn;
     const std::string arbeidsnavn = WorkingNameOf(endelig);
 
-    const std::string enhet = rapport_->DeviceType;
-    const std::string utfil = rapport_->OutputFileName;
-    const bool dialog = rapport_->ShowPrintDialog;
-    const bool tilFil = rapport_->AllowPrintToFile;
+    const TLagredeUtskriftsvalg lagret(*rapport_);
     rapport_->AllowPrintToFile = true;
     rapport_->ShowPrintDialog = false;
     rapport_->DeviceType = f.Format == "PDF"   ? kEnhetPdf
@@ -212,16 +222,8 @@ std::string TRapportKjoerer::SkrivFil(const TRapportForespoersel& f, const std::
     } catch (...) {
         std::error_code ignorert;
         fs::remove(arbeidsnavn, ignorert);
-        rapport_->DeviceType = enhet;
-        rapport_->OutputFileName = utfil;
-        rapport_->ShowPrintDialog = dialog;
-        rapport_->AllowPrintToFile = tilFil;
         throw;
     }
-    rapport_->DeviceType = enhet;
-    rapport_->OutputFileName = utfil;
-    rapport_->ShowPrintDialog = dialog;
-    rapport_->AllowPrintToFile = tilFil;
     return endelig;
 }
 

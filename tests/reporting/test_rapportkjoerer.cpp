@@ -29,6 +29,11 @@ TEST_F(PosteringsRapport, WritesTheDaysSettlementAsPdfNamedLikeThePostingFile) {
 
     EXPECT_EQ(fil, mappe + "/QYDazirazuz20240131-g-15.pdf");
     EXPECT_EQ(Filer(mappe), std::vector<std::string>{"QYDazirazuz20240131-g-15.pdf"});
+    // The report object's device settings are as before the request.
+    EXPECT_EQ(kjoerer.Rapport().DeviceType, kEnhetSkjerm);
+    EXPECT_EQ(kjoerer.Rapport().OutputFileName, "");
+    EXPECT_TRUE(kjoerer.Rapport().ShowPrintDialog);
+    EXPECT_FALSE(kjoerer.Rapport().AllowPrintToFile);
     const auto tekst = testing::Kjoer("pdftotext -layout '" + fil + "' -");
     ASSERT_EQ(tekst.Kode, 0);
     const std::string& t = tekst.Utdata;
@@ -96,6 +101,8 @@ TEST_F(PosteringsRapport, AFinalNameThatCannotBeTakenLeavesNoTemporaryFile) {
     EXPECT_THROW(kjoerer.Utfoer(Pdf(mappe)), Exception);
     EXPECT_EQ(Filer(mappe), std::vector<std::string>{"QYDazirazuz20240131-g-15.pdf"});
     EXPECT_TRUE(fs::is_directory(mappe + "/QYDazirazuz20240131-g-15.pdf"));
+    EXPECT_EQ(kjoerer.Rapport().DeviceType, kEnhetSkjerm) << "settings put back after a failure";
+    EXPECT_FALSE(kjoerer.Rapport().AllowPrintToFile);
 }
 
 TEST_F(PosteringsRapport, WithoutAFileNameTheLogNameStoreAndDateNameTheFile) {
