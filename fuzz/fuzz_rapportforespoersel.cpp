@@ -33,11 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else
             Kontroller(f.PeriodeType >= kPeriodeForrigeMaaned && f.PeriodeType <= kPeriodeFraTil);
         if (f.SkrivTilFil()) {
-            const std::string navn = FilNavnForFormat(f.FilNavn.empty() ? "x" : f.FilNavn, f.Format);
+            const std::string navn =
+                FilNavnForFormat(f.FilNavn.empty() ? "x" : f.FilNavn, f.Format);
             Kontroller(navn.find('/') == std::string::npos);
         }
-        const TRapportPeriode p = BeregnPeriode(f.PeriodeType, f.Dato > 0 ? f.Dato : 45000,
-                                                45000, f.Dato, kPeriodeDag);
+        const TRapportPeriode p =
+            BeregnPeriode(f.PeriodeType, f.Dato > 0 ? f.Dato : 45000, 45000, f.Dato, kPeriodeDag);
         Kontroller(p.FraDato <= p.TilDato);
     } catch (const ERapportForespoersel&) {
         // a malformed request
