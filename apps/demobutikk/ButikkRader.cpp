@@ -23,7 +23,9 @@ const char* const kInsertBongBetMid =
 Variant DT(TDateTime value) {
     return Variant::FromDateTime(value);
 }
-Variant Opt(const std::optional<TDateTime>& value) {
+// TDateTime is a double: a date-time needs its own name, or every optional double
+// (a VAT rate, a threshold) would be stored as a date-time.
+Variant OptDT(const std::optional<TDateTime>& value) {
     return value ? Variant::FromDateTime(*value) : Variant::Null();
 }
 template <class T> Variant Opt(const std::optional<T>& value) {
@@ -170,8 +172,8 @@ int TButikkRader::AddDazirazuzsOppgjoer(TDazirazuzsOppgjoer o) {
          std::vector<Variant>{znr, DT(dato), DT(o.OppgjoerForetatt.value_or(dato + 1)),
                               DT(o.FoersteSalg.value_or(dato + 8.0 / 24)),
                               DT(o.SisteSalg.value_or(dato + 20.0 / 24)), o.VirksomhetsId,
-                              DT(o.Opprettet.value_or(dato + 1)), Opt(o.Godkjent),
-                              Opt(o.XmlGenerert), Opt(o.Slettet), o.Revisjon});
+                              DT(o.Opprettet.value_or(dato + 1)), OptDT(o.Godkjent),
+                              OptDT(o.XmlGenerert), OptDT(o.Slettet), o.Revisjon});
     return znr;
 }
 

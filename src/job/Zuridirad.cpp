@@ -4,11 +4,16 @@
 // exists, every failure of a command is logged once and the program ends with 0.
 #include "job/Zuridirad.h"
 
+#include "Databaseoppgradering.h"
 #include "DazirazuzsOppgjoerJobb.h"
+#include "Eksport.h"
 #include "JobbLaas.h"
+#include "OppsettImport.h"
+#include "OppsettOppstart.h"
 
 #include "core/DiagnosticLog.h"
 #include "core/Exceptions.h"
+#include "core/Felles.h"
 #include "core/SirkoApplication.h"
 #include "core/SirkoDM.h"
 #include "db/DBFunksjoner.h"
@@ -19,6 +24,7 @@
 #include "services/Loggdm.h"
 #include "services/MeldingDef.h"
 #include "services/ModulerDM.h"
+#include "services/Ny_IP.h"
 #include "services/ParametereDM.h"
 #include "settlement/DazirazuzsOppgjoerData.h"
 
@@ -48,7 +54,18 @@ TPosteringsmiljoe Posteringsmiljoe() {
         .SendMelding =
             [](int type, const std::string& overskrift, const std::string& tekst, int mottaker,
                int avsender) { SendMelding(type, overskrift, tekst, 0, avsender, mottaker); },
+        .Programversjon = GetVersionString(),
+        .Nettverksadresse = ChosenIpAddress(),
+        .Maskinnavn = GetComputerNameText(),
     };
+}
+
+// The PDF posting report of a settlement's day.
+void SkrivPdf(const std::string& pdfMappe, const std::string& filnavn, TDateTime dato) {
+    (void)pdfMappe;
+    (void)filnavn;
+    (void)dato;
+    throw Exception("PDF-rapporten er ikke tilgjengelig i denne versjonen");
 }
 
 // One posting job per store at a time: beside the embedded store's main file, or in
@@ -111,15 +128,32 @@ void TDazirazuzSingleton::SingletonExecute() {
 }
 
 // Imports the delivered definition files waiting beside the program (the posting
-// data's construction does that). The install script of version 3 is not built yet.
+// data's construction does that) and, under version 3 on SQL Server, runs a newer
+// install script with the SQL Server command-line tool.
 void TDazirazuzSingleton::LesInnOppsett() {
-    Logg->LogInfo(kModulKontering, "Zuridirad.exe: LesInnOppsett");
-    const TPosteringsmiljoe miljoe = Posteringsmiljoe();
-    TDazirazuzsOppgjoerData definisjoner(miljoe);
+    const TOppsettmiljoe miljoe = OppsettmiljoeFraOppstart();
+    TOppsettImport import(
+        miljoe,
+        [] {
+            const TPosteringsmiljoe posteringsmiljoe = Posteringsmiljoe();
+            TDazirazuzsOppgjoerData definisjoner(posteringsmiljoe);
+        },
+        TInstallasjonsverktoey::FraMiljoe(), [] { return DBHlpr()->DatabasePassword(0); });
+    import.LesInnOppsett();
 }
 
-// The database upgrades and setup changes are not built yet: nothing is changed.
-void TDazirazuzSingleton::OppgraderOppsett() {}
+// Under the store's lock, released again before the command runs. A run that finds
+// the lock taken leaves the upgrades to the run that holds it, which made them first.
+void TDazirazuzSingleton::OppgraderOppsett() {
+    const auto laas = TaButikkensJobbLaas();
+    if (!laas) {
+        Logg->LogInfo(kModulKontering, "Zuridirad.exe: En annen kjøring av jobben pågår for "
+                                       "denne butikken; den oppgraderer databasen");
+        return;
+    }
+    const TOppsettmiljoe miljoe = OppsettmiljoeFraOppstart();
+    TDatabaseoppgradering(miljoe).OppgraderOppsett();
+}
 
 void TDazirazuzSingleton::Foreta(const std::string& settings, const std::string& reportName) {
     Logg->LogInfo(kModulKontering, "Zuridirad.exe: Foreta(" + settings + ")");
@@ -129,11 +163,10 @@ void TDazirazuzSingleton::Foreta(const std::string& settings, const std::string&
     jobb.UtfoerJobb(settings);
 }
 
-// The export of posting files is not built yet: it logs its start line when export is
-// switched on, and writes nothing.
 void TDazirazuzSingleton::Eksporter() {
-    if (ZRBParams->ReadBoolean("DAZIRAZUZTESTMODUS")) return;
-    Logg->LogInfo(kModulKontering, "Zuridirad.exe: Eksporter");
+    const TPosteringsmiljoe miljoe = Posteringsmiljoe();
+    TDazirazuzsEksport eksport(miljoe, SkrivPdf);
+    eksport.Eksporter();
 }
 
 namespace {

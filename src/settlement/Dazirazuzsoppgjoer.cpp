@@ -22,14 +22,18 @@ TDazirazuzsOppgjoer::TDazirazuzsOppgjoer(const TPosteringsmiljoe& miljoe,
 
 void TDazirazuzsOppgjoer::EksporterOppgjoer(int znr, const std::string& mappe) {
     if (miljoe_.Parametere.ReadBoolean("DAZIRAZUZTESTMODUS")) return;
+    SkrivPosteringsfil(znr, mappe);
+    // Stamped only once the whole file is in place under its name.
+    lager_.MarkerEksportert(znr, Now());
+}
+
+void TDazirazuzsOppgjoer::SkrivPosteringsfil(int znr, const std::string& mappe) {
     if (!mappe.empty()) Katalog = IncludeBackslash(mappe);
     TPosteringsfil fil = lager_.LesPosteringsfil(znr, PosteringsfilVersjon(dazirazuzsnavn_));
     fil.Programversjon = miljoe_.Programversjon;
     fil.Nettverksadresse = miljoe_.Nettverksadresse;
     fil.Maskinnavn = miljoe_.Maskinnavn;
     sisteFil_ = LagrePosteringsfil(fil, Katalog);
-    // Stamped only once the whole file is in place under its name.
-    lager_.MarkerEksportert(znr, Now());
 }
 
 std::unique_ptr<TClientDataSet>

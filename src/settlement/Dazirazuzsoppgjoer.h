@@ -49,6 +49,9 @@ public:
     // 3: or is deleted) raises, and nothing is written or stamped; so does any other
     // failure, leaving an older file of the same name as it was.
     void EksporterOppgjoer(int znr, const std::string& mappe);
+    // The file alone, not stamped: the export writes the PDF posting report between the
+    // two, so that a settlement marked exported always has both.
+    void SkrivPosteringsfil(int znr, const std::string& mappe);
     // The full name of the posting file last written; empty before the first.
     const std::string& SisteFil() const { return sisteFil_; }
     const std::string& Dazirazuzsnavn() const { return dazirazuzsnavn_; }

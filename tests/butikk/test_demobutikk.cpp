@@ -268,3 +268,24 @@ TEST(Kontrollsiffer, GlnAndOrganisationNumbers) {
 
 } // namespace
 } // namespace sirko
+
+namespace sirko {
+namespace {
+
+TEST(ButikkRader, OptionalNumbersStayNumbersAndOptionalTimesStayTimes) {
+    testing::TStoreBuilder store;
+    const int znr = store.AddDazirazuzsOppgjoer({.Godkjent = EncodeDate(2024, 3, 2) + 0.25});
+    store.AddDazirazuzsLinje({.Znr = znr, .MvaProsent = 25.0});
+    store.AddDazirazuzsLinje({.Znr = znr, .MvaProsent = 0.0});
+    EXPECT_EQ(store
+                  .Scalar("SELECT GROUP_CONCAT(typeof(MVAPROSENT) || ':' || MVAPROSENT) FROM "
+                          "DAZIRAZUZSOPPGJOERLINJE")
+                  .AsString(),
+              "integer:25,integer:0")
+        << "numbers, not date-time texts";
+    EXPECT_EQ(store.Scalar("SELECT GODKJENT FROM DAZIRAZUZSOPPGJOER").AsString(),
+              "2024-03-02 06:00:00.000");
+}
+
+} // namespace
+} // namespace sirko

@@ -15,6 +15,10 @@
 #include <functional>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 using Rows = sirko::testing::TRader;
@@ -43,6 +47,12 @@ protected:
     // MODULNR, LOGGTYPE and LOGGMELDING of every row, oldest first.
     Rows Log() { return Query("SELECT MODULNR, LOGGTYPE, LOGGMELDING FROM LOGG ORDER BY LOGGID"); }
 
+    // The export's folders inside the program folder.
+    void SettMapper() {
+        Query("UPDATE PARAMETERE SET VERDI = '" + Dir() + "regnskap' WHERE NAVN = 'DAZIRAZUZSSTI'");
+        Query("UPDATE PARAMETERE SET VERDI = '" + Dir() + "pdf' WHERE NAVN = 'DAZIRAZUZSSTIPDF'");
+    }
+
     static std::string StartLine() {
         int major, minor, release, build;
         sirko::GetVersionNumbers(major, minor, release, build);
@@ -67,7 +77,8 @@ TEST_F(Entry, FirstRunCreatesTheStoreAndInstallsTheCatalogueOnce) {
                     "491, 546) ORDER BY NR"),
               (Rows{{"1", "ESSEKSTERNTID", "05.03.2024 10:00:00", "3"},
                     {"8", "VGRUTPANT", "0", "1"},
-                    {"438", "DAZIRAZUZSNAVN", "Dazirazuzsoppgjoer", "0"},
+                    // The catalogue's value, renamed by the run's setup changes.
+                    {"438", "DAZIRAZUZSNAVN", "Dazirazuzsoppgjoer_v2", "0"},
                     {"491", "DAZIRAZUZTESTMODUS", "F", "4"},
                     {"546", "FLGRINGHKVEDESS", "F", "4"}}));
 
@@ -76,7 +87,11 @@ TEST_F(Entry, FirstRunCreatesTheStoreAndInstallsTheCatalogueOnce) {
     EXPECT_EQ(log.front(), (std::vector<std::string>{"0", "4", StartLine()}));
     EXPECT_EQ(log.back(), (std::vector<std::string>{"0", "5", "PROGRAM AVSLUTTET"}));
     EXPECT_EQ(Query("SELECT DISTINCT NODENR, BRUKERNR FROM LOGG"), (Rows{{"3", "0"}}));
-    EXPECT_EQ(Query("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE = 3"), (Rows{{"0"}}));
+    // The catalogue's folders are Windows shares: the export refuses them, and nothing
+    // else fails.
+    EXPECT_EQ(Query("SELECT COUNT(*), SUM(LOGGMELDING LIKE 'Zuridirad.exe: Parameteren "
+                    "DAZIRAZUZSSTI%må være en absolutt mappe%') FROM LOGG WHERE LOGGTYPE = 3"),
+              (Rows{{"2", "2"}}));
 
     // The second run finds the catalogue and installs nothing.
     Query("UPDATE PARAMETERE SET VERDI = 'T' WHERE NAVN = 'FLGVISRAPPORTEKSPORT'");
@@ -93,11 +108,64 @@ TEST_F(Entry, FirstRunCreatesTheStoreAndInstallsTheCatalogueOnce) {
     EXPECT_FALSE(std::filesystem::exists(Dir() + "ENDRET"));
 }
 
-TEST_F(Entry, AnUnknownCommandLogsOnlyStartAndEnd) {
+TEST_F(Entry, AnUnknownCommandOnlyUpgradesTheSetup) {
     const RunResult r = Run({"-kontering"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()}, {"0", "5", "PROGRAM AVSLUTTET"}}));
+    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
+                           {"28", "1", "Zuridirad.exe: Databaseoppgraderinger"},
+                           {"28", "1", "Zuridirad.exe: OppsettEndringer"},
+                           {"0", "5", "PROGRAM AVSLUTTET"}}));
     EXPECT_EQ(Query("SELECT COUNT(*) FROM PARAMETERE"), (Rows{{"546"}}));
+    // The suite's scheduler starts the job nightly; the sales database has its BANKKORT.
+    EXPECT_EQ(Query("SELECT TIDSSTYRINGID, UTFOERTID, NESTEGANG, PARAMETERE FROM TIDSSTYRING"),
+              (Rows{{"1", "00:30:01", "2011-04-01 00:30:01.000",
+                     "C:\\SIRKO\\ZURIDIRAD.EXE -ZURIDIRAD"}}));
+    EXPECT_EQ(sirko::testing::LesRader(Dir() + "data/SirkoStoreVaresalg.db",
+                                       "SELECT name FROM pragma_table_info('BANKKORT')"),
+              (Rows{{"TYPENR"}, {"NAVN"}, {"PROSJEKTKODE"}}));
+}
+
+TEST_F(Entry, LesInnOppsettUpgradesUnderVersionTwoAndSaysTheEmbeddedStoreHasNoScript) {
+    RunResult r = Run({"-LESINNOPPSETT"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
+                           {"28", "1", "Zuridirad.exe: Databaseoppgraderinger"},
+                           {"28", "1", "Zuridirad.exe: OppsettEndringer"},
+                           {"28", "1", "Zuridirad.exe: LesInnOppsett"},
+                           {"0", "5", "PROGRAM AVSLUTTET"}}));
+
+    // Version 3 upgrades nothing, and the embedded store has no install script to run.
+    Query("UPDATE PARAMETERE SET VERDI = 'Dazirazuzsoppgjoer_v3' WHERE NAVN = 'DAZIRAZUZSNAVN'");
+    Query("DELETE FROM LOGG");
+    r = Run({"-LESINNOPPSETT"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
+                           {"28", "1", "Zuridirad.exe: LesInnOppsett"},
+                           {"28", "1",
+                            "Zuridirad: Den innebygde databasen har ikke noe installasjonsskript; "
+                            "versjon 3 installeres bare på SQL Server"},
+                           {"0", "5", "PROGRAM AVSLUTTET"}}));
+}
+
+TEST_F(Entry, ARunThatFindsTheStoreLockedLeavesTheUpgradesToTheRunHoldingIt) {
+    ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    Query("DELETE FROM LOGG");
+    Query("DELETE FROM TIDSSTYRING");
+    {
+        // Another run of the job holds the store's lock.
+        const int fd = ::open((SirkoDb() + ".zuridirad.lock").c_str(), O_RDWR | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        const RunResult r = Run({"-kontering"});
+        ::close(fd);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    }
+    EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
+                           {"28", "1",
+                            "Zuridirad.exe: En annen kjøring av jobben pågår for denne butikken; "
+                            "den oppgraderer databasen"},
+                           {"0", "5", "PROGRAM AVSLUTTET"}}));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TIDSSTYRING"), (Rows{{"0"}}));
 }
 
 TEST_F(Entry, VersionTwoRunsTheJobWithTheLastSettings) {
@@ -113,6 +181,7 @@ TEST_F(Entry, VersionTwoRunsTheJobWithTheLastSettings) {
          "DATO=01.02.2011,TVING_EKSPORT=T"},
     };
     ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    SettMapper();
     for (const Case& c : cases) {
         Query("DELETE FROM LOGG");
         const RunResult r = Run(c.args);
@@ -120,17 +189,20 @@ TEST_F(Entry, VersionTwoRunsTheJobWithTheLastSettings) {
         // The job's own steps (which days, what it found) lie between its start and the
         // export; the empty store has no receipts, so nothing fails.
         const Rows log = Log();
-        ASSERT_GE(log.size(), 8u) << c.settings;
-        EXPECT_EQ(Rows(log.begin(), log.begin() + 6),
+        ASSERT_GE(log.size(), 10u) << c.settings;
+        EXPECT_EQ(Rows(log.begin(), log.begin() + 8),
                   (Rows{{"0", "4", StartLine()},
+                        {"28", "1", "Zuridirad.exe: Databaseoppgraderinger"},
+                        {"28", "1", "Zuridirad.exe: OppsettEndringer"},
                         {"28", "1", "Zuridirad.exe: SingletonExecute"},
                         {"28", "1", "Zuridirad.exe: LesInnOppsett"},
                         {"28", "1", "Zuridirad.exe: Foreta(" + c.settings + ")"},
                         {"28", "1", "Zuridirad.exe: UtfoerJobb Dazirazuzsoppgjoer_v2"},
                         {"28", "1", "Zuridirad.exe: Henter jobboppsett " + c.settings}}))
             << c.settings;
-        EXPECT_EQ(Rows(log.end() - 2, log.end()),
-                  (Rows{{"28", "1", "Zuridirad.exe: Eksporter"}, {"0", "5", "PROGRAM AVSLUTTET"}}))
+        EXPECT_EQ(Rows(log.end() - 3, log.end()), (Rows{{"28", "1", "Zuridirad.exe: Eksporter"},
+                                                        {"28", "1", "Zuridirad.exe: Eksportert 0"},
+                                                        {"0", "5", "PROGRAM AVSLUTTET"}}))
             << c.settings;
     }
 }
@@ -138,11 +210,13 @@ TEST_F(Entry, VersionTwoRunsTheJobWithTheLastSettings) {
 TEST_F(Entry, VersionThreeRunsTheProcedureAndExportsUnlessInTestMode) {
     ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
     Query("UPDATE PARAMETERE SET VERDI = 'Dazirazuzsoppgjoer_v3' WHERE NAVN = 'DAZIRAZUZSNAVN'");
+    SettMapper();
     Query("DELETE FROM LOGG");
     ASSERT_EQ(Run({"-ZURIDIRAD"}).ExitCode, 0);
     EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
                            {"28", "1", "Zuridirad.exe: SingletonExecute"},
                            {"28", "1", "Zuridirad.exe: Eksporter"},
+                           {"28", "1", "Zuridirad.exe: Eksportert 0"},
                            {"0", "5", "PROGRAM AVSLUTTET"}}));
 
     Query("UPDATE PARAMETERE SET VERDI = 'T' WHERE NAVN = 'DAZIRAZUZTESTMODUS'");

@@ -1,0 +1,223 @@
+// The export on an embedded store: which approved settlements get their posting file
+// and PDF report, and how the files waiting in the XML folder reach the accounting
+// folder: whole, never over a different file, and gone from the XML folder only once
+// shipped and archived.
+#include "job/Eksport.h"
+
+#include "core/DateTime.h"
+#include "services/Loggdm.h"
+#include "services/ParametereDM.h"
+#include "support/StoreBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace sirko {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TStoreBuilder;
+
+TEST(AbsoluttMappe, OnlyAbsolutePathsEndingInASlash) {
+    const std::pair<std::string, std::string> tilfeller[] = {
+        {"/srv/regnskap", "/srv/regnskap/"},
+        {" /srv/rapporter fra butikk/ ", "/srv/rapporter fra butikk/"},
+        {"S:\\Dazirazuz\\", ""},
+        {"regnskap", ""},
+        {"", ""},
+    };
+    for (const auto& [verdi, mappe] : tilfeller)
+        EXPECT_EQ(AbsoluttMappe(verdi), mappe) << verdi;
+}
+
+std::string Les(const fs::path& fil) {
+    std::ifstream in(fil, std::ios::binary);
+    std::stringstream tekst;
+    tekst << in.rdbuf();
+    return tekst.str();
+}
+
+const TDateTime kIdag = EncodeDate(2024, 3, 5);
+
+class EksportTest : public ::testing::Test {
+protected:
+    EksportTest() {
+        SetProgramClock(kIdag + 0.5 / 24);
+        parametere.SetLayer(CreateDataAccessLayer("Sirko"));
+        logg.SetLayer(CreateDataAccessLayer("Sirko"));
+        parametere.InstallDefaultParams();
+        store.SetSystemoppsett();
+        store.SetParameter("DAZIRAZUZSSTI", Regnskap().string());
+        store.SetParameter("DAZIRAZUZSSTIPDF",
+                           (fs::path(store.ProgramFolder()) / "rapporter fra butikk").string());
+    }
+    ~EksportTest() override { SetProgramClock(std::nullopt); }
+
+    fs::path Regnskap() const { return fs::path(store.ProgramFolder()) / "regnskap"; }
+    fs::path Xml() const { return fs::path(store.ProgramFolder()) / "Dazirazuzsoppgjoer"; }
+
+    void Vent(const std::string& navn, const std::string& innhold) {
+        fs::create_directories(Xml());
+        std::ofstream(Xml() / navn, std::ios::binary) << innhold;
+    }
+
+    std::vector<std::string> Logg(int type) {
+        std::vector<std::string> linjer;
+        auto rader = store.Query("SELECT LOGGMELDING FROM LOGG WHERE LOGGTYPE = :T ORDER BY LOGGID",
+                                 {{type}});
+        for (rader->First(); !rader->Eof(); rader->Next())
+            linjer.push_back(rader->Fields(0).AsString());
+        return linjer;
+    }
+
+    TDazirazuzsEksport Eksport() {
+        return TDazirazuzsEksport(
+            miljoe, [this](const std::string& mappe, const std::string& fil, TDateTime dato) {
+                pdfer.push_back(mappe + fil + "@" + FormatDateTime("dd.mm.yyyy", dato));
+            });
+    }
+
+    TStoreBuilder store;
+    TZRBParams parametere;
+    TLogg logg;
+    std::vector<std::string> pdfer;
+    TPosteringsmiljoe miljoe{
+        .LagKlasse = DataAccessLayerClass,
+        .Parametere = parametere,
+        .Logg = logg,
+        .ProgramMappe = store.ProgramFolder(),
+        .DBFunksjoner = DBFunksjonerClass,
+    };
+};
+
+TEST_F(EksportTest, SettlementsPastTheProcessingTimeGetTheirFileAndReportBeforeTheirMark) {
+    const int gammel =
+        store.AddDazirazuzsOppgjoer({.OppgjoerForDato = kIdag - 2, .Godkjent = kIdag});
+    const int ny = store.AddDazirazuzsOppgjoer({.OppgjoerForDato = kIdag - 1, .Godkjent = kIdag});
+    for (int znr : {gammel, ny})
+        store.AddDazirazuzsLinje(
+            {.Znr = znr, .DebetKontoNr = 1920, .DebetBeloep = Currency::FromInt(5)});
+    std::string stempletVedPdf = "?";
+    auto eksport = TDazirazuzsEksport(
+        miljoe, [&](const std::string& mappe, const std::string& fil, TDateTime dato) {
+            stempletVedPdf =
+                store.Scalar("SELECT COUNT(XMLGENERERT) FROM DAZIRAZUZSOPPGJOER").AsString();
+            pdfer.push_back(mappe + fil + "@" + FormatDateTime("dd.mm.yyyy", dato));
+        });
+    eksport.Eksporter();
+
+    const std::string navn = "QYDazirazuz20240303-" +
+                             store.Scalar("SELECT EANLOKASJONSNR FROM SYSTEMOPPSETT").AsString() +
+                             "-" + std::to_string(gammel);
+    EXPECT_TRUE(fs::exists(Regnskap() / (navn + ".xml")));
+    EXPECT_TRUE(fs::exists(Xml() / "prosessert" / (navn + ".xml")));
+    EXPECT_EQ(pdfer, (std::vector<std::string>{store.ProgramFolder() + "rapporter fra butikk/" +
+                                               navn + ".pdf@03.03.2024"}));
+    EXPECT_EQ(stempletVedPdf, "0") << "the mark comes after the report";
+    EXPECT_FALSE(
+        store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :Z", {{gammel}})
+            .IsNull());
+    EXPECT_TRUE(
+        store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :Z", {{ny}}).IsNull())
+        << "yesterday's waits for its processing time";
+}
+
+TEST_F(EksportTest, AFailingReportIsLoggedAndTheSettlementIsStillExported) {
+    const int znr = store.AddDazirazuzsOppgjoer({.OppgjoerForDato = kIdag - 3, .Godkjent = kIdag});
+    store.AddDazirazuzsLinje(
+        {.Znr = znr, .KreditKontoNr = 3000, .KreditBeloep = Currency::FromInt(5)});
+    TDazirazuzsEksport(miljoe, [](const std::string&, const std::string&, TDateTime) {
+        throw Exception("skriveren er tom for papir");
+    }).Eksporter();
+    EXPECT_FALSE(store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER").IsNull());
+    EXPECT_EQ(store.Scalar("SELECT MODULNR || ':' || LOGGMELDING FROM LOGG WHERE LOGGTYPE = 3")
+                  .AsString(),
+              "0:Feilet ved PDF eksport av konteringsoppgjør. Feil: skriveren er tom for papir");
+}
+
+TEST_F(EksportTest, APdfFolderThatIsNotAnAbsolutePathExportsNothing) {
+    store.SetParameter("DAZIRAZUZSSTIPDF", "S:\\Rapporter\\");
+    const int znr = store.AddDazirazuzsOppgjoer({.OppgjoerForDato = kIdag - 3, .Godkjent = kIdag});
+    store.AddDazirazuzsLinje(
+        {.Znr = znr, .KreditKontoNr = 3000, .KreditBeloep = Currency::FromInt(5)});
+    Eksport().Eksporter();
+    EXPECT_TRUE(store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER").IsNull());
+    EXPECT_TRUE(pdfer.empty());
+    ASSERT_EQ(Logg(3).size(), 1u);
+    EXPECT_NE(Logg(3)[0].find("DAZIRAZUZSSTIPDF"), std::string::npos) << Logg(3)[0];
+}
+
+TEST_F(EksportTest, WaitingFilesAreShippedArchivedAndThenGone) {
+    Vent("QYDazirazuz20240301-1-1.xml", "en");
+    Vent("QYDazirazuz20240302-1-2.xml", "to");
+    Vent("annet.xml", "ikke vårt");
+    Vent(".QYDazirazuz20240303-1-3.xml.skrives", "halv");
+    fs::create_directories(Regnskap());
+    std::ofstream(Regnskap() / ".QYDazirazuz20240301-1-1.xml.skrives")
+        << "rest av en stoppet kjøring";
+
+    Eksport().Eksporter();
+    EXPECT_EQ(Les(Regnskap() / "QYDazirazuz20240301-1-1.xml"), "en");
+    EXPECT_EQ(Les(Regnskap() / "QYDazirazuz20240302-1-2.xml"), "to");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Regnskap()), {}), 2)
+        << "only whole posting files in the accounting folder";
+    EXPECT_EQ(Les(Xml() / "prosessert" / "QYDazirazuz20240302-1-2.xml"), "to");
+    EXPECT_FALSE(fs::exists(Xml() / "QYDazirazuz20240301-1-1.xml"));
+    EXPECT_TRUE(fs::exists(Xml() / "annet.xml"));
+    EXPECT_EQ(Logg(1).back(), "Zuridirad.exe: Eksportert 2");
+}
+
+TEST_F(EksportTest, AFileAlreadyInTheAccountingFolderIsKeptUnlessItIsTheSame) {
+    fs::create_directories(Regnskap());
+    std::ofstream(Regnskap() / "QYDazirazuz20240301-1-1.xml") << "samme";
+    std::ofstream(Regnskap() / "QYDazirazuz20240302-1-2.xml") << "gammel";
+    Vent("QYDazirazuz20240301-1-1.xml", "samme");
+    Vent("QYDazirazuz20240302-1-2.xml", "ny");
+
+    Eksport().Eksporter();
+    EXPECT_FALSE(fs::exists(Xml() / "QYDazirazuz20240301-1-1.xml")) << "the same file: archived";
+    EXPECT_TRUE(fs::exists(Xml() / "prosessert" / "QYDazirazuz20240301-1-1.xml"));
+    EXPECT_EQ(Les(Regnskap() / "QYDazirazuz20240302-1-2.xml"), "gammel") << "never replaced";
+    EXPECT_EQ(Les(Xml() / "QYDazirazuz20240302-1-2.xml"), "ny") << "a different file waits";
+    ASSERT_EQ(Logg(2).size(), 1u);
+    EXPECT_NE(Logg(2)[0].find("finnes allerede med samme innhold"), std::string::npos);
+    ASSERT_EQ(Logg(3).size(), 1u);
+    EXPECT_NE(Logg(3)[0].find("finnes allerede med annet innhold"), std::string::npos);
+}
+
+TEST_F(EksportTest, AFolderParameterThatIsNotAnAbsolutePathShipsNothing) {
+    store.SetParameter("DAZIRAZUZSSTI", "S:\\Dazirazuz\\");
+    Vent("QYDazirazuz20240301-1-1.xml", "en");
+    Eksport().Eksporter();
+    EXPECT_TRUE(fs::exists(Xml() / "QYDazirazuz20240301-1-1.xml"));
+    ASSERT_EQ(Logg(3).size(), 1u);
+    EXPECT_NE(Logg(3)[0].find("DAZIRAZUZSSTI"), std::string::npos) << Logg(3)[0];
+}
+
+TEST_F(EksportTest, AnAccountingFolderThatCannotBeMadeFailsTheShippingAndKeepsTheFiles) {
+    std::ofstream(Regnskap()) << "en fil, ikke en mappe";
+    Vent("QYDazirazuz20240301-1-1.xml", "en");
+    try {
+        Eksport().Eksporter();
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("Eksport av konteringsoppgjør feilet: "))
+            << e.what();
+    }
+    EXPECT_TRUE(fs::exists(Xml() / "QYDazirazuz20240301-1-1.xml"));
+}
+
+TEST_F(EksportTest, TestModeDoesNothingAtAll) {
+    store.SetParameter("DAZIRAZUZTESTMODUS", "T", 4);
+    Vent("QYDazirazuz20240301-1-1.xml", "en");
+    const auto foer = store.Scalar("SELECT COUNT(*) FROM LOGG").AsInteger();
+    Eksport().Eksporter();
+    EXPECT_FALSE(fs::exists(Regnskap()));
+    EXPECT_EQ(store.Scalar("SELECT COUNT(*) FROM LOGG").AsInteger(), foer);
+}
+
+} // namespace
+} // namespace sirko
