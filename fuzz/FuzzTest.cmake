@@ -1,4 +1,4 @@
-# Registers the fuzz runs (datapacket reader, formula language, job settings) as ctest tests (label unit) when clang is present.
+# Registers the fuzz runs (datapacket reader, formula language, job settings, report request line) as ctest tests (label unit) when clang is present.
 # The target is built by fuzz/run_fuzz.sh in a folder of its own (clang, not the main
 # compiler), so the first run also compiles it.
 find_program(SIRKO_FUZZ_CXX NAMES clang++ clang++-14)
@@ -15,6 +15,11 @@ if(SIRKO_FUZZ_CXX)
   add_test(NAME fuzz_jobboppsett
            COMMAND sh ${CMAKE_SOURCE_DIR}/fuzz/run_fuzz.sh ${CMAKE_BINARY_DIR}/fuzz 5 fuzz_jobboppsett)
   set_tests_properties(fuzz_jobboppsett PROPERTIES LABELS unit TIMEOUT 900
+                       ENVIRONMENT "FUZZ_CXX=${SIRKO_FUZZ_CXX}" RESOURCE_LOCK fuzz_build)
+  add_test(NAME fuzz_rapportforespoersel
+           COMMAND sh ${CMAKE_SOURCE_DIR}/fuzz/run_fuzz.sh ${CMAKE_BINARY_DIR}/fuzz 5
+                   fuzz_rapportforespoersel)
+  set_tests_properties(fuzz_rapportforespoersel PROPERTIES LABELS unit TIMEOUT 900
                        ENVIRONMENT "FUZZ_CXX=${SIRKO_FUZZ_CXX}" RESOURCE_LOCK fuzz_build)
   set_tests_properties(fuzz_cds_reader PROPERTIES RESOURCE_LOCK fuzz_build)
 endif()

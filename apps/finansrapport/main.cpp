@@ -1,17 +1,32 @@
-// finansrapport: runs a stored report definition for a period and prints its datasets
-// (`--dump`); the settlement report window joins this executable later. The program
-// folder is the folder of the executable, or SIRKO_PROGRAMDIR when set.
+// finansrapport: the settlement report window for the store's staff (no arguments),
+// a report request without a window (`--request "LINE"`, as the nightly job makes
+// them) and the definition runner (`--dump`). The program folder is the folder of the
+// executable, or SIRKO_PROGRAMDIR when set.
 #include "reporting/FinansRapportDump.h"
+#include "reporting/FinansRapportProgram.h"
 
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+// fontconfig (under Qt's fonts) keeps its configuration for the life of the process,
+// allocated once; the leak checker of sanitizer builds would report it at every exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 int main(int argc, char** argv) {
     try {
-        return sirko::KjoerFinansrapport(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                                         std::cerr);
+        const std::vector<std::string> argumenter(argv + 1, argv + argc);
+        if (argumenter.empty()) return sirko::KjoerRapportVindu(std::cerr);
+        if (argumenter.size() == 2 && argumenter[0] == "--request")
+            return sirko::KjoerRapportForespoersel(argumenter[1], std::cout, std::cerr);
+        if (!argumenter.empty() && argumenter[0] == "--request") {
+            std::cerr << "finansrapport: Bruk: finansrapport --request \"FORESPØRSEL\"\n";
+            return 2;
+        }
+        return sirko::KjoerFinansrapport(argumenter, std::cout, std::cerr);
     } catch (const std::exception& e) {
         std::cerr << "finansrapport: " << e.what() << "\n";
         return 1;

@@ -2,14 +2,11 @@
 #include "FinansRapportDump.h"
 
 #include "FinansRapportDefinisjonerdm.h"
+#include "FinansRapportProgram.h"
 
-#include "core/DiagnosticLog.h"
 #include "core/FormatSettings.h"
-#include "core/SirkoApplication.h"
 #include "core/Text.h"
 #include "db/DBHlpr.h"
-#include "db/dbXDataAccessLayer.h"
-#include "db/dbxMaindm.h"
 #include "services/Loggdm.h"
 #include "services/ParametereDM.h"
 
@@ -185,22 +182,16 @@ int KjoerFinansrapport(const std::vector<std::string>& argumenter, std::ostream&
         return 2;
     }
 
-    DataAccessLayerClass = TdbXDataAccessLayer::Factory();
-    const std::string programMappe = SirkoApplication().ExePath;
-    ConfigureDiagnosticLog(false, programMappe);
-    std::unique_ptr<TdmdbxMain> tilkoblinger;
-    TLogg logg;
-    TZRBParams parametere;
+    std::unique_ptr<TFinansrapportOppstart> oppstart;
     try {
-        tilkoblinger = std::make_unique<TdmdbxMain>();
-        for (int indeks : {0, 1, 2})
-            tilkoblinger->ConnectDatabase(indeks, tilkoblinger->UseMSSQL());
-        logg.SetLayer(DataAccessLayerClass(DatabaseNames[0]));
-        parametere.SetLayer(DataAccessLayerClass(DatabaseNames[0]));
+        oppstart = std::make_unique<TFinansrapportOppstart>();
     } catch (const std::exception& e) {
         feil << "finansrapport: databasene kunne ikke åpnes: " << e.what() << "\n";
         return 1;
     }
+    TLogg& logg = oppstart->Logg();
+    TZRBParams& parametere = oppstart->Parametere();
+    const std::string& programMappe = oppstart->ProgramMappe();
 
     try {
         TdmFinansRapportDefinisjoner definisjoner(DataAccessLayerClass, programMappe, &logg);

@@ -1,0 +1,91 @@
+// finansrapport: start-up and the report request without a window.
+#include "FinansRapportProgram.h"
+
+#include "FinansOppgjoerRapportFrm.h"
+
+#include "core/DiagnosticLog.h"
+#include "core/SirkoApplication.h"
+#include "db/DBHlpr.h"
+#include "db/dbXDataAccessLayer.h"
+#include "db/dbxMaindm.h"
+#include "rendering/QtMiljoe.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <ostream>
+
+namespace sirko {
+
+TFinansrapportOppstart::TFinansrapportOppstart() {
+    DataAccessLayerClass = TdbXDataAccessLayer::Factory();
+    programMappe_ = SirkoApplication().ExePath;
+    ConfigureDiagnosticLog(false, programMappe_);
+    tilkoblinger_ = std::make_unique<TdmdbxMain>();
+    for (int indeks : {0, 1, 2})
+        tilkoblinger_->ConnectDatabase(indeks, tilkoblinger_->UseMSSQL());
+    logg_.SetLayer(DataAccessLayerClass(DatabaseNames[0]));
+    parametere_.SetLayer(DataAccessLayerClass(DatabaseNames[0]));
+}
+
+TFinansrapportOppstart::~TFinansrapportOppstart() = default;
+
+TRapportMiljoe TFinansrapportOppstart::Miljoe() {
+    return TRapportMiljoe{DataAccessLayerClass, &parametere_, &logg_, programMappe_,
+                          DBHlpr()->IsMSSQL()};
+}
+
+int KjoerRapportForespoersel(const std::string& linje, std::ostream& ut, std::ostream& feil) {
+    std::unique_ptr<TFinansrapportOppstart> oppstart;
+    try {
+        oppstart = std::make_unique<TFinansrapportOppstart>();
+    } catch (const std::exception& e) {
+        feil << "finansrapport: databasene kunne ikke åpnes: " << e.what() << "\n";
+        return 1;
+    }
+    try {
+        const TRapportForespoersel f = LesRapportForespoersel(linje);
+        TdmFinansRapportDefinisjoner(DataAccessLayerClass, oppstart->ProgramMappe(),
+                                     &oppstart->Logg())
+            .ImporterDefinisjoner();
+        TRapportKjoerer kjoerer(oppstart->Miljoe());
+        const std::string fil = kjoerer.Utfoer(f);
+        if (!fil.empty()) ut << fil << "\n";
+    } catch (const std::exception& e) {
+        std::string melding = e.what();
+        std::replace(melding.begin(), melding.end(), '\n', ' ');
+        std::replace(melding.begin(), melding.end(), '\r', ' ');
+        oppstart->Logg().LogError(kModulRapport, "Rapportforespørsel feilet: " + melding);
+        feil << "finansrapport: " << melding << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+int KjoerRapportVindu(std::ostream& feil) {
+    try {
+        SikreSkjermApplikasjon();
+    } catch (const ESkjerm& e) {
+        feil << "finansrapport: " << e.what() << "\n";
+        return 1;
+    }
+    std::unique_ptr<TFinansrapportOppstart> oppstart;
+    try {
+        oppstart = std::make_unique<TFinansrapportOppstart>();
+    } catch (const std::exception& e) {
+        feil << "finansrapport: databasene kunne ikke åpnes: " << e.what() << "\n";
+        return 1;
+    }
+    TdmFinansRapportDefinisjoner(DataAccessLayerClass, oppstart->ProgramMappe(), &oppstart->Logg())
+        .ImporterDefinisjoner();
+    TfrmFinansOppgjoerRapport vindu(oppstart->Miljoe());
+    std::vector<std::string> navn;
+    const TRapportListe& rapporter = vindu.Kjoerer().Definisjoner().Rapporter();
+    for (int i = 0; i < rapporter.Count(); ++i)
+        navn.push_back(rapporter.Items(i).Navn);
+    vindu.VisRapporter(navn);
+    vindu.show();
+    return QApplication::exec();
+}
+
+} // namespace sirko

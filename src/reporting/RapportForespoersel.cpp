@@ -1,0 +1,246 @@
+// Reading and checking report requests, and the periods of the period kinds.
+#include "RapportForespoersel.h"
+
+#include "core/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace sirko {
+
+namespace {
+
+constexpr const char* kFormater[] = {"PDF", "RTF", "XLS"};
+
+bool ErSkille(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+[[noreturn]] void Feil(const std::string& hva) {
+    throw ERapportForespoersel("Ugyldig rapportforespørsel: " + hva);
+}
+
+// Splits the line into items. Quotes stay in the items (the output item is split at
+// its colon outside quotes later) and are removed where an item is used.
+std::vector<std::string> DelElementer(const std::string& linje) {
+    std::vector<std::string> elementer;
+    size_t p = 0;
+    const size_t n = linje.size();
+    auto hoppOverSkille = [&] {
+        while (p < n && ErSkille(linje[p]))
+            ++p;
+    };
+    hoppOverSkille();
+    if (p == n) return elementer;
+    for (;;) {
+        std::string element;
+        while (p < n && linje[p] != ',' && !ErSkille(linje[p])) {
+            if (linje[p] == '"') {
+                const size_t slutt = linje.find('"', p + 1);
+                if (slutt == std::string::npos) Feil("et anførselstegn mangler sin avslutning");
+                element.append(linje, p, slutt - p + 1);
+                p = slutt + 1;
+            } else {
+                element += linje[p++];
+            }
+        }
+        elementer.push_back(std::move(element));
+        hoppOverSkille();
+        if (p == n) break;
+        if (linje[p] == ',') {
+            ++p;
+            hoppOverSkille();
+            if (p == n) { // a line ending in a comma has an empty last item
+                elementer.emplace_back();
+                break;
+            }
+        }
+    }
+    return elementer;
+}
+
+// Quotes removed and every "%" a blank.
+std::string Tekst(const std::string& element) {
+    std::string ut;
+    ut.reserve(element.size());
+    for (char c : element)
+        if (c != '"') ut += c == '%' ? ' ' : c;
+    return ut;
+}
+
+bool HarKontrolltegn(const std::string& tekst) {
+    for (char c : tekst)
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) return true;
+    return false;
+}
+
+// The first colon outside double quotes; npos when none.
+size_t KolonUtenforSitat(const std::string& element) {
+    bool iSitat = false;
+    for (size_t i = 0; i < element.size(); ++i) {
+        if (element[i] == '"')
+            iSitat = !iSitat;
+        else if (element[i] == ':' && !iSitat)
+            return i;
+    }
+    return std::string::npos;
+}
+
+bool KjentPeriodeType(int type) {
+    return type >= kPeriodeForrigeMaaned && type <= kPeriodeFraTil;
+}
+
+void LesPeriode(const std::string& element, TRapportForespoersel& f) {
+    const std::string tekst = Tekst(element);
+    if (tekst.empty()) Feil("perioden mangler");
+    const size_t kolon = tekst.find(':');
+    if (kolon != std::string::npos) {
+        const std::string datoTekst = tekst.substr(kolon + 1);
+        const auto dato = TryParseDateTime("dd.mm.yyyy", datoTekst);
+        if (!dato) Feil("'" + datoTekst + "' er ikke en dato (dd.mm.yyyy)");
+        f.PeriodeType = kPeriodeGittDato;
+        f.Dato = DateOf(*dato);
+        return;
+    }
+    size_t i = tekst[0] == '-' ? 1 : 0;
+    const bool heltall = tekst.size() > i && tekst.size() <= 3 &&
+                         tekst.find_first_not_of("0123456789", i) == std::string::npos;
+    if (!heltall || !KjentPeriodeType(std::stoi(tekst)))
+        Feil("ukjent periodetype '" + tekst + "' (0 til 4, -1 til -3, eller Dato:dd.mm.yyyy)");
+    f.PeriodeType = std::stoi(tekst);
+}
+
+void LesUtdata(const std::string& element, TRapportForespoersel& f) {
+    const size_t kolon = KolonUtenforSitat(element);
+    if (kolon == std::string::npos) Feil("utdata '" + Tekst(element) + "' er ikke FORMAT:MAPPE");
+    const std::string format = UpperCase(Tekst(element.substr(0, kolon)));
+    bool kjent = false;
+    for (const char* k : kFormater)
+        kjent = kjent || format == k;
+    if (!kjent) Feil("ukjent format '" + format + "' (PDF, RTF eller XLS)");
+    f.Format = format;
+    f.Mappe = Tekst(element.substr(kolon + 1));
+}
+
+} // namespace
+
+void SjekkRapportForespoersel(const TRapportForespoersel& f) {
+    if (Trim(f.RapportNavn).empty()) Feil("rapportnavnet mangler");
+    if (f.PeriodeType == kPeriodeGittDato) {
+        if (!std::isfinite(f.Dato) || f.Dato <= 0) Feil("datoen mangler");
+    } else if (!KjentPeriodeType(f.PeriodeType)) {
+        Feil("ukjent periodetype " + std::to_string(f.PeriodeType));
+    }
+    if (!f.SkrivTilFil()) {
+        if (!f.Mappe.empty() || !f.FilNavn.empty()) Feil("mappe eller filnavn uten format");
+        return;
+    }
+    bool kjent = false;
+    for (const char* k : kFormater)
+        kjent = kjent || f.Format == k;
+    if (!kjent) Feil("ukjent format '" + f.Format + "' (PDF, RTF eller XLS)");
+    if (Trim(f.Mappe).empty()) Feil("mappen for " + f.Format + " mangler");
+    if (HarKontrolltegn(f.Mappe)) Feil("mappen har kontrolltegn");
+    if (f.FilNavn.find_first_of("/\\") != std::string::npos || f.FilNavn == "." ||
+        f.FilNavn == "..")
+        Feil("filnavnet '" + f.FilNavn + "' har en mappedel");
+    if (HarKontrolltegn(f.FilNavn)) Feil("filnavnet har kontrolltegn");
+}
+
+TRapportForespoersel LesRapportForespoersel(const std::string& linje) {
+    const std::vector<std::string> elementer = DelElementer(linje);
+    if (elementer.empty()) Feil("forespørselen er tom");
+    if (elementer.size() > 4)
+        Feil("for mange elementer (" + std::to_string(elementer.size()) + ", høyst 4)");
+    TRapportForespoersel f;
+    f.RapportNavn = Trim(Tekst(elementer[0]));
+    if (elementer.size() >= 2) LesPeriode(elementer[1], f);
+    if (elementer.size() >= 3) LesUtdata(elementer[2], f);
+    if (elementer.size() == 4) f.FilNavn = Tekst(elementer[3]);
+    SjekkRapportForespoersel(f);
+    return f;
+}
+
+std::string RapportLoggNavn(const std::string& rapportNavn) {
+    const std::string stor = UpperCase(rapportNavn);
+    return stor.substr(0, stor.find('_'));
+}
+
+std::string FilNavnForFormat(const std::string& filNavn, const std::string& format) {
+    const size_t punkt = filNavn.rfind('.');
+    const std::string stamme =
+        punkt == std::string::npos || punkt == 0 ? filNavn : filNavn.substr(0, punkt);
+    return stamme + "." + LowerCase(format);
+}
+
+namespace {
+
+// Monday 0 .. Sunday 6; day 0 (1899-12-30) was a Saturday.
+int UkedagFraMandag(TDateTime dag) {
+    const auto d = static_cast<int64_t>(std::floor(dag));
+    return static_cast<int>(((d + 5) % 7 + 7) % 7);
+}
+
+void Uke(TDateTime d, TRapportPeriode& p) {
+    d = DateOf(d);
+    int aar = 0, maaned = 0, dag = 0;
+    DecodeDate(d, aar, maaned, dag);
+    const TDateTime mandag = d - UkedagFraMandag(d);
+    p.FraDato = std::max(mandag, EncodeDate(aar, 1, 1));
+    p.TilDato = std::min(mandag + 6, EncodeDate(aar, 12, 31));
+}
+
+void Maaned(int aar, int maaned, TRapportPeriode& p) {
+    p.FraDato = EncodeDate(aar, maaned, 1);
+    p.TilDato = EncodeDate(aar, maaned, DaysInMonth(aar, maaned));
+}
+
+} // namespace
+
+TRapportPeriode BeregnPeriode(int type, TDateTime d1, TDateTime d2, TDateTime gittDato,
+                              int rapportensType) {
+    if (type == kPeriodeRapportens)
+        type = rapportensType >= kPeriodeDag && rapportensType <= kPeriodeFraTil ? rapportensType
+                                                                                 : kPeriodeDag;
+    d1 = DateOf(d1);
+    d2 = DateOf(d2);
+    int aar = 0, maaned = 0, dag = 0;
+    DecodeDate(d1, aar, maaned, dag);
+    TRapportPeriode p;
+    p.Type = type;
+    switch (type) {
+    case kPeriodeUke:
+        Uke(d1, p);
+        break;
+    case kPeriodeMaaned:
+        Maaned(aar, maaned, p);
+        break;
+    case kPeriodeFraTil:
+        p.FraDato = d1;
+        p.TilDato = d2;
+        break;
+    case kPeriodeGittDato:
+        p.FraDato = p.TilDato = DateOf(gittDato);
+        break;
+    case kPeriodeIdag:
+        p.FraDato = p.TilDato = Date();
+        break;
+    case kPeriodeForrigeUke:
+        Uke(d1 - 7, p);
+        break;
+    case kPeriodeForrigeMaaned:
+        if (maaned == 1)
+            Maaned(aar - 1, 12, p);
+        else
+            Maaned(aar, maaned - 1, p);
+        break;
+    default:
+        p.Type = kPeriodeDag;
+        p.FraDato = p.TilDato = d1;
+        break;
+    }
+    return p;
+}
+
+} // namespace sirko

@@ -1,0 +1,230 @@
+// Report requests: definition look-up, criteria, the figures run and the output.
+#include "RapportKjoerer.h"
+
+#include "core/Filer.h"
+#include "core/Text.h"
+#include "rendering/QtMiljoe.h"
+#include "rendering/Skriver.h"
+#include "services/Loggdm.h"
+#include "services/ParametereDM.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace sirko {
+
+namespace {
+
+// Store number and external name, for the airport reports.
+inline constexpr const char* kSqlSystemoppsett = "select BUTIKKNR, EKSTERNNAVN from systemoppsett";
+
+// The two heading lines as one: "Debet-" "konto" reads "Debetkonto", "Mva" "%" "Mva %".
+std::string KolonneTittel(const TFeltDefinisjon& k) {
+    std::string tittel = Trim(k.Tittel1);
+    const std::string andre = Trim(k.Tittel2);
+    if (!andre.empty()) {
+        if (!tittel.empty() && tittel.back() == '-')
+            tittel.pop_back();
+        else if (!tittel.empty())
+            tittel += ' ';
+        tittel += andre;
+    }
+    return tittel.empty() ? Trim(k.DefNrTekst) : tittel;
+}
+
+// The report object's device settings, put back when a request's output is done,
+// whether it succeeded or not.
+class TLagredeUtskriftsvalg {
+public:
+    explicit TLagredeUtskriftsvalg(TRapportKomponent& rapport)
+        : rapport_(rapport), enhet_(rapport.DeviceType), utfil_(rapport.OutputFileName),
+          dialog_(rapport.ShowPrintDialog), tilFil_(rapport.AllowPrintToFile) {}
+    ~TLagredeUtskriftsvalg() {
+        rapport_.DeviceType = enhet_;
+        rapport_.OutputFileName = utfil_;
+        rapport_.ShowPrintDialog = dialog_;
+        rapport_.AllowPrintToFile = tilFil_;
+    }
+    TLagredeUtskriftsvalg(const TLagredeUtskriftsvalg&) = delete;
+    TLagredeUtskriftsvalg& operator=(const TLagredeUtskriftsvalg&) = delete;
+
+private:
+    TRapportKomponent& rapport_;
+    std::string enhet_, utfil_;
+    bool dialog_, tilFil_;
+};
+
+ERapportIkkeDefinert IkkeDefinert(const std::string& rapportNavn) {
+    return ERapportIkkeDefinert("Rapporten " + rapportNavn +
+                                " er ikke definert i databasen. Rapportdefinisjoner må lastes "
+                                "inn fra egne .CDS filer.");
+}
+
+} // namespace
+
+TRapportBeskrivelse BeskrivRapport(const TRapport& rapport) {
+    TRapportBeskrivelse b;
+    b.Tittel = rapport.Beskrivelse.empty() ? rapport.Navn : rapport.Beskrivelse;
+    for (const auto& s : rapport.Seksjoner) {
+        TSeksjonBeskrivelse seksjon;
+        seksjon.Pipeline = s->Navn;
+        // Section names hold no blanks (they would split the data-fetch text); "_"
+        // stands for one.
+        seksjon.Tittel = ReplaceAll(s->Navn, "_", " ");
+        seksjon.Loekke = s->HarLoekke();
+        for (const auto& k : s->Kolonner) {
+            TKolonneBeskrivelse kol;
+            kol.FeltNavn = k->FeltNavn;
+            kol.Tittel = KolonneTittel(*k);
+            // Wide enough for its heading, which is set in bold and would be cut.
+            kol.Bredde = std::max(k->AntallTegn > 0 ? k->AntallTegn : 10,
+                                  static_cast<int>(Utf8Length(kol.Tittel)) + 1);
+            const bool tall =
+                k->DataType == TFieldType::ftFloat || k->DataType == TFieldType::ftCurrency;
+            kol.Desimaler = tall ? k->AntallDesimaler : -1;
+            // Loop sections carry their own period total rows ("Sum perioden").
+            kol.Summer = k->DataType == TFieldType::ftCurrency && !seksjon.Loekke;
+            seksjon.Kolonner.push_back(std::move(kol));
+        }
+        b.Seksjoner.push_back(std::move(seksjon));
+    }
+    return b;
+}
+
+TRapportKjoerer::TRapportKjoerer(TRapportMiljoe miljoe) : miljoe_(std::move(miljoe)) {
+    definisjoner_ = std::make_unique<TdmFinansRapportDefinisjoner>(
+        miljoe_.LagKlasse, miljoe_.ProgramMappe, miljoe_.Logg);
+    definisjoner_->OppdaterLister();
+    figurer_ = std::make_unique<TdmFinansoppgjoer>(TFinansoppgjoerMiljoe{
+        miljoe_.LagKlasse, miljoe_.Parametere, miljoe_.Logg, miljoe_.ErMSSQL});
+    rapport_ = std::make_unique<TRapportKomponent>(&figurer_->Komponenter());
+}
+
+TRapportKjoerer::~TRapportKjoerer() {
+    rapport_.reset();
+    figurer_.reset();
+}
+
+void TRapportKjoerer::TellKjoering(const std::string& rapportNavn, const std::string& prefiks,
+                                   bool planlagt) {
+    if (!miljoe_.Logg) return;
+    const std::string loggNavn = RapportLoggNavn(rapportNavn);
+    const bool egen = miljoe_.Parametere && miljoe_.Parametere->ParamExists(prefiks + loggNavn);
+    miljoe_.Logg->LogReportCounter(egen ? loggNavn : "OPPGJOER", planlagt);
+}
+
+void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, int periodeType, TDateTime d1,
+                                   TDateTime d2, TDateTime gittDato, int zNr) {
+    TRapport* rapport = definisjoner_->FinnRapport(rapportNavn);
+    if (!rapport) throw IkkeDefinert(rapportNavn);
+    periode_ = BeregnPeriode(periodeType, d1, d2, gittDato, rapport->Periode);
+
+    TDynRapCriteria kriterier;
+    kriterier.FraDato = periode_.FraDato;
+    kriterier.TilDato = periode_.TilDato;
+    kriterier.ZNr = zNr;
+    if (rapportNavn.find("Flight") != std::string::npos ||
+        rapportNavn.find("Kvanta") != std::string::npos) {
+        auto system = miljoe_.LagKlasse("Sirko")->OpenQuery(kSqlSystemoppsett);
+        const TField& butikkNr = system->FieldByName("BUTIKKNR");
+        if (system->IsEmpty() || butikkNr.IsNull())
+            throw Exception("Kunne ikke finne flyplasskode!");
+        kriterier.Flyplasskode = butikkNr.AsString().substr(0, 3);
+        const TField& eksternNavn = system->FieldByName("EKSTERNNAVN");
+        if (eksternNavn.IsNull()) throw Exception("Kunne ikke finne eksternnavn!");
+        kriterier.EksternNavn = eksternNavn.AsString();
+    }
+    TZRBParams* p = miljoe_.Parametere;
+    if (p && p->ParamExists("FLGGENERISKDAGSOPPGJOER") &&
+        p->ReadBoolean("FLGGENERISKDAGSOPPGJOER")) {
+        kriterier.AvdelingsNrPantInn = p->ReadInteger("AVDINNPANT");
+        kriterier.AvdelingsNrPantUt = p->ReadInteger("AVDUTPANT");
+        kriterier.VaregruppeNrPantInn = p->ReadInteger("VGRINNPANT");
+        kriterier.VaregruppeNrPantUt = p->ReadInteger("VGRUTPANT");
+    }
+
+    // The header's period text follows the kind run; a given date is one day. The
+    // stored kind is put back afterwards, so the next run's default stays the report's.
+    const int lagretPeriode = rapport->Periode;
+    rapport->Periode = periode_.Type == kPeriodeGittDato ? kPeriodeDag : periode_.Type;
+    try {
+        figurer_->SettSQLDefinisjoner(definisjoner_->SQLDefinisjoner());
+        figurer_->HentRapportData(kriterier, rapport, true);
+    } catch (...) {
+        rapport->Periode = lagretPeriode;
+        throw;
+    }
+    rapport->Periode = lagretPeriode;
+    rapport_->SettBeskrivelse(BeskrivRapport(*rapport));
+    const std::string* mal = rapport->RapportMal();
+    rapport_->LastMal(mal ? *mal : std::string());
+}
+
+std::string TRapportKjoerer::Utfoer(const TRapportForespoersel& f) {
+    SjekkRapportForespoersel(f);
+    TellKjoering(f.RapportNavn, "RAPLOGGTID", true);
+    if (!definisjoner_->FinnRapport(f.RapportNavn)) throw IkkeDefinert(f.RapportNavn);
+
+    // The folder first: a folder that cannot be made stops the request before it runs.
+    std::string mappe;
+    if (f.SkrivTilFil()) {
+        std::error_code feil;
+        fs::create_directories(f.Mappe, feil);
+        if (feil || !fs::is_directory(f.Mappe))
+            throw Exception("Klarte ikke å opprette mappen " + f.Mappe + ": " +
+                            (feil ? feil.message() : std::string("ikke en mappe")));
+        mappe = f.Mappe;
+        if (mappe.back() != '/') mappe += '/';
+    }
+
+    const TDateTime idag = Date();
+    KjoerRapport(f.RapportNavn, f.PeriodeType, idag, idag, f.Dato);
+
+    SikreQtApplikasjon();
+    if (!f.SkrivTilFil()) {
+        const TLagredeUtskriftsvalg lagret(*rapport_);
+        rapport_->DeviceType = kEnhetSkriver;
+        rapport_->ShowPrintDialog = false;
+        VelgSkriverOgSkrivUt(*rapport_, f.RapportNavn);
+        return {};
+    }
+    return SkrivFil(f, mappe);
+}
+
+std::string TRapportKjoerer::StandardFilNavn(const TRapportForespoersel& f) const {
+    std::string navn = RapportLoggNavn(f.RapportNavn) + " ";
+    const double butikkNr = figurer_->ButikkNr();
+    if (butikkNr > 0) navn += std::to_string(static_cast<int64_t>(butikkNr)) + " ";
+    return navn + FormatDateTime("yyyymmdd", Date()) + "." + LowerCase(f.Format);
+}
+
+std::string TRapportKjoerer::SkrivFil(const TRapportForespoersel& f, const std::string& mappe) {
+    std::string navn =
+        f.FilNavn.empty() ? StandardFilNavn(f) : FilNavnForFormat(f.FilNavn, f.Format);
+    if (f.Format == "XLS") navn += "x"; // the Excel device writes .xlsx only
+    const std::string endelig = mappe + navn;
+    const std::string arbeidsnavn = WorkingNameOf(endelig);
+
+    const TLagredeUtskriftsvalg lagret(*rapport_);
+    rapport_->AllowPrintToFile = true;
+    rapport_->ShowPrintDialog = false;
+    rapport_->DeviceType = f.Format == "PDF"   ? kEnhetPdf
+                           : f.Format == "RTF" ? kEnhetRtf
+                                               : kEnhetExcel;
+    rapport_->OutputFileName = arbeidsnavn;
+    try {
+        rapport_->Print();
+        SyncFile(arbeidsnavn);
+        RenameReplacing(arbeidsnavn, endelig);
+    } catch (...) {
+        std::error_code ignorert;
+        fs::remove(arbeidsnavn, ignorert);
+        throw;
+    }
+    return endelig;
+}
+
+} // namespace sirko
