@@ -10,12 +10,6 @@
 #include <string>
 #include <vector>
 
-// fontconfig (under Qt's fonts) keeps its configuration for the life of the process,
-// allocated once; the leak checker of sanitizer builds would report it at every exit.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 int main(int argc, char** argv) {
     try {
         const std::vector<std::string> argumenter(argv + 1, argv + argc);

@@ -17,6 +17,7 @@
 #include "db/DBHlpr.h"
 #include "db/dbXDataAccessLayer.h"
 #include "db/dbxMaindm.h"
+#include "reporting/RapportKjoerer.h"
 #include "services/Loggdm.h"
 #include "services/ModulerDM.h"
 #include "services/ParametereDM.h"
@@ -33,12 +34,20 @@ std::vector<std::string>& Arguments() {
     return arguments;
 }
 
-// The PDF posting report of a settlement's day.
-void SkrivPdf(const std::string& pdfMappe, const std::string& filnavn, TDateTime dato) {
-    (void)pdfMappe;
-    (void)filnavn;
-    (void)dato;
-    throw Exception("PDF-rapporten er ikke tilgjengelig i denne versjonen");
+// The PDF posting report of a settlement's day, run in this process: the folder goes
+// to the report as it is, without the "%" of a request line.
+void SkrivPosteringsrapport(const std::string& pdfMappe, const std::string& filnavn,
+                            TDateTime dato) {
+    TRapportForespoersel forespoersel;
+    forespoersel.RapportNavn = kPosteringsrapport;
+    forespoersel.PeriodeType = kPeriodeGittDato;
+    forespoersel.Dato = dato;
+    forespoersel.Format = "PDF";
+    forespoersel.Mappe = pdfMappe;
+    forespoersel.FilNavn = filnavn;
+    TRapportKjoerer(TRapportMiljoe{DataAccessLayerClass, ZRBParams, Logg,
+                                   SirkoApplication().ExePath, UseMSSQL()})
+        .Utfoer(forespoersel);
 }
 
 } // namespace
@@ -128,7 +137,7 @@ void TDazirazuzSingleton::Foreta(const std::string& settings, const std::string&
 
 void TDazirazuzSingleton::Eksporter() {
     const TPosteringsmiljoe miljoe = PosteringsmiljoeFraOppstart();
-    TDazirazuzsEksport eksport(miljoe, SkrivPdf);
+    TDazirazuzsEksport eksport(miljoe, SkrivPosteringsrapport);
     eksport.Eksporter();
 }
 

@@ -17,6 +17,8 @@ inline constexpr const char* kApplicationTitle = "Dazirazuzsoppgjør";
 // DAZIRAZUZSNAVN means this program builds them from the named report definition.
 inline constexpr const char* kVersion3Name = "Dazirazuzsoppgjoer_v3";
 inline constexpr const char* kVersion2ReportName = "Dazirazuzsoppgjoer_v2";
+// The delivered report printed as the PDF beside each exported posting file.
+inline constexpr const char* kPosteringsrapport = "Dazirazuzsrapport_v2";
 
 class TDazirazuzSingleton {
 public:

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,6 +33,8 @@ protected:
         const auto r = KjoerProgram(
             "demobutikk", {"--dager", "6", "--bonger", "120", "--siste", "04.03.2024"}, Env(*mal_));
         ASSERT_EQ(r.ExitCode, 0) << r.Feil;
+        // The parameter catalogue, so that a copy can be given its export folders.
+        ASSERT_EQ(KjoerProgram("zuridirad", {"-kontering"}, Env(*mal_)).ExitCode, 0);
         // A delivery: the definition files beside the program, imported by the next run.
         for (const auto& fil : fs::directory_iterator(SIRKO_DEFINISJONSMAPPE))
             if (fil.path().extension() == ".CDS")
@@ -46,11 +50,41 @@ protected:
                 "ZURIDIRAD_NOW=2024-03-05 00:30:00"};
     }
 
-    // A fresh copy of the demo folder, as no run has touched it.
-    std::unique_ptr<sirko::testing::TempFolder> NyMappe() {
+    // A fresh copy of the demo folder, as no run has touched it; with the export's
+    // folders inside it when asked (the catalogue's are Windows shares, refused).
+    std::unique_ptr<sirko::testing::TempFolder> NyMappe(bool medEksport = false) {
         auto mappe = std::make_unique<sirko::testing::TempFolder>("natt");
         fs::copy(mal_->Path(), mappe->Path(), fs::copy_options::recursive);
+        if (medEksport) {
+            Les(*mappe, "UPDATE PARAMETERE SET VERDI = '" + mappe->File("regnskap") +
+                            "' WHERE NAVN = 'DAZIRAZUZSSTI'");
+            Les(*mappe, "UPDATE PARAMETERE SET VERDI = '" + mappe->File("rapporter fra butikk") +
+                            "' WHERE NAVN = 'DAZIRAZUZSSTIPDF'");
+        }
         return mappe;
+    }
+
+    // The files of a folder of the program folder: name and content, or names only.
+    static Rows Filer(const sirko::testing::TempFolder& mappe, const std::string& under,
+                      bool medInnhold = true) {
+        Rows filer;
+        const fs::path sti = mappe.Path() / under;
+        if (!fs::exists(sti)) return filer;
+        for (const auto& fil : fs::directory_iterator(sti)) {
+            if (!fil.is_regular_file()) continue;
+            std::ifstream in(fil.path(), std::ios::binary);
+            std::string innhold(std::istreambuf_iterator<char>(in), {});
+            filer.push_back({fil.path().filename().string(), medInnhold ? innhold : ""});
+        }
+        std::sort(filer.begin(), filer.end());
+        return filer;
+    }
+
+    // How many points a killing test spreads over a run: ZURIDIRAD_DREPEPUNKTER for the
+    // long form, 12 in the suite.
+    static int Drepepunkter() {
+        const char* verdi = std::getenv("ZURIDIRAD_DREPEPUNKTER");
+        return verdi ? std::max(1, std::atoi(verdi)) : 12;
     }
 
     static Rows Les(const sirko::testing::TempFolder& mappe, const std::string& sql) {
@@ -61,7 +95,7 @@ protected:
     static Rows Tilstand(const sirko::testing::TempFolder& mappe) {
         return Les(mappe,
                    "SELECT K.ZNR, substr(K.OPPGJOERFORDATO, 1, 10), K.GODKJENT IS NOT NULL, "
-                   "K.SLETTET IS NOT NULL, "
+                   "K.SLETTET IS NOT NULL, K.XMLGENERERT IS NOT NULL, "
                    "(SELECT COUNT(*) || '/' || SUM(DEBETBELOEP) || '/' || SUM(KREDITBELOEP) FROM "
                    "DAZIRAZUZSOPPGJOERLINJE L WHERE L.ZNR = K.ZNR), "
                    "(SELECT COUNT(*) || '/' || SUM(VERDI1) FROM DAZIRAZUZSOPPGJOERGENFELT G "
@@ -91,12 +125,12 @@ TEST_F(Nattkjoering, AKilledRunAndItsRerunEndWhereAnUninterruptedRunEnds) {
     ASSERT_EQ(forventet.size(), 5u);
     for (const auto& rad : forventet) {
         EXPECT_EQ(rad[2], "1") << rad[1] << " approved";
-        const auto& summer = rad[4];
+        const auto& summer = rad[5];
         const auto a = summer.find('/'), b = summer.rfind('/');
         EXPECT_EQ(summer.substr(a + 1, b - a - 1), summer.substr(b + 1)) << rad[1] << " balanced";
     }
 
-    constexpr int kPunkter = 12;
+    const int kPunkter = Drepepunkter();
     int avbrutt = 0; // kills that stopped the run before its end
     for (int i = 1; i <= kPunkter; ++i) {
         SCOPED_TRACE("killed after " + std::to_string(i) + "/" + std::to_string(kPunkter + 1) +
@@ -146,6 +180,47 @@ TEST_F(Nattkjoering, SettlementsWaitingTooLongAreAnnouncedToTheStaffAsAnEventMes
         }
     EXPECT_NE(melding.find("Ikke eksporterte Dazirazuzsopp"), std::string::npos) << melding;
     EXPECT_NE(melding.find("er godkjent, men IKKE eksportert"), std::string::npos) << melding;
+}
+
+TEST_F(Nattkjoering, AKilledExportShipsEveryFileOnceAndWholeWithItsReport) {
+    auto referanse = NyMappe(true);
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = KjoerProgram("zuridirad", kNatt, Env(*referanse));
+    const auto varighet = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(r.ExitCode, 0) << r.Feil;
+    const Rows db = Tilstand(*referanse);
+    const Rows regnskap = Filer(*referanse, "regnskap");
+    const Rows pdf = Filer(*referanse, "rapporter fra butikk", false);
+    // Days at least DAZIRAZUZBEHANDLINGSTID (2) old are exported: 28.02-02.03.
+    ASSERT_EQ(regnskap.size(), 4u);
+    ASSERT_EQ(pdf.size(), regnskap.size());
+    for (size_t i = 0; i < regnskap.size(); ++i)
+        EXPECT_EQ(fs::path(regnskap[i][0]).replace_extension(".pdf").string(), pdf[i][0]);
+    EXPECT_EQ(Filer(*referanse, "Dazirazuzsoppgjoer"), Rows{}) << "nothing left to ship";
+
+    const int punkter = Drepepunkter();
+    int avbrutt = 0;
+    for (int i = 1; i <= punkter; ++i) {
+        SCOPED_TRACE("killed after " + std::to_string(i) + "/" + std::to_string(punkter + 1) +
+                     " of a run");
+        auto mappe = NyMappe(true);
+        const auto kjoering = StartProgram("zuridirad", kNatt, Env(*mappe));
+        std::this_thread::sleep_for(varighet * i / (punkter + 1));
+        ::kill(kjoering.Pid, SIGKILL);
+        VentPaa(kjoering);
+        // Whatever reached the accounting folder is a whole file as the full run ships it.
+        for (const auto& fil : Filer(*mappe, "regnskap"))
+            EXPECT_NE(std::find(regnskap.begin(), regnskap.end(), fil), regnskap.end()) << fil[0];
+        if (Filer(*mappe, "regnskap") != regnskap) ++avbrutt;
+
+        const auto igjen = KjoerProgram("zuridirad", kNatt, Env(*mappe));
+        ASSERT_EQ(igjen.ExitCode, 0) << igjen.Feil;
+        EXPECT_EQ(Tilstand(*mappe), db);
+        EXPECT_EQ(Filer(*mappe, "regnskap"), regnskap);
+        EXPECT_EQ(Filer(*mappe, "rapporter fra butikk", false), pdf);
+        EXPECT_EQ(Filer(*mappe, "Dazirazuzsoppgjoer"), Rows{});
+    }
+    EXPECT_GT(avbrutt, 0) << "no kill landed before the files were shipped";
 }
 
 } // namespace
