@@ -17,25 +17,6 @@
 
 namespace sirko {
 
-TOppsettDialekt OppsettDialekt(const TDBHelper& dialekt) {
-    if (dialekt.IsMSSQL()) return TOppsettDialekt::MSSQL;
-    return dialekt.IsSQLite() ? TOppsettDialekt::SQLite : TOppsettDialekt::InterBase;
-}
-
-TOppsettmiljoe OppsettmiljoeFraOppstart() {
-    return TOppsettmiljoe{
-        .LagKlasse = DataAccessLayerClass,
-        .HovedDatabase = DatabaseNames[0],
-        .SalgsDatabase = DatabaseNames[1],
-        .Parametere = *ZRBParams,
-        .Logg = *Logg,
-        .ProgramMappe = SirkoApplication().ExePath,
-        .Dialekt = OppsettDialekt(*DBHlpr()),
-        .DBFunksjoner = DBFunksjonerClass,
-    };
-}
-
-// The posting settlement's view of the start-up modules.
 TPosteringsmiljoe PosteringsmiljoeFraOppstart() {
     return TPosteringsmiljoe{
         .LagKlasse = DataAccessLayerClass,
@@ -45,7 +26,7 @@ TPosteringsmiljoe PosteringsmiljoeFraOppstart() {
         .Logg = *Logg,
         .ProgramMappe = SirkoApplication().ExePath,
         .ErMSSQL = UseMSSQL(),
-        .GenFeltDialekt = GenFeltDialekt(*DBHlpr()),
+        .Dialekt = GenFeltDialekt(*DBHlpr()),
         .DBFunksjoner = DBFunksjonerClass,
         .SendMelding =
             [](int type, const std::string& overskrift, const std::string& tekst, int mottaker,

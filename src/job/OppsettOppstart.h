@@ -4,20 +4,13 @@
 #pragma once
 
 #include "JobbLaas.h"
-#include "Oppsettmiljoe.h"
-
 #include "settlement/Posteringsmiljoe.h"
 
 #include <memory>
 
 namespace sirko {
 
-class TDBHelper;
-
-TOppsettDialekt OppsettDialekt(const TDBHelper& dialekt);
-
-TOppsettmiljoe OppsettmiljoeFraOppstart();
-// The same for the posting settlement: the job, the posting data and the export.
+// For the setup units, the job, the posting data and the export alike.
 TPosteringsmiljoe PosteringsmiljoeFraOppstart();
 
 // The store's one-run lock, taken the way the posting job takes it: beside the

@@ -103,7 +103,7 @@ void TDazirazuzSingleton::SingletonExecute() {
 // data's construction does that) and, under version 3 on SQL Server, runs a newer
 // install script with the SQL Server command-line tool.
 void TDazirazuzSingleton::LesInnOppsett() {
-    const TOppsettmiljoe miljoe = OppsettmiljoeFraOppstart();
+    const TOppsettmiljoe miljoe = PosteringsmiljoeFraOppstart();
     TOppsettImport import(
         miljoe,
         [] {
@@ -123,7 +123,7 @@ void TDazirazuzSingleton::OppgraderOppsett() {
                                        "denne butikken; den oppgraderer databasen");
         return;
     }
-    const TOppsettmiljoe miljoe = OppsettmiljoeFraOppstart();
+    const TOppsettmiljoe miljoe = PosteringsmiljoeFraOppstart();
     TDatabaseoppgradering(miljoe).OppgraderOppsett();
 }
 

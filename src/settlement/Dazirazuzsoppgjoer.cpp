@@ -90,7 +90,7 @@ bool TDazirazuzsOppgjoer::GodkjennDazirazuzsOppgjoer(int znr, bool tving) {
 
 bool TDazirazuzsOppgjoer::LagreGenFelt(int znr, TDateTime dag) {
     auto genfelt = LagDazirazuzsOppgjoerGenFelt(miljoe_.LagKlasse, miljoe_.HovedDatabase,
-                                                miljoe_.GenFeltDialekt, miljoe_.DBFunksjoner);
+                                                miljoe_.Dialekt, miljoe_.DBFunksjoner);
     bool harKasse = false;
     try {
         for (int kasse : lager_.KasserMedSalg(dag)) {

@@ -29,7 +29,9 @@ struct TPosteringsmiljoe {
     TLogg& Logg;
     std::string ProgramMappe; // ends with "/"
     bool ErMSSQL = false;
-    TGenFeltDialekt GenFeltDialekt = TGenFeltDialekt::SQLite;
+    // The product behind the main database: the generic field layout and the setup's
+    // statements depend on it.
+    TGenFeltDialekt Dialekt = TGenFeltDialekt::SQLite;
     TDBFunksjonerClass DBFunksjoner;
     TSendMelding SendMelding; // none: nothing is sent
     // The posting file's appversion ("major.minor.release.build"), host (the machine's
