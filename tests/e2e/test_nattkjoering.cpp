@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 namespace {
@@ -200,6 +202,20 @@ TEST_F(Nattkjoering, AKilledExportShipsEveryFileOnceAndWholeWithItsReport) {
 
     const int punkter = Drepepunkter();
     int avbrutt = 0;
+    // Where each kill landed: before the first settlement, while the days were written,
+    // while files and reports were written, while they were shipped, after the end.
+    std::map<std::string, int> faser;
+    const auto fase = [&](const sirko::testing::TempFolder& mappe) -> std::string {
+        const Rows antall =
+            Les(mappe, "SELECT COUNT(*), COUNT(XMLGENERERT) FROM DAZIRAZUZSOPPGJOER");
+        const size_t oppgjort = std::stoul(antall[0][0]), eksportert = std::stoul(antall[0][1]);
+        const size_t sendt = Filer(mappe, "regnskap").size();
+        if (oppgjort == 0) return "1 before any settlement";
+        if (oppgjort < db.size()) return "2 generation";
+        if (eksportert < regnskap.size()) return "3 files and reports";
+        if (sendt < regnskap.size()) return "4 shipping";
+        return "5 after the end";
+    };
     for (int i = 1; i <= punkter; ++i) {
         SCOPED_TRACE("killed after " + std::to_string(i) + "/" + std::to_string(punkter + 1) +
                      " of a run");
@@ -212,6 +228,7 @@ TEST_F(Nattkjoering, AKilledExportShipsEveryFileOnceAndWholeWithItsReport) {
         for (const auto& fil : Filer(*mappe, "regnskap"))
             EXPECT_NE(std::find(regnskap.begin(), regnskap.end(), fil), regnskap.end()) << fil[0];
         if (Filer(*mappe, "regnskap") != regnskap) ++avbrutt;
+        ++faser[fase(*mappe)];
 
         const auto igjen = KjoerProgram("zuridirad", kNatt, Env(*mappe));
         ASSERT_EQ(igjen.ExitCode, 0) << igjen.Feil;
@@ -221,6 +238,8 @@ TEST_F(Nattkjoering, AKilledExportShipsEveryFileOnceAndWholeWithItsReport) {
         EXPECT_EQ(Filer(*mappe, "Dazirazuzsoppgjoer"), Rows{});
     }
     EXPECT_GT(avbrutt, 0) << "no kill landed before the files were shipped";
+    for (const auto& [navn, antall] : faser)
+        std::cout << "kills in phase " << navn << ": " << antall << "\n";
 }
 
 } // namespace
