@@ -46,7 +46,11 @@ void SyncFolder(const std::string& folder) {
 
 std::string WorkingNameOf(const std::string& finalName) {
     const std::filesystem::path path(finalName);
-    return (path.parent_path() / ("." + path.filename().string() + ".skrives")).string();
+    // Appended piece by piece: "." + a temporary string trips a false -Wrestrict in GCC 12.
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".skrives";
+    return (path.parent_path() / name).string();
 }
 
 bool CopyWhole(const std::string& from, const std::string& to) {
