@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <spdlog/spdlog.h>
+
 #include <xcb/xcb.h>
 
 #include <clocale>
@@ -19,6 +21,24 @@ namespace {
 std::string MiljoeVariabel(const char* navn) {
     const char* v = std::getenv(navn);
     return v != nullptr ? v : "";
+}
+
+// Qt's own remarks (a missing XDG_RUNTIME_DIR under cron, font fallbacks) belong in the
+// diagnostic log, not on the standard error that the scheduler mails to the staff.
+void QtMelding(QtMsgType type, const QMessageLogContext&, const QString& tekst) {
+    const std::string t = "Qt: " + tekst.toStdString();
+    switch (type) {
+    case QtDebugMsg:
+    case QtInfoMsg:
+        spdlog::debug(t);
+        break;
+    case QtWarningMsg:
+        spdlog::warn(t);
+        break;
+    default:
+        spdlog::error(t);
+        break;
+    }
 }
 
 // `plattform` empty: QT_QPA_PLATFORM or Qt's default decides. A given platform
@@ -35,6 +55,7 @@ void LagApplikasjon(const char* plattform) {
         argv[2] = plattformNavn.data();
         argc = 3;
     }
+    qInstallMessageHandler(QtMelding);
     // Never freed: Qt's own statics must outlive every report object of the process.
     new QApplication(argc, argv);
     // Qt sets the whole C locale from the environment. Numbers are read and written
