@@ -17,8 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export ZURIDIRAD_NOW="2024-03-05 00:30:00"
 
-now() { date +%s.%N; }
-median() { tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. "$(dirname "$0")/support/tid.sh"
 
 # The seed: one day of the demo store with the delivered definitions imported.
 SIRKO_PROGRAMDIR="$work/seed/" "$bin/demobutikk" --dager 1 --bonger "$receipts" \

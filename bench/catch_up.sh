@@ -16,8 +16,7 @@ trap 'rm -rf "$work"' EXIT
 export ZURIDIRAD_NOW="2024-03-05 00:30:00"
 export SIRKO_PROGRAMDIR="$work/"
 
-now() { date +%s.%N; }
-median() { tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. "$(dirname "$0")/support/tid.sh"
 
 "$bin/demobutikk" --dager 1826 --bonger 3 --siste 04.03.2024 >/dev/null
 # Every calendar day with a receipt gets its settlement, approved and exported.

@@ -18,8 +18,7 @@ trap 'rm -rf "$work"' EXIT
 export ZURIDIRAD_NOW="2024-02-15 00:30:00" QT_HASH_SEED=0
 seed="$work/seed/"
 
-now() { date +%s.%N; }
-median() { tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. "$(dirname "$0")/support/tid.sh"
 
 # The store: master data of the demo store, the delivered definitions imported, and
 # 31 approved settlements of January with 200 lines each over three sales points.

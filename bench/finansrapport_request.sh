@@ -24,8 +24,7 @@ trap 'rm -rf "$work"' EXIT
 export ZURIDIRAD_NOW="2024-01-31 12:00:00" QT_HASH_SEED=0
 store="$work/store/"
 
-now() { date +%s.%N; }
-median() { tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. "$(dirname "$0")/support/tid.sh"
 timed() {
     start=$(now)
     SIRKO_PROGRAMDIR="$store" "$bin/finansrapport" "$@" >/dev/null 2>"$work/stderr" ||

@@ -14,8 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export ZURIDIRAD_NOW="2024-03-05 00:30:00"
 
-now() { date +%s.%N; }
-median() { tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+. "$(dirname "$0")/support/tid.sh"
 
 # The dumps the baseline replays.
 SIRKO_PROGRAMDIR="$work/seed/" "$bin" -ZURIDIRAD

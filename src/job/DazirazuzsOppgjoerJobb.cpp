@@ -118,9 +118,7 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
 }
 
 void TDazirazuzsOppgjoerJobb::GodkjennForDato(TDazirazuzsOppgjoer& oppgjoer, TDateTime dato) {
-    TTallAnalyse analyse(miljoe_.LagKlasse, miljoe_.HovedDatabase, miljoe_.SalgsDatabase,
-                         miljoe_.Parametere);
-    if (analyse.BongBetalingsmidler(dato) == Currency()) return;
+    if (oppgjoer.Analyse().BongBetalingsmidler(dato) == Currency()) return;
     auto ugodkjente = Hovedlag().OpenQueryParams(jobbsql::kUgodkjenteForDato, {{Dato(dato)}});
     for (ugodkjente->First(); !ugodkjente->Eof(); ugodkjente->Next()) {
         const int znr = ugodkjente->FieldByName("ZNR").AsInteger();

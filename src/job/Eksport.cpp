@@ -20,10 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kGodkjenteUeksporterte =
-    "SELECT ZNR, OPPGJOERFORDATO FROM DAZIRAZUZSOPPGJOER WHERE (GODKJENT is not NULL) AND "
-    "(XMLGENERERT is NULL) AND (SLETTET IS NULL) ORDER BY ZNR";
-
 // The shipped pattern QYDazirazuz*.xml.
 bool ErPosteringsfil(const std::string& navn) {
     return navn.size() >= 15 && navn.starts_with("QYDazirazuz") && navn.ends_with(".xml");
@@ -98,12 +94,8 @@ int TDazirazuzsEksport::EksporterGodkjente(TDazirazuzsOppgjoer& oppgjoer,
     if (miljoe_.Parametere.ReadBoolean("DAZIRAZUZTESTMODUS")) return 0;
     const std::string pdfMappe = AbsoluttMappe(miljoe_.Parametere.ReadString("DAZIRAZUZSSTIPDF"));
     const int behandlingstid = miljoe_.Parametere.ReadInteger("DAZIRAZUZBEHANDLINGSTID");
-    auto hovedlag = miljoe_.LagKlasse(miljoe_.HovedDatabase);
-    auto rader = hovedlag->OpenQuery(kGodkjenteUeksporterte);
     int antall = 0;
-    for (rader->First(); !rader->Eof(); rader->Next()) {
-        const int znr = rader->FieldByName("ZNR").AsInteger();
-        const TDateTime dato = rader->FieldByName("OPPGJOERFORDATO").AsDateTime();
+    for (const auto& [znr, dato] : oppgjoer.Lager().GodkjenteUeksporterte()) {
         if (std::floor(Now() - dato) < behandlingstid) continue; // waits for a later run
         try {
             Info("Zuridirad.exe: Eksporterer znr " + std::to_string(znr) + " til " + mappe);

@@ -17,6 +17,16 @@
 
 namespace sirko {
 
+namespace {
+
+// The machine's address is looked up once per run (it reads the adapter list).
+const std::string& NettverksadresseEnGang() {
+    static const std::string adresse = ChosenIpAddress();
+    return adresse;
+}
+
+} // namespace
+
 TPosteringsmiljoe PosteringsmiljoeFraOppstart() {
     return TPosteringsmiljoe{
         .LagKlasse = DataAccessLayerClass,
@@ -32,7 +42,7 @@ TPosteringsmiljoe PosteringsmiljoeFraOppstart() {
             [](int type, const std::string& overskrift, const std::string& tekst, int mottaker,
                int avsender) { SendMelding(type, overskrift, tekst, 0, avsender, mottaker); },
         .Programversjon = GetVersionString(),
-        .Nettverksadresse = ChosenIpAddress(),
+        .Nettverksadresse = NettverksadresseEnGang(),
         .Maskinnavn = GetComputerNameText(),
     };
 }

@@ -182,13 +182,8 @@ int KjoerFinansrapport(const std::vector<std::string>& argumenter, std::ostream&
         return 2;
     }
 
-    std::unique_ptr<TFinansrapportOppstart> oppstart;
-    try {
-        oppstart = std::make_unique<TFinansrapportOppstart>();
-    } catch (const std::exception& e) {
-        feil << "finansrapport: databasene kunne ikke åpnes: " << e.what() << "\n";
-        return 1;
-    }
+    const auto oppstart = TFinansrapportOppstart::Aapne(feil);
+    if (!oppstart) return 1;
     TLogg& logg = oppstart->Logg();
     TZRBParams& parametere = oppstart->Parametere();
     const std::string& programMappe = oppstart->ProgramMappe();

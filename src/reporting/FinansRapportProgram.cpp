@@ -30,19 +30,23 @@ TFinansrapportOppstart::TFinansrapportOppstart() {
 
 TFinansrapportOppstart::~TFinansrapportOppstart() = default;
 
+std::unique_ptr<TFinansrapportOppstart> TFinansrapportOppstart::Aapne(std::ostream& feil) {
+    try {
+        return std::make_unique<TFinansrapportOppstart>();
+    } catch (const std::exception& e) {
+        feil << "finansrapport: databasene kunne ikke åpnes: " << e.what() << "\n";
+        return nullptr;
+    }
+}
+
 TRapportMiljoe TFinansrapportOppstart::Miljoe() {
     return TRapportMiljoe{DataAccessLayerClass, &parametere_, &logg_, programMappe_,
                           DBHlpr()->IsMSSQL()};
 }
 
 int KjoerRapportForespoersel(const std::string& linje, std::ostream& ut, std::ostream& feil) {
-    std::unique_ptr<TFinansrapportOppstart> oppstart;
-    try {
-        oppstart = std::make_unique<TFinansrapportOppstart>();
-    } catch (const std::exception& e) {
-        feil << "finansrapport: databasene kunne ikke åpnes: " << e.what() << "\n";
-        return 1;
-    }
+    const auto oppstart = TFinansrapportOppstart::Aapne(feil);
+    if (!oppstart) return 1;
     try {
         const TRapportForespoersel f = LesRapportForespoersel(linje);
         TdmFinansRapportDefinisjoner(DataAccessLayerClass, oppstart->ProgramMappe(),
@@ -69,13 +73,8 @@ int KjoerRapportVindu(std::ostream& feil) {
         feil << "finansrapport: " << e.what() << "\n";
         return 1;
     }
-    std::unique_ptr<TFinansrapportOppstart> oppstart;
-    try {
-        oppstart = std::make_unique<TFinansrapportOppstart>();
-    } catch (const std::exception& e) {
-        feil << "finansrapport: databasene kunne ikke åpnes: " << e.what() << "\n";
-        return 1;
-    }
+    const auto oppstart = TFinansrapportOppstart::Aapne(feil);
+    if (!oppstart) return 1;
     TdmFinansRapportDefinisjoner(DataAccessLayerClass, oppstart->ProgramMappe(), &oppstart->Logg())
         .ImporterDefinisjoner();
     TfrmFinansOppgjoerRapport vindu(oppstart->Miljoe());

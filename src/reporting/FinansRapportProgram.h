@@ -25,6 +25,8 @@ class TFinansrapportOppstart {
 public:
     TFinansrapportOppstart();
     ~TFinansrapportOppstart();
+    // The start-up, or null with one line on feil when the databases cannot be opened.
+    static std::unique_ptr<TFinansrapportOppstart> Aapne(std::ostream& feil);
     TFinansrapportOppstart(const TFinansrapportOppstart&) = delete;
     TFinansrapportOppstart& operator=(const TFinansrapportOppstart&) = delete;
 

@@ -326,6 +326,14 @@ bool TDazirazuzsOppgjoerLager::GodkjennDazirazuzsOppgjoer(
     return false;
 }
 
+std::vector<std::pair<int, TDateTime>> TDazirazuzsOppgjoerLager::GodkjenteUeksporterte() {
+    std::vector<std::pair<int, TDateTime>> oppgjoer;
+    auto rader = hovedlag_.OpenQuery(sql::kGodkjenteUeksporterte);
+    for (rader->First(); !rader->Eof(); rader->Next())
+        oppgjoer.emplace_back(rader->Fields(0).AsInteger(), rader->Fields(1).AsDateTime());
+    return oppgjoer;
+}
+
 void TDazirazuzsOppgjoerLager::MarkerEksportert(int znr, TDateTime tidspunkt) {
     hovedlag_.ExecSQLParams(sql::kMarkerEksportert, {{Dato(tidspunkt), znr}});
 }

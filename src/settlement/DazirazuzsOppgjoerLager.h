@@ -103,6 +103,8 @@ public:
     bool GodkjennDazirazuzsOppgjoer(int znr, bool tving, bool verifiserTall,
                                     const std::function<bool(TDateTime dag)>& tallErGodkjent,
                                     std::vector<std::string>& meldinger);
+    // The live settlements approved and not yet exported, by ZNR: number and day.
+    std::vector<std::pair<int, TDateTime>> GodkjenteUeksporterte();
     void MarkerEksportert(int znr, TDateTime tidspunkt);
 
     // What the posting file of a settlement says, gathered from the store; the program

@@ -27,6 +27,9 @@ inline constexpr const char* kSlettGenFelt = "delete from konteringsoppgjoergenf
 inline constexpr const char* kSlettHode = "DELETE FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :ZNR";
 inline constexpr const char* kGodkjenn =
     "UPDATE DAZIRAZUZSOPPGJOER SET GODKJENT = :dato WHERE ZNR = :ZNR";
+inline constexpr const char* kGodkjenteUeksporterte =
+    "SELECT ZNR, OPPGJOERFORDATO FROM DAZIRAZUZSOPPGJOER WHERE (GODKJENT is not NULL) AND "
+    "(XMLGENERERT is NULL) AND (SLETTET IS NULL) ORDER BY ZNR";
 inline constexpr const char* kMarkerEksportert =
     "UPDATE DAZIRAZUZSOPPGJOER SET XMLGENERERT = :dato WHERE ZNR = :ZNR";
 inline constexpr const char* kMarkerSlettet =

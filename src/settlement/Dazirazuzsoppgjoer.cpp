@@ -20,6 +20,8 @@ TDazirazuzsOppgjoer::TDazirazuzsOppgjoer(const TPosteringsmiljoe& miljoe,
       lager_(hovedlag, salgslag, miljoe.Logg),
       dazirazuzsnavn_(miljoe.Parametere.ReadString("DAZIRAZUZSNAVN")) {}
 
+TDazirazuzsOppgjoer::~TDazirazuzsOppgjoer() = default;
+
 void TDazirazuzsOppgjoer::EksporterOppgjoer(int znr, const std::string& mappe) {
     if (miljoe_.Parametere.ReadBoolean("DAZIRAZUZTESTMODUS")) return;
     SkrivPosteringsfil(znr, mappe);
@@ -65,11 +67,7 @@ int TDazirazuzsOppgjoer::ForetaDazirazuzsoppgjoer(const TClientDataSet& data, bo
     oppgjoer.LagreGenFelt = [this, dag](int znr) { return LagreGenFelt(znr, dag); };
     oppgjoer.Tving = tving;
     oppgjoer.VerifiserTall = VerifiserTall;
-    {
-        TTallAnalyse analyse(miljoe_.LagKlasse, miljoe_.HovedDatabase, miljoe_.SalgsDatabase,
-                             miljoe_.Parametere);
-        oppgjoer.Toleranse = analyse.GodkjentAvvik();
-    }
+    oppgjoer.Toleranse = Analyse().GodkjentAvvik();
     oppgjoer.TallErGodkjent = [this](TDateTime d) { return TallErGodkjent(d); };
 
     try {
@@ -119,9 +117,7 @@ bool TDazirazuzsOppgjoer::LagreGenFelt(int znr, TDateTime dag) {
 void TDazirazuzsOppgjoer::LagreBetalingsmiddeltall(TBaseOppgjoerGenFelt& genfelt, int znr,
                                                    TDateTime dag) {
     try {
-        TTallAnalyse analyse(miljoe_.LagKlasse, miljoe_.HovedDatabase, miljoe_.SalgsDatabase,
-                             miljoe_.Parametere);
-        const auto tall = analyse.HentTall(dag);
+        const auto tall = Analyse().HentTall(dag);
         // VERDI1 is a floating-point column: the totals are figures to compare, not postings.
         genfelt.LagreVerdiMedData(kGenFeltBongBetalingsmidler, znr, "", "",
                                   tall->BongSum.ToDouble());
@@ -136,9 +132,14 @@ void TDazirazuzsOppgjoer::LagreBetalingsmiddeltall(TBaseOppgjoerGenFelt& genfelt
 }
 
 bool TDazirazuzsOppgjoer::TallErGodkjent(TDateTime dag) {
-    TTallAnalyse analyse(miljoe_.LagKlasse, miljoe_.HovedDatabase, miljoe_.SalgsDatabase,
-                         miljoe_.Parametere);
-    return analyse.ErGodkjent(dag);
+    return Analyse().ErGodkjent(dag);
+}
+
+TTallAnalyse& TDazirazuzsOppgjoer::Analyse() {
+    if (!analyse_)
+        analyse_ = std::make_unique<TTallAnalyse>(miljoe_.LagKlasse, miljoe_.HovedDatabase,
+                                                  miljoe_.SalgsDatabase, miljoe_.Parametere);
+    return *analyse_;
 }
 
 void TDazirazuzsOppgjoer::SendIkkeGodkjentMelding() {

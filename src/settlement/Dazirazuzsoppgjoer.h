@@ -19,12 +19,17 @@
 
 namespace sirko {
 
+class TTallAnalyse;
+
 class TDazirazuzsOppgjoer {
 public:
     // Borrows the two layers (main and sales database). Reads DAZIRAZUZSNAVN, which
     // decides the layout of the posting files.
     TDazirazuzsOppgjoer(const TPosteringsmiljoe& miljoe, TDataAccessLayer& hovedlag,
                         TDataAccessLayer& salgslag);
+    ~TDazirazuzsOppgjoer();
+    TDazirazuzsOppgjoer(const TDazirazuzsOppgjoer&) = delete;
+    TDazirazuzsOppgjoer& operator=(const TDazirazuzsOppgjoer&) = delete;
 
     // The day's folded posting data, owned by the caller; an empty report name means
     // the definition DAZIRAZUZSNAVN names.
@@ -62,6 +67,9 @@ public:
     std::string Katalog;
     const std::vector<std::string>& Meldinger() const { return meldinger_; }
     TDazirazuzsOppgjoerLager& Lager() { return lager_; }
+    // The figure check of the object's days: made once, on first use (it reads its
+    // parameters and opens its layers when made).
+    TTallAnalyse& Analyse();
 
 private:
     bool LagreGenFelt(int znr, TDateTime dag);
@@ -74,6 +82,7 @@ private:
     std::vector<std::string> meldinger_;
     std::string dazirazuzsnavn_;
     std::string sisteFil_;
+    std::unique_ptr<TTallAnalyse> analyse_;
 };
 
 } // namespace sirko
