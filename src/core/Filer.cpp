@@ -44,6 +44,27 @@ void SyncFolder(const std::string& folder) {
     Sync(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
 }
 
+void WriteFileBytes(const std::string& file, std::string_view bytes) {
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) FailOn("Kan ikke opprette filen", file, errno);
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            close(fd);
+            FailOn("Kan ikke skrive filen", file, error);
+        }
+        written += static_cast<size_t>(n);
+    }
+    // A full disk may only show when the data reaches it.
+    const int rc = fsync(fd);
+    const int error = errno;
+    if (close(fd) != 0 && rc == 0) FailOn("Kan ikke skrive filen", file, errno);
+    if (rc != 0) FailOn("Kan ikke skrive filen", file, error);
+}
+
 std::string WorkingNameOf(const std::string& finalName) {
     const std::filesystem::path path(finalName);
     // Appended piece by piece: "." + a temporary string trips a false -Wrestrict in GCC 12.

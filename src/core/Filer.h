@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace sirko {
 
@@ -28,6 +29,10 @@ std::string WorkingNameOf(const std::string& finalName);
 // nothing is changed and the working copy is removed). Raises EInOutError for any
 // failure (a full disk, a missing or unwritable folder); no working copy stays behind.
 bool CopyWhole(const std::string& from, const std::string& to);
+
+// Writes `bytes` as the whole content of `file` (created or emptied) and syncs it. Raises
+// EInOutError naming the file and the system's own cause ("No space left on device").
+void WriteFileBytes(const std::string& file, std::string_view bytes);
 
 // Gives the file `from` the name `to` in one step, replacing a file of that name, and
 // then syncs the folder of `to`, so that after a crash the folder holds either the old

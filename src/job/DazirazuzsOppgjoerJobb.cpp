@@ -7,6 +7,7 @@
 #include "core/Text.h"
 #include "engine/TallAnalyse.h"
 #include "services/Loggdm.h"
+#include "services/ParameterKatalog.h"
 #include "services/ParametereDM.h"
 #include "settlement/DataKontroll.h"
 #include "settlement/Dazirazuzsoppgjoer.h"
@@ -32,6 +33,13 @@ std::string DatoTekst(TDateTime dato) {
 
 // The window when the sales database cannot say when its first receipt was.
 constexpr int kStandardVindu = 45;
+
+// Where the missing-day scan has found every earlier day settled or without receipts,
+// so that a night's scan starts there rather than at the store's first receipt: the
+// closed days of the store's history are not looked at again every night.
+constexpr const char* kKontrollertTil = "DAZIRAZUZKONTROLLERTTIL";
+// Days before that mark that are still looked at, for receipts a till sends late.
+constexpr int kEtterslep = 7;
 
 } // namespace
 
@@ -64,6 +72,16 @@ void TDazirazuzsOppgjoerJobb::HentJobboppsett(const std::string& innstillinger) 
     Oppsett = LesJobboppsett(innstillinger, Now());
 }
 
+TDateTime TDazirazuzsOppgjoerJobb::SalgsdoegnetSlutter(TDateTime dato) {
+    if (!doegnforskyvning_) doegnforskyvning_ = miljoe_.Parametere.ReadInteger("DOGNFORSKYVNING");
+    return DateOf(dato) + 1 + *doegnforskyvning_ / 24.0;
+}
+
+int TDazirazuzsOppgjoerJobb::AntallBonger(TDateTime dag) {
+    auto antall = Salgslag().OpenQueryParams(jobbsql::kAntallBonger, {{Dato(dag), Dato(dag + 1)}});
+    return antall->IsEmpty() ? 0 : static_cast<int>(antall->Fields(0).AsInteger());
+}
+
 void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
     const TDateTime d = DateOf(dato);
     Info("Zuridirad.exe: UtfoerJobb " + DatoTekst(d));
@@ -77,8 +95,16 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
         Info("Zuridirad.exe: Konterer ikke fremtidig dato " + DatoTekst(d));
         return;
     }
-    auto antall = Salgslag().OpenQueryParams(jobbsql::kAntallBonger, {{Dato(d), Dato(d + 1)}});
-    if (antall->IsEmpty() || antall->Fields(0).AsInteger() == 0) {
+    // Yesterday before its business day is over would be settled from half its data.
+    // Said once per run, however many passes meet the day.
+    const TDateTime slutt = SalgsdoegnetSlutter(d);
+    if (Now() < slutt) {
+        if (ikkeOver_.insert(Dagnummer(d)).second)
+            Info("Zuridirad.exe: Konterer ikke " + DatoTekst(d) + " før salgsdøgnet er over " +
+                 FormatDateTime("dd.mm.yyyy hh:nn", slutt));
+        return;
+    }
+    if (AntallBonger(d) == 0) {
         Info("Zuridirad.exe: Ingen bonger");
         return;
     }
@@ -170,15 +196,66 @@ void TDazirazuzsOppgjoerJobb::SjekkDazirazuzsOppgjoer() {
     }
 
     // Days without a settlement. Without any receipt there is nothing to catch up.
-    if (!harBonger) return;
+    if (harBonger) SettManglendeDager(fra, behandlet);
+}
+
+// Goes through the days from the mark (or the window's start) to the last business day
+// that is over. A day without receipts is not missing and is passed in silence; a day
+// with receipts and no settlement is settled. The mark moves past every day found
+// settled or empty, and stops at the first that is not, which the next night tries again.
+void TDazirazuzsOppgjoerJobb::SettManglendeDager(TDateTime fra, const std::set<int>& behandlet) {
+    int foersteDag = Dagnummer(fra);
+    std::optional<int> merke;
+    if (miljoe_.Parametere.ParamExists(kKontrollertTil)) {
+        const std::string verdi = Trim(miljoe_.Parametere.ReadRawValue(kKontrollertTil));
+        if (auto dato = TryStrToDateTime(verdi)) {
+            merke = Dagnummer(*dato);
+            foersteDag = std::max(foersteDag, *merke - kEtterslep);
+        }
+    }
+    // The last day whose business day is over (day 0 ends as long after its date as
+    // every other day does).
+    const int sisteDag = Dagnummer(Now() - SalgsdoegnetSlutter(0));
+
     std::set<int> oppgjort;
     {
-        auto dager = Hovedlag().OpenQueryParams(jobbsql::kOppgjorteDager, {{Dato(fra)}});
+        auto dager = Hovedlag().OpenQueryParams(jobbsql::kOppgjorteDager,
+                                                {{Dato(static_cast<TDateTime>(foersteDag))}});
         for (dager->First(); !dager->Eof(); dager->Next())
             oppgjort.insert(Dagnummer(dager->Fields(0).AsDateTime()));
     }
-    for (int dag = Dagnummer(fra); dag <= Dagnummer(idag); ++dag)
-        if (!behandlet.count(dag) && !oppgjort.count(dag)) UtfoerJobbForDato(dag);
+    const auto harOppgjoer = [this](int dag) {
+        return !Hovedlag()
+                    .OpenQueryParams(jobbsql::kOppgjoerForDato,
+                                     {{Dato(static_cast<TDateTime>(dag))}})
+                    ->IsEmpty();
+    };
+
+    int nyttMerke = foersteDag;
+    bool ubrutt = true;
+    for (int dag = foersteDag; dag <= sisteDag; ++dag) {
+        bool ferdig = oppgjort.count(dag) > 0;
+        if (!ferdig) {
+            if (AntallBonger(dag) == 0) {
+                ferdig = true;
+            } else {
+                if (!behandlet.count(dag)) UtfoerJobbForDato(dag);
+                ferdig = harOppgjoer(dag);
+            }
+        }
+        if (ferdig && ubrutt)
+            nyttMerke = dag + 1;
+        else
+            ubrutt = false;
+    }
+    if (merke && *merke >= nyttMerke) return;
+    const std::string tekst = DatoTekst(nyttMerke);
+    if (!miljoe_.Parametere.ParamExists(kKontrollertTil))
+        miljoe_.Parametere.CreateParam(ptString, kKontrollertTil, tekst,
+                                       "Konteringens kontroll av manglende dager er til", 10,
+                                       "Kontering kontrollert til");
+    else
+        miljoe_.Parametere.WriteString(kKontrollertTil, tekst);
 }
 
 TDateTime TDazirazuzsOppgjoerJobb::Maksdato() {

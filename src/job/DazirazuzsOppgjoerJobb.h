@@ -2,7 +2,9 @@
 // catches up: rebuilds unapproved settlements, re-settles days whose cashier or day
 // settlements changed, settles days that have none, and finally tells the staff about
 // settlements that have waited too long for export. Each day is generated, checked and
-// approved by the settlement object as one all-or-nothing unit.
+// approved by the settlement object as one all-or-nothing unit. A day is settled only
+// once its business day is over: DOGNFORSKYVNING hours into the next day, when the
+// last kiosk receipt that belongs to it has been rung up.
 #pragma once
 
 #include "BaseTidsstyrtJobb.h"
@@ -11,6 +13,8 @@
 #include "core/DateTime.h"
 #include "settlement/Posteringsmiljoe.h"
 
+#include <optional>
+#include <set>
 #include <string>
 
 namespace sirko {
@@ -28,14 +32,20 @@ public:
     void GenererMeldingOmUsendteOppgjoer();
     TDateTime Maksdato();
     void GodkjennForDato(TDazirazuzsOppgjoer& oppgjoer, TDateTime dato);
+    // The moment the business day of a date is over.
+    TDateTime SalgsdoegnetSlutter(TDateTime dato);
 
     std::string Rapportnavn;
     TJobboppsett Oppsett;
 
 private:
     void Info(const std::string& tekst);
+    int AntallBonger(TDateTime dag);
+    void SettManglendeDager(TDateTime fra, const std::set<int>& behandlet);
 
     const TPosteringsmiljoe& miljoe_;
+    std::optional<int> doegnforskyvning_;
+    std::set<int> ikkeOver_; // days met in this run whose business day is not over
 };
 
 } // namespace sirko

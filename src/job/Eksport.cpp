@@ -52,12 +52,13 @@ void TDazirazuzsEksport::Feil(const std::string& tekst) {
     miljoe_.Logg.LogError(kModulKontering, tekst);
 }
 
-std::string TDazirazuzsEksport::Mappeparameter(const char* navn, const std::string& hva) {
+std::string TDazirazuzsEksport::Mappeparameter(const char* navn, const std::string& hva,
+                                               const std::string& foelge) {
     const std::string verdi = miljoe_.Parametere.ReadString(navn);
     const std::string mappe = AbsoluttMappe(verdi);
     if (mappe.empty())
         Feil(std::string("Zuridirad.exe: Parameteren ") + navn + " må være en absolutt mappe (" +
-             hva + "), men er '" + verdi + "'; ingenting eksporteres før den er satt");
+             hva + "), men er '" + verdi + "'; " + foelge);
     return mappe;
 }
 
@@ -71,15 +72,16 @@ void TDazirazuzsEksport::Eksporter() {
         return;
     }
 
-    // Stage one needs the PDF folder: a settlement is marked exported only with its report.
-    if (!Mappeparameter("DAZIRAZUZSSTIPDF", "PDF-rapportene").empty()) {
+    {
         auto hovedlag = miljoe_.LagKlasse(miljoe_.HovedDatabase);
         auto salgslag = miljoe_.LagKlasse(miljoe_.SalgsDatabase);
         TDazirazuzsOppgjoer oppgjoer(miljoe_, *hovedlag, *salgslag);
         EksporterGodkjente(oppgjoer, XmlMappe());
     }
+    SkrivVentendePdf();
 
-    const std::string regnskap = Mappeparameter("DAZIRAZUZSSTI", "regnskapets mappe");
+    const std::string regnskap = Mappeparameter("DAZIRAZUZSSTI", "regnskapets mappe",
+                                                "ingen posteringsfil sendes før den er satt");
     if (regnskap.empty()) return;
     try {
         const int antall = SendFiler(regnskap);
@@ -92,21 +94,24 @@ void TDazirazuzsEksport::Eksporter() {
 int TDazirazuzsEksport::EksporterGodkjente(TDazirazuzsOppgjoer& oppgjoer,
                                            const std::string& mappe) {
     if (miljoe_.Parametere.ReadBoolean("DAZIRAZUZTESTMODUS")) return 0;
-    const std::string pdfMappe = AbsoluttMappe(miljoe_.Parametere.ReadString("DAZIRAZUZSSTIPDF"));
     const int behandlingstid = miljoe_.Parametere.ReadInteger("DAZIRAZUZBEHANDLINGSTID");
     int antall = 0;
     for (const auto& [znr, dato] : oppgjoer.Lager().GodkjenteUeksporterte()) {
         if (std::floor(Now() - dato) < behandlingstid) continue; // waits for a later run
         try {
             Info("Zuridirad.exe: Eksporterer znr " + std::to_string(znr) + " til " + mappe);
-            // The file and its report first, the mark last: a run stopped in between
-            // writes both again, under the same names.
+            // The moment of the export, taken once: the settlement is stamped with it and
+            // its report, written after the stamp, prints it.
+            const TDateTime eksportert = Now();
+            // The file, then the note of its report, then the mark: a run stopped in
+            // between writes the file again under the same name, and a stamped
+            // settlement always has its report written or waiting.
             oppgjoer.SkrivPosteringsfil(znr, mappe);
             const std::string fil = oppgjoer.SisteFil();
             Info("Zuridirad.exe: Eksportert " + fil + " til " + mappe);
-            Info("Zuridirad.exe: Skriver ut PDF");
-            SkrivUtPDF(pdfMappe, fs::path(fil).filename().string(), dato);
-            oppgjoer.Lager().MarkerEksportert(znr, Now());
+            NoterVentendePdf(znr, dato,
+                             fs::path(fil).replace_extension(".pdf").filename().string());
+            oppgjoer.Lager().MarkerEksportert(znr, eksportert);
             ++antall;
         } catch (const std::exception& e) {
             throw Exception(Format("Klarte ikke å eksportere konteringsoppgjøret for ZNR %d\r\n"
@@ -117,15 +122,63 @@ int TDazirazuzsEksport::EksporterGodkjente(TDazirazuzsOppgjoer& oppgjoer,
     return antall;
 }
 
-void TDazirazuzsEksport::SkrivUtPDF(const std::string& pdfMappe, const std::string& filnavn,
-                                    TDateTime dato) {
+// The note is the settlement's number, its day and the report's file name, written whole.
+void TDazirazuzsEksport::NoterVentendePdf(int znr, TDateTime dato, const std::string& pdfNavn) {
+    fs::create_directories(PdfVenterMappe());
+    const std::string navn = PdfVenterMappe() + std::to_string(znr) + ".venter";
+    const std::string innhold =
+        std::to_string(znr) + "\n" + FormatDateTime("dd.mm.yyyy", dato) + "\n" + pdfNavn + "\n";
+    const std::string arbeidsnavn = WorkingNameOf(navn);
+    WriteFileBytes(arbeidsnavn, innhold);
+    RenameReplacing(arbeidsnavn, navn);
+}
+
+int TDazirazuzsEksport::SkrivVentendePdf() {
+    std::vector<fs::path> noter;
+    std::error_code ec;
+    for (const auto& fil : fs::directory_iterator(PdfVenterMappe(), ec))
+        if (fil.path().extension() == ".venter") noter.push_back(fil.path());
+    if (noter.empty()) return 0;
+    std::sort(noter.begin(), noter.end());
+
+    const std::string pdfMappe = Mappeparameter(
+        "DAZIRAZUZSSTIPDF", "PDF-rapportene",
+        std::to_string(noter.size()) + " PDF-rapporter venter og skrives når den er satt");
+    if (pdfMappe.empty()) return 0;
+    int antall = 0;
+    for (const fs::path& note : noter) {
+        std::ifstream inn(note);
+        std::string znrTekst, datoTekst, pdfNavn;
+        std::getline(inn, znrTekst);
+        std::getline(inn, datoTekst);
+        std::getline(inn, pdfNavn);
+        const auto znr = TryStrToInt(znrTekst);
+        const auto dato = TryStrToDateTime(datoTekst);
+        if (!znr || !dato || pdfNavn.empty()) {
+            Feil("Zuridirad.exe: Ugyldig notat om ventende PDF-rapport " + note.string() +
+                 "; det blir liggende");
+            continue;
+        }
+        Info("Zuridirad.exe: Skriver ut PDF");
+        if (!SkrivUtPDF(pdfMappe, static_cast<int>(*znr), pdfNavn, *dato)) continue;
+        fs::remove(note);
+        ++antall;
+    }
+    SyncFolder(PdfVenterMappe());
+    return antall;
+}
+
+bool TDazirazuzsEksport::SkrivUtPDF(const std::string& pdfMappe, int znr,
+                                    const std::string& pdfNavn, TDateTime dato) {
     try {
-        const std::string pdf = fs::path(filnavn).replace_extension(".pdf").string();
-        skrivPdf_(pdfMappe, pdf, dato);
+        skrivPdf_(pdfMappe, pdfNavn, dato);
+        return true;
     } catch (const std::exception& e) {
-        miljoe_.Logg.LogError(kModulProgram,
-                              Format("Feilet ved PDF eksport av konteringsoppgjør. Feil: %s",
-                                     {std::string(e.what())}));
+        miljoe_.Logg.LogError(
+            kModulProgram, Format("Feilet ved PDF eksport av konteringsoppgjør. Feil: ZNR %d, %s i "
+                                  "DAZIRAZUZSSTIPDF %s: %s; rapporten skrives ved neste kjøring",
+                                  {znr, pdfNavn, pdfMappe, std::string(e.what())}));
+        return false;
     }
 }
 

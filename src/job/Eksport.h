@@ -1,9 +1,13 @@
 // The export of approved posting settlements, in two stages. Stage one writes the
-// posting file and the PDF posting report of every approved settlement that has waited
-// its processing time, and only then marks it exported. Stage two ships the posting
-// files waiting in the XML folder to the accounting folder and archives them; a file
-// leaves the XML folder only once it is safely in the accounting folder and archived,
-// so a failure or a killed run leaves it for the next run, never half shipped.
+// posting file of every approved settlement that has waited its processing time, notes
+// its PDF posting report as waiting, marks it exported, and then writes the waiting
+// reports. A report that cannot be written (a PDF folder not set up, full or read-only,
+// a missing report definition) never holds the posting back: its note stays, and every
+// later run writes it once it can, so no exported settlement stays without its report.
+// Stage two ships the posting files waiting in the XML folder to the accounting folder
+// and archives them; a file leaves the XML folder only once it is safely in the
+// accounting folder and archived, so a failure or a killed run leaves it for the next
+// run, never half shipped.
 #pragma once
 
 #include "core/DateTime.h"
@@ -36,13 +40,20 @@ public:
     // Stage two; answers how many files were shipped and archived.
     int SendFiler(const std::string& regnskapsmappe);
 
+    // Writes the waiting PDF posting reports; answers how many were written.
+    int SkrivVentendePdf();
+
     std::string XmlMappe() const { return miljoe_.ProgramMappe + "Dazirazuzsoppgjoer/"; }
     std::string ArkivMappe() const { return XmlMappe() + "prosessert/"; }
+    // One note per exported settlement whose PDF report is not written yet.
+    std::string PdfVenterMappe() const { return XmlMappe() + "pdf-venter/"; }
 
 private:
     // The folder a parameter names, or empty with the error logged.
-    std::string Mappeparameter(const char* navn, const std::string& hva);
-    void SkrivUtPDF(const std::string& pdfMappe, const std::string& filnavn, TDateTime dato);
+    std::string Mappeparameter(const char* navn, const std::string& hva, const std::string& foelge);
+    void NoterVentendePdf(int znr, TDateTime dato, const std::string& pdfNavn);
+    bool SkrivUtPDF(const std::string& pdfMappe, int znr, const std::string& pdfNavn,
+                    TDateTime dato);
     bool SendFil(const std::string& navn, const std::string& regnskapsmappe);
     void Info(const std::string& tekst);
     void Feil(const std::string& tekst);

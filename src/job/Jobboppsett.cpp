@@ -1,5 +1,6 @@
 #include "Jobboppsett.h"
 
+#include "core/Exceptions.h"
 #include "core/FormatSettings.h"
 #include "core/Text.h"
 
@@ -33,7 +34,11 @@ TJobboppsett LesJobboppsett(const std::string& innstillinger, TDateTime naa) {
             o.SjekkIkkeGodkjent = flagg(verdi);
     }
     if (dato) {
+        // A day, not a moment: a time of day after the date ("1.2.92 2:0") is refused
+        // with the date error rather than settling from that hour on.
         o.Dato = StrToDate(*dato);
+        if (o.Dato != DateOf(o.Dato) || Trim(*dato).find_first_of(" :") != std::string::npos)
+            throw EConvertError(Format("'%s' is not a valid date", {*dato}));
         o.DatoGitt = true;
     } else {
         const TDateTime idag = DateOf(naa);

@@ -1,7 +1,8 @@
 // The entry sequence and the dispatch. Start-up failures before the database log
 // exists cannot be logged there; they are printed on standard error and end the
 // program with exit code 1 so that the scheduler and cron can see them. Once the log
-// exists, every failure of a command is logged once and the program ends with 0.
+// exists, every failure of a command is logged once, and a run that failed, or whose
+// log rows the database refused, also says so on standard error and exits with 1.
 #include "job/Zuridirad.h"
 
 #include "Databaseoppgradering.h"
@@ -17,6 +18,7 @@
 #include "db/DBHlpr.h"
 #include "db/dbXDataAccessLayer.h"
 #include "db/dbxMaindm.h"
+#include "reporting/FinansRapportDefinisjonerdm.h"
 #include "reporting/RapportKjoerer.h"
 #include "services/Loggdm.h"
 #include "services/ModulerDM.h"
@@ -35,9 +37,13 @@ std::vector<std::string>& Arguments() {
 }
 
 // The PDF posting report of a settlement's day, run in this process: the folder goes
-// to the report as it is, without the "%" of a request line.
+// to the report as it is, without the "%" of a request line. Delivered definitions are
+// imported first, as the report window does, so that a posting report delivered just
+// now is the one printed (also under version 3, where no settlement run imported it).
 void SkrivPosteringsrapport(const std::string& pdfMappe, const std::string& filnavn,
                             TDateTime dato) {
+    TdmFinansRapportDefinisjoner(DataAccessLayerClass, SirkoApplication().ExePath, Logg)
+        .ImporterDefinisjoner();
     TRapportForespoersel forespoersel;
     forespoersel.RapportNavn = kPosteringsrapport;
     forespoersel.PeriodeType = kPeriodeGittDato;
@@ -186,8 +192,9 @@ void CreateStartModules(TStartModules& m, bool debug) {
         ZRBParams->InstallDefaultParams();
 }
 
-// Step 10: every failure of a command is logged once and the run still ends normally.
-void Dispatch(const std::vector<std::string>& arguments) {
+// Step 10: every failure of a command is logged once; the text is returned so that the
+// run can say so on standard error and in its exit code (empty: no failure).
+std::string Dispatch(const std::vector<std::string>& arguments) {
     try {
         if (ZRBParams->ReadString("DAZIRAZUZSNAVN") != kVersion3Name)
             TDazirazuzSingleton::OppgraderOppsett();
@@ -202,8 +209,16 @@ void Dispatch(const std::vector<std::string>& arguments) {
             break;
         }
     } catch (const std::exception& e) {
-        Logg->LogError(kModulProgram, std::string("Zuridirad.exe feilet: ") + e.what());
+        const std::string tekst = std::string("Zuridirad.exe feilet: ") + e.what();
+        Logg->LogError(kModulProgram, tekst);
+        return tekst;
     }
+    return {};
+}
+
+// The first line of a message, for the one line on standard error.
+std::string FoersteLinje(const std::string& tekst) {
+    return tekst.substr(0, tekst.find_first_of("\r\n"));
 }
 
 } // namespace
@@ -225,11 +240,19 @@ int RunZuridirad(const std::vector<std::string>& arguments) {
         throw;
     }
 
-    Dispatch(arguments);
+    const std::string feil = Dispatch(arguments);
     Logg->LogProgramEnded();
-    if (flags->Debug && Logg->FailureCount() > 0) {
-        std::cerr << "zuridirad: " << Logg->FailureCount()
-                  << " log rows could not be written; last: " << Logg->LastFailure() << "\n";
+    // A failed run, or one whose record did not reach the log (a database locked or
+    // read-only), is no success for the scheduler either.
+    if (Logg->UnwrittenCount() > 0) {
+        std::cerr << "zuridirad: " << Logg->UnwrittenCount()
+                  << " rader kunne ikke skrives i loggen (databasen er låst eller skrivebeskyttet);"
+                  << " siste feil: " << FoersteLinje(Logg->LastFailureCause()) << "\n";
+        return 1;
+    }
+    if (!feil.empty()) {
+        std::cerr << "zuridirad: " << FoersteLinje(feil) << "\n";
+        return 1;
     }
     return 0;
 }

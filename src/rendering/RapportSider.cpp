@@ -7,7 +7,9 @@
 
 #include "QtMiljoe.h"
 #include "core/Exceptions.h"
+#include "core/Filer.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -365,12 +367,13 @@ QImage SideBilde(const TRapportDokument& dok, int side, double pikslerPerMm) {
 
 void SkrivPdf(const TRapportDokument& dok, const std::string& filnavn) {
     SikreQtApplikasjon();
-    QFile fil(QString::fromStdString(filnavn));
-    if (!fil.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception("Kan ikke opprette filen " + filnavn + ": " +
-                        fil.errorString().toStdString());
+    // Drawn in memory and written in one piece, so that a full disk or a folder that
+    // cannot be written is reported with the system's own cause.
+    QByteArray innhold;
     {
-        QPdfWriter skriver(&fil);
+        QBuffer buffer(&innhold);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter skriver(&buffer);
         skriver.setCreator(QStringLiteral("zuridirad"));
         skriver.setTitle(dok.Tittel);
         // One device pixel per logical unit: the page needs no scaling.
@@ -386,10 +389,8 @@ void SkrivPdf(const TRapportDokument& dok, const std::string& filnavn) {
         }
         p.end();
     }
-    fil.close();
-    if (fil.error() != QFileDevice::NoError)
-        throw Exception("Kan ikke skrive filen " + filnavn + ": " +
-                        fil.errorString().toStdString());
+    WriteFileBytes(filnavn,
+                   std::string_view(innhold.constData(), static_cast<size_t>(innhold.size())));
 }
 
 } // namespace sirko

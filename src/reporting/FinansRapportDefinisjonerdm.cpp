@@ -8,6 +8,7 @@
 #include "services/Loggdm.h"
 #include "services/ZRBZIP.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -128,114 +129,293 @@ void TdmFinansRapportDefinisjoner::IEnTransaksjon(const std::function<void()>& f
     transaksjon->Commit();
 }
 
+namespace {
+
+// The column types the figures engine knows; any other would run as a float.
+bool ErKjentDataType(const std::string& type) {
+    const std::string t = UpperCase(Trim(type));
+    for (const char* kjent : {"DATETIME", "STRING", "BOOLEAN", "INTEGER", "FLOAT", "CURRENCY"})
+        if (t == kjent) return true;
+    return false;
+}
+
+// Runs the reading of one record's field and names the place of a fault.
+template <typename F>
+auto Felt(const char* fil, int post, const char* felt, F&& les) -> decltype(les()) {
+    try {
+        return les();
+    } catch (const std::exception& e) {
+        throw Exception(Format("%s, post %d, felt %s: %s", {fil, post, felt, e.what()}));
+    }
+}
+
+} // namespace
+
 void TdmFinansRapportDefinisjoner::ImporterDefinisjoner() {
-    ImporterRapporter();
-    ImporterKolonner();
-    ImporterSQL();
+    FullfoerAvbruttBackup();
+    std::vector<std::string> levert;
+    for (const char* navn : {kFilFinansRapport, kFilFinansRapportKolonne, kFilFinansRapportSQL}) {
+        std::error_code ec;
+        if (fs::exists(programMappe_ + navn, ec)) levert.push_back(navn);
+    }
+    if (levert.empty()) return;
+
+    std::optional<TRapportFil> rapporter;
+    std::optional<TKolonneFil> kolonner;
+    std::optional<TSqlFil> sql;
+    try {
+        rapporter = LesRapportFil();
+        kolonner = LesKolonneFil();
+        sql = LesSqlFil();
+    } catch (const std::exception& e) {
+        Avvis(levert, e.what());
+        return;
+    }
+    IEnTransaksjon([&] {
+        if (rapporter) Skriv(*rapporter);
+        if (kolonner) Skriv(*kolonner);
+        if (sql) Skriv(*sql);
+    });
+    for (const std::string& navn : levert)
+        TaBackup(programMappe_ + navn);
 }
 
 void TdmFinansRapportDefinisjoner::ImporterRapporter() {
-    auto fil = LesFil(kFilFinansRapport);
+    const auto fil = LesRapportFil();
     if (!fil) return;
-    const bool harType = fil->FieldIndex("RAPPORTTYPE") >= 0;
-    // Every record read and converted before the first write.
-    std::vector<std::vector<Variant>> rader;
-    for (fil->First(); !fil->Eof(); fil->Next()) {
-        const Variant periode = HeltallEllerNull(*fil, "PERIODE");
-        const TField& mal = fil->FieldByName("RAPPORT");
-        rader.push_back(
-            {TekstEllerNull(*fil, "BESKRIVELSE"), periode.IsNull() ? Variant(1) : periode,
-             TekstEllerNull(*fil, "FLGKANOVERSTYREPERIODE"), TekstEllerNull(*fil, "DATAFETCH"),
-             mal.IsNull() ? Variant() : Variant(TBytes{mal.AsVariant().AsBytes()}),
-             harType && !fil->FieldByName("RAPPORTTYPE").IsNull()
-                 ? HeltallEllerNull(*fil, "RAPPORTTYPE")
-                 : Variant(0),
-             TekstEllerNull(*fil, "RAPPORTNAVN")});
-    }
-    fil.reset();
-    IEnTransaksjon([&] {
-        for (const auto& r : rader) {
-            auto finnes =
-                lag_->OpenQueryParams(kSqlFinnesFinansRapport, std::vector<Variant>{r[6]});
-            if (finnes->IsEmpty())
-                lag_->ExecSQLParams(kSqlInsertFinansRapport,
-                                    std::vector<Variant>{r[6], r[0], r[1], r[2], r[3], r[4], r[5]});
-            else
-                lag_->ExecSQLParams(kSqlUpdateFinansRapport, r);
-        }
-    });
+    IEnTransaksjon([&] { Skriv(*fil); });
     TaBackup(programMappe_ + kFilFinansRapport);
 }
 
 void TdmFinansRapportDefinisjoner::ImporterKolonner() {
-    auto fil = LesFil(kFilFinansRapportKolonne);
+    const auto fil = LesKolonneFil();
     if (!fil) return;
+    IEnTransaksjon([&] { Skriv(*fil); });
+    TaBackup(programMappe_ + kFilFinansRapportKolonne);
+}
+
+void TdmFinansRapportDefinisjoner::ImporterSQL() {
+    const auto fil = LesSqlFil();
+    if (!fil) return;
+    IEnTransaksjon([&] { Skriv(*fil); });
+    TaBackup(programMappe_ + kFilFinansRapportSQL);
+}
+
+std::optional<TdmFinansRapportDefinisjoner::TRapportFil>
+TdmFinansRapportDefinisjoner::LesRapportFil() const {
+    auto fil = Felt(kFilFinansRapport, 0, "-", [&] { return LesFil(kFilFinansRapport); });
+    if (!fil) return std::nullopt;
+    const bool harType = fil->FieldIndex("RAPPORTTYPE") >= 0;
+    // Every record read and converted before the first write.
+    TRapportFil resultat;
+    int post = 0;
+    for (fil->First(); !fil->Eof(); fil->Next()) {
+        ++post;
+        const auto f = [&](const char* felt, auto les) {
+            return Felt(kFilFinansRapport, post, felt, les);
+        };
+        const Variant navn = f("RAPPORTNAVN", [&] { return TekstEllerNull(*fil, "RAPPORTNAVN"); });
+        if (navn.IsNull() || Trim(navn.AsString()).empty())
+            throw Exception(
+                Format("%s, post %d, felt RAPPORTNAVN: mangler", {kFilFinansRapport, post}));
+        const Variant periode = f("PERIODE", [&] { return HeltallEllerNull(*fil, "PERIODE"); });
+        const Variant mal = f("RAPPORT", [&] {
+            const TField& felt = fil->FieldByName("RAPPORT");
+            return felt.IsNull() ? Variant() : Variant(TBytes{felt.AsVariant().AsBytes()});
+        });
+        const Variant type = f("RAPPORTTYPE", [&] {
+            return harType && !fil->FieldByName("RAPPORTTYPE").IsNull()
+                       ? HeltallEllerNull(*fil, "RAPPORTTYPE")
+                       : Variant(0);
+        });
+        resultat.Rader.push_back(
+            {f("BESKRIVELSE", [&] { return TekstEllerNull(*fil, "BESKRIVELSE"); }),
+             periode.IsNull() ? Variant(1) : periode,
+             f("FLGKANOVERSTYREPERIODE",
+               [&] { return TekstEllerNull(*fil, "FLGKANOVERSTYREPERIODE"); }),
+             f("DATAFETCH", [&] { return TekstEllerNull(*fil, "DATAFETCH"); }), mal, type, navn});
+    }
+    return resultat;
+}
+
+void TdmFinansRapportDefinisjoner::Skriv(const TRapportFil& fil) {
+    for (const auto& r : fil.Rader) {
+        auto finnes = lag_->OpenQueryParams(kSqlFinnesFinansRapport, std::vector<Variant>{r[6]});
+        if (finnes->IsEmpty())
+            lag_->ExecSQLParams(kSqlInsertFinansRapport,
+                                std::vector<Variant>{r[6], r[0], r[1], r[2], r[3], r[4], r[5]});
+        else
+            lag_->ExecSQLParams(kSqlUpdateFinansRapport, r);
+    }
+}
+
+std::optional<TdmFinansRapportDefinisjoner::TKolonneFil>
+TdmFinansRapportDefinisjoner::LesKolonneFil() const {
+    auto fil =
+        Felt(kFilFinansRapportKolonne, 0, "-", [&] { return LesFil(kFilFinansRapportKolonne); });
+    if (!fil) return std::nullopt;
     for (const char* felt : {"FELTNAVN", "DATATYPE"})
         if (fil->FieldIndex(felt) < 0)
             throw Exception(Format("Feilet ved import av FinansRapportKolonne.CDS, felt %s. Filen "
                                    "er av for gammel versjon.",
                                    {felt}));
     const bool harTerskel = fil->FieldIndex("TERSKELVERDI") >= 0;
-    std::vector<int> oppsett;
-    std::vector<std::vector<Variant>> rader;
+    TKolonneFil resultat;
+    int post = 0;
     for (fil->First(); !fil->Eof(); fil->Next()) {
-        const int oppsettNr = fil->FieldByName("OPPSETTNR").AsInteger();
-        if (oppsett.empty() || oppsett.back() != oppsettNr) oppsett.push_back(oppsettNr);
+        ++post;
+        const auto f = [&](const char* felt, auto les) {
+            return Felt(kFilFinansRapportKolonne, post, felt, les);
+        };
+        const int oppsettNr =
+            f("OPPSETTNR", [&] { return fil->FieldByName("OPPSETTNR").AsVariant().AsInteger(); });
+        if (resultat.Oppsett.empty() || resultat.Oppsett.back() != oppsettNr)
+            resultat.Oppsett.push_back(oppsettNr);
+        const Variant dataType = f("DATATYPE", [&] { return TekstEllerNull(*fil, "DATATYPE"); });
+        if (dataType.IsNull() || !ErKjentDataType(dataType.AsString()))
+            throw Exception(Format("%s, post %d, felt DATATYPE: '%s' er ingen kjent kolonnetype "
+                                   "(DATETIME, STRING, BOOLEAN, INTEGER, FLOAT, CURRENCY)",
+                                   {kFilFinansRapportKolonne, post,
+                                    dataType.IsNull() ? std::string() : dataType.AsString()}));
         Variant terskel, retning, prosent("F"), prosentAv;
         if (harTerskel) {
-            const TField& t = fil->FieldByName("TERSKELVERDI");
-            const std::string tekst = t.IsNull() ? "" : Trim(t.AsString());
-            if (!tekst.empty())
-                terskel =
-                    IsTextType(t.DataType()) ? Variant(StrToFloat(tekst)) : Variant(t.AsFloat());
-            retning = TekstEllerNull(*fil, "TERSKELMINDRESTORRE");
-            prosent = TekstEllerNull(*fil, "FLGTERSKELERPROSENT");
-            prosentAv = TekstEllerNull(*fil, "PROSENTAVFELT");
+            terskel = f("TERSKELVERDI", [&] {
+                const TField& t = fil->FieldByName("TERSKELVERDI");
+                const std::string tekst = t.IsNull() ? "" : Trim(t.AsString());
+                if (tekst.empty()) return Variant();
+                return IsTextType(t.DataType()) ? Variant(StrToFloat(tekst)) : Variant(t.AsFloat());
+            });
+            retning = f("TERSKELMINDRESTORRE",
+                        [&] { return TekstEllerNull(*fil, "TERSKELMINDRESTORRE"); });
+            prosent = f("FLGTERSKELERPROSENT",
+                        [&] { return TekstEllerNull(*fil, "FLGTERSKELERPROSENT"); });
+            prosentAv = f("PROSENTAVFELT", [&] { return TekstEllerNull(*fil, "PROSENTAVFELT"); });
         }
-        rader.push_back({oppsettNr, HeltallEllerNull(*fil, "DEFNR"), TekstEllerNull(*fil, "TEKST"),
-                         TekstEllerNull(*fil, "FUNKTEKST"), TekstEllerNull(*fil, "TITTEL1"),
-                         TekstEllerNull(*fil, "TITTEL2"), HeltallEllerNull(*fil, "ANTALLTEGN"),
-                         HeltallEllerNull(*fil, "ANTALLDESIMALER"),
-                         TekstEllerNull(*fil, "FELTNAVN"), TekstEllerNull(*fil, "DATATYPE"),
-                         terskel, retning, prosent, prosentAv});
+        resultat.Rader.push_back(
+            {oppsettNr, f("DEFNR", [&] { return HeltallEllerNull(*fil, "DEFNR"); }),
+             f("TEKST", [&] { return TekstEllerNull(*fil, "TEKST"); }),
+             f("FUNKTEKST", [&] { return TekstEllerNull(*fil, "FUNKTEKST"); }),
+             f("TITTEL1", [&] { return TekstEllerNull(*fil, "TITTEL1"); }),
+             f("TITTEL2", [&] { return TekstEllerNull(*fil, "TITTEL2"); }),
+             f("ANTALLTEGN", [&] { return HeltallEllerNull(*fil, "ANTALLTEGN"); }),
+             f("ANTALLDESIMALER", [&] { return HeltallEllerNull(*fil, "ANTALLDESIMALER"); }),
+             f("FELTNAVN", [&] { return TekstEllerNull(*fil, "FELTNAVN"); }), dataType, terskel,
+             retning, prosent, prosentAv});
     }
-    fil.reset();
-    IEnTransaksjon([&] {
-        for (int nr : oppsett)
-            lag_->ExecSQLParams(kSqlDeleteFinansRapportKolonne, std::vector<Variant>{nr});
-        for (const auto& r : rader)
-            lag_->ExecSQLParams(kSqlInsertFinansRapportKolonne, r);
-    });
-    TaBackup(programMappe_ + kFilFinansRapportKolonne);
+    return resultat;
 }
 
-void TdmFinansRapportDefinisjoner::ImporterSQL() {
-    auto fil = LesFil(kFilFinansRapportSQL);
-    if (!fil) return;
-    std::vector<int> nummer;
-    std::vector<std::vector<Variant>> rader;
+void TdmFinansRapportDefinisjoner::Skriv(const TKolonneFil& fil) {
+    for (int nr : fil.Oppsett)
+        lag_->ExecSQLParams(kSqlDeleteFinansRapportKolonne, std::vector<Variant>{nr});
+    for (const auto& r : fil.Rader)
+        lag_->ExecSQLParams(kSqlInsertFinansRapportKolonne, r);
+}
+
+std::optional<TdmFinansRapportDefinisjoner::TSqlFil>
+TdmFinansRapportDefinisjoner::LesSqlFil() const {
+    auto fil = Felt(kFilFinansRapportSQL, 0, "-", [&] { return LesFil(kFilFinansRapportSQL); });
+    if (!fil) return std::nullopt;
+    TSqlFil resultat;
+    int post = 0;
     for (fil->First(); !fil->Eof(); fil->Next()) {
-        const int sqlNr = fil->FieldByName("SQLNR").AsInteger();
-        if (nummer.empty() || nummer.back() != sqlNr) nummer.push_back(sqlNr);
-        rader.push_back({sqlNr, TekstEllerNull(*fil, "DATABASENAVN"),
-                         TekstEllerNull(*fil, "SQLTEKST"), TekstEllerNull(*fil, "NAVN"),
-                         HeltallEllerNull(*fil, "LINKSQL"), TekstEllerNull(*fil, "LINKFELT")});
+        ++post;
+        const auto f = [&](const char* felt, auto les) {
+            return Felt(kFilFinansRapportSQL, post, felt, les);
+        };
+        const int sqlNr =
+            f("SQLNR", [&] { return fil->FieldByName("SQLNR").AsVariant().AsInteger(); });
+        if (resultat.Nummer.empty() || resultat.Nummer.back() != sqlNr)
+            resultat.Nummer.push_back(sqlNr);
+        resultat.Rader.push_back(
+            {sqlNr, f("DATABASENAVN", [&] { return TekstEllerNull(*fil, "DATABASENAVN"); }),
+             f("SQLTEKST", [&] { return TekstEllerNull(*fil, "SQLTEKST"); }),
+             f("NAVN", [&] { return TekstEllerNull(*fil, "NAVN"); }),
+             f("LINKSQL", [&] { return HeltallEllerNull(*fil, "LINKSQL"); }),
+             f("LINKFELT", [&] { return TekstEllerNull(*fil, "LINKFELT"); })});
     }
-    fil.reset();
-    IEnTransaksjon([&] {
-        for (int nr : nummer)
-            lag_->ExecSQLParams(kSqlDeleteFinansRapportSQL, std::vector<Variant>{nr});
-        for (const auto& r : rader) {
-            auto finnes =
-                lag_->OpenQueryParams(kSqlFinnesFinansRapportSQL, std::vector<Variant>{r[0]});
-            if (finnes->IsEmpty())
-                lag_->ExecSQLParams(kSqlInsertFinansRapportSQL, r);
-            else // the file repeats a number: the later record wins
-                lag_->ExecSQLParams(kSqlUpdateFinansRapportSQL,
-                                    std::vector<Variant>{r[1], r[2], r[3], r[4], r[5], r[0]});
+    return resultat;
+}
+
+void TdmFinansRapportDefinisjoner::Skriv(const TSqlFil& fil) {
+    for (int nr : fil.Nummer)
+        lag_->ExecSQLParams(kSqlDeleteFinansRapportSQL, std::vector<Variant>{nr});
+    for (const auto& r : fil.Rader) {
+        auto finnes = lag_->OpenQueryParams(kSqlFinnesFinansRapportSQL, std::vector<Variant>{r[0]});
+        if (finnes->IsEmpty())
+            lag_->ExecSQLParams(kSqlInsertFinansRapportSQL, r);
+        else // the file repeats a number: the later record wins
+            lag_->ExecSQLParams(kSqlUpdateFinansRapportSQL,
+                                std::vector<Variant>{r[1], r[2], r[3], r[4], r[5], r[0]});
+    }
+}
+
+void TdmFinansRapportDefinisjoner::Avvis(const std::vector<std::string>& navn,
+                                         const std::string& grunn) {
+    const fs::path mappe = fs::path(programMappe_) / kAvvistMappe;
+    const std::string stempel = FormatDateTime("yyyymmddhhnnss", Now());
+    std::string flyttet;
+    std::error_code ec;
+    fs::create_directories(mappe, ec);
+    for (const std::string& n : navn) {
+        const fs::path til = mappe / (n + stempel);
+        fs::rename(fs::path(programMappe_) / n, til, ec);
+        if (ec)
+            Logg("Klarte ikke å flytte " + programMappe_ + n + " til " + til.string() + ": " +
+                 ec.message());
+        else
+            flyttet += " " + til.filename().string();
+    }
+    Logg("Levering av rapportdefinisjoner avvist, definisjonene i databasen er uendret: " + grunn +
+         ". Filene ligger i " + mappe.string() + ":" + flyttet);
+}
+
+void TdmFinansRapportDefinisjoner::FullfoerAvbruttBackup() {
+    std::error_code ec;
+    std::vector<std::string> stemplede;
+    for (const auto& oppfoering : fs::directory_iterator(programMappe_, ec)) {
+        const std::string n = oppfoering.path().filename().string();
+        for (const char* levert :
+             {kFilFinansRapport, kFilFinansRapportKolonne, kFilFinansRapportSQL})
+            if (n.size() == std::string(levert).size() + 14 && n.starts_with(levert) &&
+                std::all_of(n.begin() + static_cast<long>(std::string(levert).size()), n.end(),
+                            [](char c) { return c >= '0' && c <= '9'; }))
+                stemplede.push_back(oppfoering.path().string());
+    }
+    const fs::path backup = fs::path(programMappe_) / kBackupMappe;
+    for (const auto& oppfoering : fs::directory_iterator(backup, ec)) {
+        const std::string n = oppfoering.path().filename().string();
+        // The zip tool writes "<archive>.ZIP.XXXXXX" and renames it when done.
+        const size_t zip = n.rfind(".ZIP.");
+        if (zip != std::string::npos && n.size() == zip + 11) fs::remove(oppfoering.path(), ec);
+    }
+    for (const std::string& stemplet : stemplede) {
+        // The stamped file was imported; its archive is what the stopped run did not finish.
+        std::string feil;
+        try {
+            const std::string arkiv =
+                (backup / (fs::path(stemplet).filename().string() + ".ZIP")).string();
+            fs::create_directories(backup);
+            TZRBZip zip;
+            zip.ZipFileName = arkiv;
+            zip.Files = stemplet;
+            zip.RecurseSubDirs = false;
+            zip.StoreFullPath = false;
+            if (fs::exists(arkiv))
+                zip.Oppdater();
+            else
+                zip.LagNy();
+            if (TZRBZip::LesFil(arkiv, fs::path(stemplet).filename().string()) != LesHele(stemplet))
+                feil = "arkivet inneholder ikke filen slik den er";
+        } catch (const std::exception& e) {
+            feil = e.what();
         }
-    });
-    TaBackup(programMappe_ + kFilFinansRapportSQL);
+        if (!feil.empty()) {
+            Logg("Sikkerhetskopi av " + stemplet + " feilet: " + feil);
+            continue;
+        }
+        fs::remove(stemplet, ec);
+    }
 }
 
 bool TdmFinansRapportDefinisjoner::TaBackup(const std::string& sti) {

@@ -8,6 +8,13 @@
 // again (the import is idempotent). A file is read and checked whole before anything
 // in the database is replaced.
 //
+// ImporterDefinisjoner takes the files present as one delivery: every record of every
+// file is read and checked first (a truncated or garbled file, a field of the wrong
+// type, a column type the engine does not know), and then all of them are written in
+// one transaction. A damaged delivery is refused whole: its files are moved into
+// AVVIST/ for inspection, out of the next import's way, the definitions in the
+// database stay as they were, and the error names the file, the record and the field.
+//
 // Posting definitions are kept apart by numbering (setup and SQL numbers from 1000,
 // report names beginning "Dazirazuz"); the modes select them for a definition editor.
 #pragma once
@@ -19,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +38,7 @@ inline constexpr const char* kFilFinansRapport = "FINANSRAPPORT.CDS";
 inline constexpr const char* kFilFinansRapportKolonne = "FINANSRAPPORTKOLONNE.CDS";
 inline constexpr const char* kFilFinansRapportSQL = "FINANSRAPPORTSQL.CDS";
 inline constexpr const char* kBackupMappe = "BACKUP";
+inline constexpr const char* kAvvistMappe = "AVVIST";
 
 class TdmFinansRapportDefinisjoner {
 public:
@@ -40,7 +49,9 @@ public:
     TdmFinansRapportDefinisjoner(const TdmFinansRapportDefinisjoner&) = delete;
     TdmFinansRapportDefinisjoner& operator=(const TdmFinansRapportDefinisjoner&) = delete;
 
+    // Never raises for a damaged delivery: it is refused, moved and logged as an error.
     void ImporterDefinisjoner();
+    // One file each, in its own transaction; a damaged file raises and stays in place.
     void ImporterRapporter();
     void ImporterKolonner();
     void ImporterSQL();
@@ -76,6 +87,33 @@ public:
     TFilter FiltrerPaaRapport(const std::string& rapportNavn) const;
 
 private:
+    // The checked records of one delivered file, ready to be written.
+    struct TRapportFil {
+        std::vector<std::vector<Variant>> Rader;
+    };
+    struct TKolonneFil {
+        std::vector<int> Oppsett;
+        std::vector<std::vector<Variant>> Rader;
+    };
+    struct TSqlFil {
+        std::vector<int> Nummer;
+        std::vector<std::vector<Variant>> Rader;
+    };
+    // Read and check a delivered file; nullopt when there is none. A fault raises an
+    // error naming the file, the record and the field.
+    std::optional<TRapportFil> LesRapportFil() const;
+    std::optional<TKolonneFil> LesKolonneFil() const;
+    std::optional<TSqlFil> LesSqlFil() const;
+    void Skriv(const TRapportFil& fil);
+    void Skriv(const TKolonneFil& fil);
+    void Skriv(const TSqlFil& fil);
+    // Moves the files of a refused delivery into AVVIST/, each with a time stamp.
+    void Avvis(const std::vector<std::string>& navn, const std::string& grunn);
+    // A run stopped between renaming a delivered file for its backup and removing it
+    // leaves the stamped file beside the program, and the zip tool's temporary in
+    // BACKUP/: the first is archived now, the second removed.
+    void FullfoerAvbruttBackup();
+
     // Runs fn in one real transaction of the store's connection: all of it or nothing.
     void IEnTransaksjon(const std::function<void()>& fn);
 

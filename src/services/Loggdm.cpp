@@ -40,7 +40,9 @@ constexpr const char* kSqlInterBaseLoggType =
 } // namespace
 
 TLogg::TLogg() : nodeNr_(GetNodeNr()) {}
-TLogg::~TLogg() = default;
+TLogg::~TLogg() {
+    Flush();
+}
 
 void TLogg::SetLayer(std::unique_ptr<TDataAccessLayer> layer) {
     layer_ = std::move(layer);
@@ -56,21 +58,40 @@ void TLogg::WriteLog(int kind, int module, const std::string& text) {
         if (!ZRBParams) return;
         if (!VisualLoggingEnabled(ZRBParams->ReadString("VISUELLOGGINGAVPROGRAMMER"))) return;
     }
-    const std::string cleaned = CleanText(text);
+    held_.push_back(THeldRow{kind, module, CleanText(text)});
+    Flush();
+}
+
+void TLogg::Flush() {
+    try {
+        // Inside a transaction the rows would share its fate; they wait for its end.
+        if (layer_ && layer_->InTransaction()) return;
+    } catch (const std::exception&) {
+        // A connection that cannot answer is tried by the insert, which counts it.
+    }
+    for (; !held_.empty(); held_.pop_front())
+        if (!Insert(held_.front())) failed_.push_back(held_.front());
+}
+
+bool TLogg::Insert(const THeldRow& row) {
     try {
         if (!layer_) throw Exception("Loggen har ingen databaseforbindelse");
         if (!columnDetected_) DetectLogTypeColumn();
-        layer_->ExecSQLParams(kSqlInsertPrefix + typeColumnName_ + kSqlInsertSuffix,
-                              std::vector<Variant>{module, cleaned, kind + 1, UserNr, nodeNr_});
+        layer_->ExecSQLParams(
+            kSqlInsertPrefix + typeColumnName_ + kSqlInsertSuffix,
+            std::vector<Variant>{row.module, row.text, row.kind + 1, UserNr, nodeNr_});
+        return true;
     } catch (const std::exception& e) {
         ++failureCount_;
-        lastFailure_ =
-            cleaned + " -> \r" + e.what() + "\r" +
-            Format(kSqlFailedInsert, {typeColumnName_, module, cleaned, kind + 1, UserNr, nodeNr_});
+        lastFailureCause_ = e.what();
+        lastFailure_ = row.text + " -> \r" + e.what() + "\r" +
+                       Format(kSqlFailedInsert, {typeColumnName_, row.module, row.text,
+                                                 row.kind + 1, UserNr, nodeNr_});
         if (EchoFailures) {
             std::cerr << "Logg: skriving feilet (" << failureCount_ << "): " << lastFailure_
                       << std::endl;
         }
+        return false;
     }
 }
 
@@ -81,6 +102,12 @@ void TLogg::LogProgramStarted() {
 }
 
 void TLogg::LogProgramEnded() {
+    // A lock that has gone since lets the refused rows in now, before the end row.
+    Flush();
+    std::deque<THeldRow> refused;
+    refused.swap(failed_);
+    for (const THeldRow& row : refused)
+        if (!Insert(row)) failed_.push_back(row);
     WriteLog(lkProgramEnded, kModulProgram, "PROGRAM AVSLUTTET");
 }
 

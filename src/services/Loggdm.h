@@ -5,8 +5,13 @@
 // column's 250 characters, counted as characters, never bytes. The type column is
 // LoggType on SQL Server and on the embedded store when its table has it (older
 // databases call it Type); it is detected on the first write and kept for the run.
+// The log shares the main connection, so a row written while a day's transaction is
+// open would vanish with that day's rollback: such rows are held and written as soon
+// as the transaction has ended, committed or rolled back. A row whose write failed
+// (the database locked or read-only) is kept and tried once more before the end row.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +56,11 @@ public:
     void LogError(int module, const std::string& text) { WriteLog(lkError, module, text); }
     void LogProgramStarted();
     void LogProgramEnded();
+    // Writes the held rows now, when the connection has no open transaction.
+    void Flush();
+    // Rows that are not in the table: held for an open transaction, or refused by the
+    // database and not yet written by a later try.
+    size_t UnwrittenCount() const { return held_.size() + failed_.size(); }
     // Logs the run of a report and counts it in RAPLOGG<name> or RAPLOGGTID<name> when
     // that parameter exists; counting errors are swallowed.
     void LogReportCounter(const std::string& name, bool scheduled);
@@ -71,6 +81,8 @@ public:
     int NodeNr() const { return nodeNr_; }
     int FailureCount() const { return failureCount_; }
     const std::string& LastFailure() const { return lastFailure_; }
+    // The database's own message of the last failed write.
+    const std::string& LastFailureCause() const { return lastFailureCause_; }
     bool HasLoggType() const { return hasLoggType_; }
     bool ColumnDetected() const { return columnDetected_; }
     const std::string& TypeColumnName() const { return typeColumnName_; }
@@ -82,10 +94,20 @@ public:
     bool EchoFailures = false;
 
 private:
+    struct THeldRow {
+        int kind, module;
+        std::string text; // cleaned
+    };
+    // Writes one row; false (counted as a failure) when the database refused it.
+    bool Insert(const THeldRow& row);
+
     std::unique_ptr<TDataAccessLayer> layer_;
+    std::deque<THeldRow> held_;
+    std::deque<THeldRow> failed_;
     int nodeNr_ = 0;
     int failureCount_ = 0;
     std::string lastFailure_;
+    std::string lastFailureCause_;
     bool hasLoggType_ = false;
     bool columnDetected_ = false;
     std::string typeColumnName_ = "Type";

@@ -147,6 +147,9 @@ TDagsresultat TDazirazuzsOppgjoerLager::SkrivDag(const TDagsoppgjoer& dag) {
         transaksjon->Commit();
         return resultat;
     } catch (const std::exception& e) {
+        // Rolled back by now: what the day logged meanwhile is written, before the error
+        // that ended it.
+        logg_.Flush();
         throw Exception(Feilmelding(
             "Klarte ikke å opprette konteringsoppgjør for %s.\r\nFeilmelding: %s", d, e));
     }
@@ -385,7 +388,8 @@ TPosteringsfil TDazirazuzsOppgjoerLager::LesPosteringsfil(int znr, TPosteringsfi
 }
 
 void TDazirazuzsOppgjoerLager::MarkerSlettet(int znr) {
-    hovedlag_.ExecSQLParams(sql::kMarkerSlettet, {{znr}});
+    // The program's clock, as every other stamp of the settlement.
+    hovedlag_.ExecSQLParams(sql::kMarkerSlettet, {{Dato(Now()), znr}});
 }
 
 std::vector<int> TDazirazuzsOppgjoerLager::KasserMedSalg(TDateTime dag) {
@@ -396,13 +400,20 @@ std::vector<int> TDazirazuzsOppgjoerLager::KasserMedSalg(TDateTime dag) {
     return kasser;
 }
 
-std::map<int, std::string> TDazirazuzsOppgjoerLager::UtsalgsstederMedSalg(TDateTime dag) {
+std::vector<int> TDazirazuzsOppgjoerLager::UtsalgsstederMedSalg(TDateTime dag) {
     auto ds = salgslag_.OpenQueryParams(sql::kUtsalgsstederMedSalg, {{Dato(dag), Dato(dag + 1)}});
+    std::vector<int> steder;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        steder.push_back(ds->Fields(0).AsInteger());
+    return steder;
+}
+
+std::map<int, std::string>
+TDazirazuzsOppgjoerLager::KjenteUtsalgssteder(const std::vector<int>& numre) {
     std::map<int, std::string> steder;
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        const int nr = ds->Fields(0).AsInteger();
+    for (int nr : numre) {
         auto gln = hovedlag_.OpenQueryParams(sql::kUtsalgsstedGln, {{nr}});
-        steder[nr] = gln->IsEmpty() ? std::string() : gln->FieldByName("GLN").AsString();
+        if (!gln->IsEmpty()) steder[nr] = gln->FieldByName("GLN").AsString();
     }
     return steder;
 }

@@ -114,10 +114,12 @@ public:
     void MarkerSlettet(int znr);
 
     // Registers and sales points with receipts from the day's start to the next day's
-    // start, both included (a receipt without a sales point counts for sales point 0),
-    // and the GLN of each sales point (empty when it has none or is unknown).
+    // start, both included (a receipt without a sales point counts for sales point 0).
     std::vector<int> KasserMedSalg(TDateTime dag);
-    std::map<int, std::string> UtsalgsstederMedSalg(TDateTime dag);
+    std::vector<int> UtsalgsstederMedSalg(TDateTime dag);
+    // The GLN of each of the numbers that UTSALGSSTED knows (empty when it has none); a
+    // number it does not know (a receipt on sales point 0) has no entry.
+    std::map<int, std::string> KjenteUtsalgssteder(const std::vector<int>& numre);
 
 private:
     TDataAccessLayer& hovedlag_;

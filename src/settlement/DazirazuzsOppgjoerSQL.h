@@ -33,7 +33,7 @@ inline constexpr const char* kGodkjenteUeksporterte =
 inline constexpr const char* kMarkerEksportert =
     "UPDATE DAZIRAZUZSOPPGJOER SET XMLGENERERT = :dato WHERE ZNR = :ZNR";
 inline constexpr const char* kMarkerSlettet =
-    "UPDATE DAZIRAZUZSOPPGJOER SET SLETTET=CURRENT_TIMESTAMP WHERE ZNR = :ZNR";
+    "UPDATE DAZIRAZUZSOPPGJOER SET SLETTET=:SLETTET WHERE ZNR = :ZNR";
 
 // Lines.
 inline constexpr const char* kNyLinje =

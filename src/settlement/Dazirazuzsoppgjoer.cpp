@@ -99,17 +99,25 @@ bool TDazirazuzsOppgjoer::LagreGenFelt(int znr, TDateTime dag) {
         throw Exception(Feilmelding(
             "Klarte ikke å opprette liste av kasser i bruk for %s \r\n Feilmelding: %s", dag, e));
     }
-    bool harUtsalgssted = false;
+    std::vector<int> iBruk;
     try {
-        for (const auto& [nr, gln] : lager_.UtsalgsstederMedSalg(dag)) {
+        iBruk = lager_.UtsalgsstederMedSalg(dag);
+    } catch (const std::exception& e) {
+        throw Exception(Feilmelding(
+            "Klarte ikke å opprette liste av utsalgssteder i bruk for %s \r\n Feilmelding: %s", dag,
+            e));
+    }
+    // Only the sales points UTSALGSSTED knows get a field: a receipt on an unknown one
+    // (sales point 0) has no GLN to give, and still counts in the lines and the checks.
+    try {
+        for (const auto& [nr, gln] : lager_.KjenteUtsalgssteder(iBruk))
             genfelt->LagreVerdiMedData(kGenFeltUtsalgssted, znr, gln, "", nr);
-            harUtsalgssted = true;
-        }
     } catch (const std::exception& e) {
         throw Exception(Feilmelding(
             "Klarte ikke å opprette konteringsoppgjørutsalgssteder for %s \r\n Feilmelding: %s",
             dag, e));
     }
+    const bool harUtsalgssted = !iBruk.empty();
     LagreBetalingsmiddeltall(*genfelt, znr, dag);
     return harKasse || harUtsalgssted;
 }

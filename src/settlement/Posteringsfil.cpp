@@ -10,11 +10,20 @@
 
 #include <filesystem>
 
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
 namespace sirko {
 
 namespace {
 
 constexpr const char* kFilprefiks = "QYDazirazuz";
+
+// A text attribute: every text from the store passes PosteringsfilTekst on its way in.
+void Tekst(TXMLWriter& w, const std::string& navn, std::string_view tekst,
+           const std::string& felt = {}) {
+    w.WriteAttribute(navn, PosteringsfilTekst(felt.empty() ? navn : felt, tekst));
+}
 
 // Amounts and VAT rates: two decimals, "." as separator, half up on the magnitude, from
 // the exact value.
@@ -25,10 +34,10 @@ std::string Beloep(Currency verdi) {
 void SkrivRot(TXMLWriter& w, const TPosteringsfil& fil) {
     w.StartElement("zrblog");
     w.WriteAttribute("dataversion", "1.0");
-    w.WriteAttribute("appversion", fil.Programversjon);
+    Tekst(w, "appversion", fil.Programversjon);
     w.WriteAttribute("appname", "Sirko");
-    w.WriteAttribute("host", fil.Nettverksadresse);
-    w.WriteAttribute("hostname", fil.Maskinnavn);
+    Tekst(w, "host", fil.Nettverksadresse);
+    Tekst(w, "hostname", fil.Maskinnavn);
 }
 
 void SkrivTrans(TXMLWriter& w, const TPosteringsfil& fil) {
@@ -38,12 +47,12 @@ void SkrivTrans(TXMLWriter& w, const TPosteringsfil& fil) {
         kredit += linje.KreditBeloep;
     }
     w.StartElement("trans");
-    w.WriteAttribute("pky", LagNoekkel(fil, TransGln(fil)));
-    w.WriteAttribute("sto", fil.ButikkNr);
+    Tekst(w, "pky", LagNoekkel(fil, TransGln(fil)));
+    Tekst(w, "sto", fil.ButikkNr, "sto (BUTIKKNR)");
     w.WriteAttribute("mst", "13");
     w.WriteAttribute("etrn", std::to_string(fil.Znr));
     w.WriteAttribute("edt", PosteringsfilDatoTid(fil.OppgjoerForDato));
-    w.WriteAttribute("eanl", TransGln(fil));
+    Tekst(w, "eanl", TransGln(fil), "eanl (GLN)");
     w.WriteAttribute("damt", Beloep(debet));
     w.WriteAttribute("camt", Beloep(kredit));
     if (fil.Versjon == TPosteringsfilVersjon::Versjon3)
@@ -56,7 +65,7 @@ void SkrivTilleggsfelter(TXMLWriter& w, const TPosteringsfil& fil) {
         w.StartElement("addons");
         w.WriteAttribute("lno", std::to_string(++lno));
         w.WriteAttribute("msc", std::to_string(felt.Kode));
-        w.WriteAttribute("txt", felt.Tekst);
+        Tekst(w, "txt", felt.Tekst, "addons " + std::to_string(felt.Kode));
         if (felt.Lokasjon) w.WriteAttribute("loc", *felt.Lokasjon);
         w.EndElement();
     }
@@ -79,9 +88,9 @@ void SkrivLinjer(TXMLWriter& w, const TPosteringsfil& fil) {
             w.WriteAttribute("camt", Beloep(linje.KreditBeloep));
         }
         if (linje.MvaProsent) w.WriteAttribute("vatp", Beloep(*linje.MvaProsent));
-        if (linje.FriTekst1) w.WriteAttribute("txt", *linje.FriTekst1);
-        if (linje.FriTekst2) w.WriteAttribute("refid", *linje.FriTekst2);
-        if (linje.FriTekst3) w.WriteAttribute("txt3", *linje.FriTekst3);
+        if (linje.FriTekst1) Tekst(w, "txt", *linje.FriTekst1, "accinf txt (FRITEKST1)");
+        if (linje.FriTekst2) Tekst(w, "refid", *linje.FriTekst2, "accinf refid (FRITEKST2)");
+        if (linje.FriTekst3) Tekst(w, "txt3", *linje.FriTekst3, "accinf txt3 (FRITEKST3)");
         w.EndElement();
     }
 }
@@ -99,6 +108,44 @@ void MedFeiltekst(const char* moenster, const std::function<void()>& del) {
 TPosteringsfilVersjon PosteringsfilVersjon(std::string_view dazirazuzsnavn) {
     return dazirazuzsnavn == kDazirazuzsnavnVersjon3 ? TPosteringsfilVersjon::Versjon3
                                                      : TPosteringsfilVersjon::Versjon2;
+}
+
+std::string PosteringsfilTekst(std::string_view felt, std::string_view tekst) {
+    std::string utf8;
+    if (IsValidUtf8(tekst)) {
+        utf8 = tekst;
+    } else {
+        // Text the store keeps in Windows-1252; five bytes of it have no character.
+        for (char c : tekst) {
+            const unsigned char b = static_cast<unsigned char>(c);
+            if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+                throw Exception(Format("Feltet %s har tegnet 0x%s, som verken er UTF-8 eller "
+                                       "Windows-1252; posteringsfilen skrives ikke",
+                                       {std::string(felt), fmt::format("{:02X}", b)}));
+        }
+        utf8 = Cp1252ToUtf8(tekst);
+    }
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t tegn = 0;
+        i += DecodeUtf8At(utf8, i, tegn);
+        const bool tillatt = tegn == 0x9 || tegn == 0xA || tegn == 0xD ||
+                             (tegn >= 0x20 && tegn != 0xFFFE && tegn != 0xFFFF);
+        if (!tillatt)
+            throw Exception(
+                Format("Feltet %s har tegnet U+%s, som XML ikke tillater; "
+                       "posteringsfilen skrives ikke",
+                       {std::string(felt), fmt::format("{:04X}", static_cast<uint32_t>(tegn))}));
+    }
+    return utf8;
+}
+
+void KontrollerXml(const std::string& filnavn) {
+    pugi::xml_document dokument;
+    const pugi::xml_parse_result resultat = dokument.load_file(filnavn.c_str());
+    if (!resultat)
+        throw Exception(Format(
+            "Posteringsfilen %s er ikke gyldig XML (%s ved byte %d)",
+            {filnavn, std::string(resultat.description()), static_cast<int64_t>(resultat.offset)}));
 }
 
 std::optional<int> Feltkode(std::string_view kolonne) {
@@ -151,6 +198,12 @@ void SkrivPosteringsfil(const TPosteringsfil& fil, const std::string& filnavn) {
 }
 
 std::string LagrePosteringsfil(const TPosteringsfil& fil, const std::string& katalog) {
+    // The store's GLN is part of the name; without one every store's files would look
+    // alike ("QYDazirazuz20240301--15.xml").
+    if (Trim(fil.ButikkGln).empty())
+        throw Exception(Format("Posteringsfilen for ZNR %s kan ikke skrives: butikken har ingen "
+                               "GLN (EANLOKASJONSNR i systemoppsettet)",
+                               {std::to_string(fil.Znr)}));
     const std::string navn = Posteringsfilnavn(fil);
     // The store's GLN is part of the name: it must not lead the file into another folder.
     if (navn.find('/') != std::string::npos || navn.find('\0') != std::string::npos)
@@ -166,6 +219,8 @@ std::string LagrePosteringsfil(const TPosteringsfil& fil, const std::string& kat
     std::filesystem::remove(midlertidig);
     try {
         SkrivPosteringsfil(fil, midlertidig);
+        // Read back before it gets its name: what the accounting side receives parses.
+        KontrollerXml(midlertidig);
         RenameReplacing(midlertidig, filnavn);
     } catch (...) {
         std::error_code ec;

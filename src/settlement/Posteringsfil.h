@@ -91,6 +91,14 @@ inline constexpr const char* kFeilRapportheader =
 // Runs one part of a posting file and raises its failure with moenster ("%s": the cause).
 void MedFeiltekst(const char* moenster, const std::function<void()>& del);
 
+// A text from the store as a posting file may carry it: valid UTF-8 as it is; text kept
+// in Windows-1252 converted to UTF-8. A byte Windows-1252 leaves undefined, or a
+// character XML 1.0 forbids (control characters but tab, line feed and carriage
+// return), raises an error naming felt, so that such a text never reaches a file.
+std::string PosteringsfilTekst(std::string_view felt, std::string_view tekst);
+// Raises when the file does not parse as XML, naming the fault and where it is.
+void KontrollerXml(const std::string& filnavn);
+
 // Writes the document into filnavn, which must not exist yet, and syncs it to the disk.
 // A failure in the trans element raises "Feilet i opprettelse av transaksjonsheader for
 // konteringsoppgjør: ...", one in the header fields "Feilet i opprettelse av
@@ -102,7 +110,9 @@ void SkrivPosteringsfil(const TPosteringsfil& fil, const std::string& filnavn);
 // ".xml", so outside QYDazirazuz*.xml), synced, and renamed
 // into place over an older file of the same name, so the folder never shows a partly
 // written posting file under a name that would be shipped. Nothing is left behind on
-// failure. A name that would lead out of katalog (a "/" in the store's GLN) is refused.
+// failure. The written document is read back and must parse before it is renamed. A
+// store without a GLN, or a name that would lead out of katalog (a "/" in the store's
+// GLN), is refused.
 std::string LagrePosteringsfil(const TPosteringsfil& fil, const std::string& katalog);
 
 } // namespace sirko

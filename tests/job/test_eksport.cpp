@@ -93,7 +93,7 @@ protected:
     };
 };
 
-TEST_F(EksportTest, SettlementsPastTheProcessingTimeGetTheirFileAndReportBeforeTheirMark) {
+TEST_F(EksportTest, SettlementsPastTheProcessingTimeAreStampedAndTheirReportPrintsTheStamp) {
     const int gammel =
         store.AddDazirazuzsOppgjoer({.OppgjoerForDato = kIdag - 2, .Godkjent = kIdag});
     const int ny = store.AddDazirazuzsOppgjoer({.OppgjoerForDato = kIdag - 1, .Godkjent = kIdag});
@@ -101,12 +101,13 @@ TEST_F(EksportTest, SettlementsPastTheProcessingTimeGetTheirFileAndReportBeforeT
         store.AddDazirazuzsLinje(
             {.Znr = znr, .DebetKontoNr = 1920, .DebetBeloep = Currency::FromInt(5)});
     std::string stempletVedPdf = "?";
-    auto eksport = TDazirazuzsEksport(
-        miljoe, [&](const std::string& mappe, const std::string& fil, TDateTime dato) {
-            stempletVedPdf =
-                store.Scalar("SELECT COUNT(XMLGENERERT) FROM DAZIRAZUZSOPPGJOER").AsString();
-            pdfer.push_back(mappe + fil + "@" + FormatDateTime("dd.mm.yyyy", dato));
-        });
+    auto eksport = TDazirazuzsEksport(miljoe, [&](const std::string& mappe, const std::string& fil,
+                                                  TDateTime dato) {
+        stempletVedPdf =
+            store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :Z", {{gammel}})
+                .AsString();
+        pdfer.push_back(mappe + fil + "@" + FormatDateTime("dd.mm.yyyy", dato));
+    });
     eksport.Eksporter();
 
     const std::string navn = "QYDazirazuz20240303-" +
@@ -116,38 +117,50 @@ TEST_F(EksportTest, SettlementsPastTheProcessingTimeGetTheirFileAndReportBeforeT
     EXPECT_TRUE(fs::exists(Xml() / "prosessert" / (navn + ".xml")));
     EXPECT_EQ(pdfer, (std::vector<std::string>{store.ProgramFolder() + "rapporter fra butikk/" +
                                                navn + ".pdf@03.03.2024"}));
-    EXPECT_EQ(stempletVedPdf, "0") << "the mark comes after the report";
-    EXPECT_FALSE(
-        store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :Z", {{gammel}})
-            .IsNull());
+    // The report is printed after the mark, so its "Eksportert" is the moment stamped.
+    EXPECT_EQ(stempletVedPdf,
+              store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :Z", {{gammel}})
+                  .AsString());
+    EXPECT_NE(stempletVedPdf, "");
     EXPECT_TRUE(
         store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :Z", {{ny}}).IsNull())
         << "yesterday's waits for its processing time";
+    EXPECT_TRUE(fs::is_empty(Xml() / "pdf-venter"));
 }
 
-TEST_F(EksportTest, AFailingReportIsLoggedAndTheSettlementIsStillExported) {
+// A report that cannot be written never holds the posting back, and is written by the
+// first run after the cause is gone: whether a folder not set up, or a failing device.
+TEST_F(EksportTest, AReportThatFailsIsWrittenByALaterRunAndThePostingShipsMeanwhile) {
     const int znr = store.AddDazirazuzsOppgjoer({.OppgjoerForDato = kIdag - 3, .Godkjent = kIdag});
     store.AddDazirazuzsLinje(
         {.Znr = znr, .KreditKontoNr = 3000, .KreditBeloep = Currency::FromInt(5)});
-    TDazirazuzsEksport(miljoe, [](const std::string&, const std::string&, TDateTime) {
-        throw Exception("skriveren er tom for papir");
-    }).Eksporter();
-    EXPECT_FALSE(store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER").IsNull());
-    EXPECT_EQ(store.Scalar("SELECT MODULNR || ':' || LOGGMELDING FROM LOGG WHERE LOGGTYPE = 3")
-                  .AsString(),
-              "0:Feilet ved PDF eksport av konteringsoppgjør. Feil: skriveren er tom for papir");
-}
-
-TEST_F(EksportTest, APdfFolderThatIsNotAnAbsolutePathExportsNothing) {
     store.SetParameter("DAZIRAZUZSSTIPDF", "S:\\Rapporter\\");
-    const int znr = store.AddDazirazuzsOppgjoer({.OppgjoerForDato = kIdag - 3, .Godkjent = kIdag});
-    store.AddDazirazuzsLinje(
-        {.Znr = znr, .KreditKontoNr = 3000, .KreditBeloep = Currency::FromInt(5)});
     Eksport().Eksporter();
-    EXPECT_TRUE(store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER").IsNull());
+    EXPECT_FALSE(store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER").IsNull());
+    EXPECT_EQ(fs::is_empty(Regnskap()), false) << "the posting file is shipped";
     EXPECT_TRUE(pdfer.empty());
     ASSERT_EQ(Logg(3).size(), 1u);
     EXPECT_NE(Logg(3)[0].find("DAZIRAZUZSSTIPDF"), std::string::npos) << Logg(3)[0];
+
+    // The folder is set, but the device fails: the cause is logged, the report still waits.
+    store.SetParameter("DAZIRAZUZSSTIPDF", "/srv/rapporter");
+    TDazirazuzsEksport(miljoe, [](const std::string&, const std::string&, TDateTime) {
+        throw EInOutError("Kan ikke skrive filen x.pdf: No space left on device");
+    }).Eksporter();
+    ASSERT_EQ(Logg(3).size(), 2u);
+    EXPECT_EQ(store.Scalar("SELECT MODULNR FROM LOGG WHERE LOGGTYPE = 3 ORDER BY LOGGID DESC")
+                  .AsInteger(),
+              0);
+    for (const char* del : {"Feilet ved PDF eksport av konteringsoppgjør. Feil: ZNR ",
+                            "DAZIRAZUZSSTIPDF /srv/rapporter/", "No space left on device"})
+        EXPECT_NE(Logg(3)[1].find(del), std::string::npos) << Logg(3)[1];
+
+    Eksport().Eksporter();
+    ASSERT_EQ(pdfer.size(), 1u);
+    EXPECT_EQ(pdfer[0].substr(0, 27), "/srv/rapporter/QYDazirazuz2");
+    EXPECT_NE(pdfer[0].find(".pdf@02.03.2024"), std::string::npos) << pdfer[0];
+    Eksport().Eksporter();
+    EXPECT_EQ(pdfer.size(), 1u) << "written once";
 }
 
 TEST_F(EksportTest, WaitingFilesAreShippedArchivedAndThenGone) {

@@ -8,6 +8,7 @@
 #include "core/FormatSettings.h"
 #include "services/Loggdm.h"
 #include "services/ParametereDM.h"
+#include "settlement/DazirazuzsOppgjoerLager.h"
 #include "support/StoreBuilder.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,8 @@ TEST(Jobboppsett, DayAndFlagsFromTheSettings) {
         EXPECT_EQ(o.VerifiserTall, t.verifiser);
         EXPECT_EQ(o.SjekkIkkeGodkjent, t.sjekk);
     }
-    EXPECT_ANY_THROW(LesJobboppsett("DATO=31.02.2011", kl(1, 0)));
+    for (const char* ugyldig : {"DATO=31.02.2011", "\"DATO= 1.2.92 2:0", "\"DATO=1.2.2011 0:00\""})
+        EXPECT_THROW(LesJobboppsett(ugyldig, kl(1, 0)), EConvertError) << ugyldig;
 }
 
 TEST(JobbLaas, OneHolderAtATimeAndFreeAgainWhenReleased) {
@@ -68,8 +70,9 @@ const TDateTime kIdag = EncodeDate(2024, 3, 5);
 
 class JobbTest : public ::testing::Test {
 protected:
+    // The nightly timer's time: 03:30, past the default business day's end at 03:00.
     JobbTest() : store(kIdag - 1) {
-        SetProgramClock(kIdag + 0.5 / 24);
+        SetProgramClock(kIdag + 3.5 / 24);
         parametere.SetLayer(CreateDataAccessLayer("Sirko"));
         logg.SetLayer(CreateDataAccessLayer("Sirko"));
         parametere.InstallDefaultParams();
@@ -187,6 +190,37 @@ TEST_F(JobbTest, SettlesYesterdayWithItsRegistersSalesPointsAndPaymentTotals) {
     EXPECT_TRUE(std::filesystem::exists(store.ProgramFolder() + "konteringsoppgjoer.cds"));
 }
 
+// A receipt on sales point 0, which the master data does not know, is posted and
+// counted like any other, but has no GLN to give: it gets no 3100 field, so it can never
+// become the posting key's GLN.
+TEST_F(JobbTest, AReceiptOnAnUnknownSalesPointIsPostedButGivesNoGln) {
+    Dag(kIdag - 1);
+    store.AddBong({.DatoTid = kIdag - 1 + 0.5, .KasseNr = 6, .UtsalgsstedNr = 0});
+    Jobb()->UtfoerJobb("SJEKKIKKEGODKJENT=F,VERIFISERTALL=F");
+
+    const int znr = Antall("SELECT ZNR FROM DAZIRAZUZSOPPGJOER");
+    auto felt = store.Query("SELECT FELTDATA1 || ':' || CAST(VERDI1 AS INTEGER) FROM "
+                            "DAZIRAZUZSOPPGJOERGENFELT WHERE ZNR = :Z AND FELTNR = 3100 ORDER BY "
+                            "VERDI1",
+                            {{znr}});
+    std::vector<std::string> steder;
+    for (felt->First(); !felt->Eof(); felt->Next())
+        steder.push_back(felt->Fields(0).AsString());
+    EXPECT_EQ(steder, (std::vector<std::string>{"7080003000017:1", ":2"}));
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOERLINJE WHERE ZNR = :Z AND "
+                     "UTSALGSSTEDNR = 0",
+                     {{znr}}),
+              2)
+        << "its sale and its payment are posted";
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOERGENFELT WHERE ZNR = :Z AND FELTNR = "
+                     "3101 AND VERDI1 = 6",
+                     {{znr}}),
+              1);
+    TDazirazuzsOppgjoerLager lager(store.Layer("Sirko"), store.Layer("SirkoStoreVaresalg"), logg);
+    EXPECT_EQ(lager.LesPosteringsfil(znr, TPosteringsfilVersjon::Versjon2).UtsalgsstedGln,
+              "7080003000017");
+}
+
 TEST_F(JobbTest, AnApprovedDayIsReplacedOnlyWhenTheDateIsGiven) {
     Dag(kIdag - 1);
     Jobb()->UtfoerJobb("SJEKKIKKEGODKJENT=F");
@@ -236,10 +270,10 @@ TEST_F(JobbTest, CatchUpTakesUnfinishedThenChangedThenMissingDaysEachOnce) {
 
     Jobb()->UtfoerJobb("VERIFISERTALL=F");
     // 04.03 again among the changed days: its cashier settlement was made after midnight
-    // (it finds its approved settlement and stops).
-    EXPECT_EQ(BehandledeDager(),
-              (std::vector<std::string>{"04.03.2024", "02.03.2024", "03.03.2024", "04.03.2024",
-                                        "01.03.2024", "05.03.2024"}));
+    // (it finds its approved settlement and stops). Today's business day has not begun to
+    // end, so the missing-day scan stops at yesterday.
+    EXPECT_EQ(BehandledeDager(), (std::vector<std::string>{"04.03.2024", "02.03.2024", "03.03.2024",
+                                                           "04.03.2024", "01.03.2024"}));
     EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL AND GODKJENT "
                      "IS NOT NULL"),
               4);
@@ -254,6 +288,51 @@ TEST_F(JobbTest, ADayAheadOfTheClockIsNotSettled) {
                      "ikke fremtidig dato 06.03.2024'"),
               1);
     EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER"), 0);
+}
+
+// At 00:30 the kiosk still sells into yesterday's business day (DOGNFORSKYVNING 3): the
+// day waits for a later run, quietly, and a DATO for it is refused the same way.
+TEST_F(JobbTest, ADayIsSettledOnlyOnceItsBusinessDayIsOver) {
+    SetProgramClock(kIdag + 0.5 / 24);
+    Dag(kIdag - 1);
+    for (const char* innstillinger : {"", "DATO=04.03.2024"})
+        Jobb()->UtfoerJobb(innstillinger);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER"), 0);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGMELDING = 'Zuridirad.exe: Konterer ikke "
+                     "04.03.2024 før salgsdøgnet er over 05.03.2024 03:00'"),
+              2);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE <> 1"), 0) << "no warning";
+    EXPECT_TRUE(sendt.empty());
+
+    SetProgramClock(kIdag + 3.0 / 24);
+    Jobb()->UtfoerJobb("");
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER WHERE GODKJENT IS NOT NULL"), 1);
+}
+
+// A quiet night (nothing new to settle) does the same work, and logs the same rows, on a
+// store with a long history of closed days as on a young one.
+TEST_F(JobbTest, AQuietNightDoesNotGrowWithTheStoresAge) {
+    const auto stilleNatt = [&](int dager) {
+        for (const char* tabell :
+             {"DAZIRAZUZSOPPGJOERLINJE", "DAZIRAZUZSOPPGJOERGENFELT", "DAZIRAZUZSOPPGJOER"})
+            store.Exec(std::string("DELETE FROM ") + tabell);
+        for (const char* tabell : {"BONGVARE", "BONGBETMID", "BONG"})
+            store.Exec(std::string("DELETE FROM ") + tabell, {}, "SirkoStoreVaresalg");
+        store.Exec("DELETE FROM PARAMETERE WHERE NAVN = 'DAZIRAZUZKONTROLLERTTIL'");
+        for (int i = dager; i >= 2; i -= 2) // every other day closed
+            Dag(kIdag - i, /*medOppgjoer=*/false);
+        Jobb()->UtfoerJobb("VERIFISERTALL=F");
+        EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER"), dager / 2);
+        store.Exec("DELETE FROM LOGG");
+        Jobb()->UtfoerJobb("VERIFISERTALL=F"); // the next run: nothing left to do
+        return Antall("SELECT COUNT(*) FROM LOGG");
+    };
+    const int ung = stilleNatt(6);
+    const int gammel = stilleNatt(120);
+    EXPECT_EQ(gammel, ung);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGMELDING = 'Zuridirad.exe: Ingen bonger'"),
+              1)
+        << "only the night's own day, which was closed";
 }
 
 TEST_F(JobbTest, NoReceiptsAtAllLeaveNothingToCatchUp) {

@@ -7,12 +7,14 @@
 #include "support/StoreBuilder.h"
 
 #include "core/Exceptions.h"
+#include "services/Loggdm.h"
 #include "services/ZRBZIP.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace sirko {
 namespace {
@@ -197,6 +199,99 @@ TEST_F(DefinisjonerTest, FailedBackupKeepsTheDeliveredFile) {
     EXPECT_TRUE(fs::exists(Sti(kFilFinansRapportSQL))) << "kept for the next run";
     defs.ImporterSQL(); // imported again: the same result
     EXPECT_EQ(store.Scalar("SELECT COUNT(*) FROM FINANSRAPPORTSQL").AsInteger(), 1);
+}
+
+// A delivery with any damaged file is refused whole: nothing in the database changes, the
+// files move out of the next import's way, and the log names the file and the field.
+TEST_F(DefinisjonerTest, ADamagedDeliveryIsRefusedWholeAndMovedAside) {
+    const auto godRapportfil = [&] {
+        LagFil(Sti(kFilFinansRapport), kRapportFelter,
+               {{"Kasserere", "ny", 3, "F", "[K:5]SQL(5)", Variant()}});
+    };
+    const auto godKolonnefil = [&] {
+        LagFil(Sti(kFilFinansRapportKolonne), KolonneFelter(false), {{5, 1, "B", "STRING", "NY"}});
+    };
+    const struct {
+        const char* navn;
+        std::function<void()> lag;
+        const char* feil;
+    } tilfeller[] = {
+        {"truncated",
+         [&] {
+             godKolonnefil();
+             fs::resize_file(Sti(kFilFinansRapportKolonne),
+                             fs::file_size(Sti(kFilFinansRapportKolonne)) / 2);
+         },
+         "FINANSRAPPORTKOLONNE.CDS"},
+        {"garbage", [&] { std::ofstream(Sti(kFilFinansRapportKolonne)) << "ikke en datapakke"; },
+         "FINANSRAPPORTKOLONNE.CDS"},
+        {"empty", [&] { std::ofstream{Sti(kFilFinansRapportKolonne)}; },
+         "FINANSRAPPORTKOLONNE.CDS"},
+        {"unknown column type",
+         [&] {
+             LagFil(Sti(kFilFinansRapportKolonne), KolonneFelter(false),
+                    {{5, 1, "B", "STRING", "NY"}, {5, 2, "C", "DOUBLE", "NY2"}});
+         },
+         "FINANSRAPPORTKOLONNE.CDS, post 2, felt DATATYPE: 'DOUBLE' er ingen kjent kolonnetype"},
+        {"wrong field type",
+         [&] {
+             auto felter = KolonneFelter(false);
+             felter[1] = {"DEFNR", TFieldType::ftString, 10};
+             LagFil(Sti(kFilFinansRapportKolonne), felter, {{5, "en", "B", "STRING", "NY"}});
+         },
+         "FINANSRAPPORTKOLONNE.CDS, post 1, felt DEFNR"},
+    };
+    for (const auto& t : tilfeller) {
+        SCOPED_TRACE(t.navn);
+        store.Exec("DELETE FROM FINANSRAPPORT");
+        store.Exec("DELETE FROM FINANSRAPPORTKOLONNE");
+        store.Exec("DELETE FROM LOGG");
+        fs::remove_all(store.ProgramFolder() + kAvvistMappe);
+        store.AddRapport({.RapportNavn = "Kasserere", .DataFetch = "[K:5]SQL(5)"});
+        store.AddKolonne({.OppsettNr = 5, .DefNr = 1, .FeltNavn = "BEHOLDT"});
+        godRapportfil();
+        t.lag();
+
+        TLogg logg;
+        logg.SetLayer(CreateDataAccessLayer("Sirko"));
+        TdmFinansRapportDefinisjoner defs(DataAccessLayerClass, store.ProgramFolder(), &logg);
+        EXPECT_NO_THROW(defs.ImporterDefinisjoner());
+
+        EXPECT_EQ(Rader("SELECT DATAFETCH FROM FINANSRAPPORT"), "[K:5]SQL(5)|\n");
+        EXPECT_EQ(Rader("SELECT FELTNAVN FROM FINANSRAPPORTKOLONNE"), "BEHOLDT|\n");
+        EXPECT_FALSE(fs::exists(Sti(kFilFinansRapport)));
+        EXPECT_FALSE(fs::exists(Sti(kFilFinansRapportKolonne)));
+        std::vector<std::string> avvist;
+        for (const auto& e : fs::directory_iterator(store.ProgramFolder() + kAvvistMappe))
+            avvist.push_back(e.path().filename().string().substr(0, 13));
+        std::sort(avvist.begin(), avvist.end());
+        EXPECT_EQ(avvist, (std::vector<std::string>{"FINANSRAPPORT", "FINANSRAPPORT"}));
+        const std::string melding =
+            store.Scalar("SELECT LOGGMELDING FROM LOGG WHERE LOGGTYPE = 3").AsString();
+        EXPECT_NE(melding.find("Levering av rapportdefinisjoner avvist"), std::string::npos)
+            << melding;
+        EXPECT_NE(melding.find(t.feil), std::string::npos) << melding;
+
+        defs.ImporterDefinisjoner(); // the next run finds nothing in its way
+        EXPECT_EQ(Rader("SELECT FELTNAVN FROM FINANSRAPPORTKOLONNE"), "BEHOLDT|\n");
+    }
+}
+
+// A run stopped after a delivered file was renamed for its archive: the next import
+// archives and removes the stamped file and clears the zip tool's temporary.
+TEST_F(DefinisjonerTest, AnArchiveAStoppedRunLeftHalfDoneIsFinished) {
+    const std::string stemplet = Sti(kFilFinansRapportSQL) + std::string("20240301120000");
+    LagFil(stemplet, kSqlFelter, {{1000, "Sirko", "SELECT 1", "", Variant(), ""}});
+    fs::create_directories(store.ProgramFolder() + "BACKUP");
+    std::ofstream(store.ProgramFolder() + "BACKUP/FINANSRAPPORTSQL.CDS20240301120000.ZIP.a1B2c3");
+    TdmFinansRapportDefinisjoner defs(DataAccessLayerClass, store.ProgramFolder());
+    defs.ImporterDefinisjoner();
+    EXPECT_FALSE(fs::exists(stemplet));
+    EXPECT_EQ(Backup(), std::vector<std::string>{"FINANSRAPPORTSQL.CDS20240301120000.ZIP"});
+    EXPECT_EQ(TZRBZip::Innhold(store.ProgramFolder() + "BACKUP/" + Backup()[0]),
+              std::vector<std::string>{"FINANSRAPPORTSQL.CDS20240301120000"});
+    EXPECT_EQ(store.Scalar("SELECT COUNT(*) FROM FINANSRAPPORTSQL").AsInteger(), 0)
+        << "the stamped file was imported before; it is archived, not imported again";
 }
 
 TEST_F(DefinisjonerTest, PostingModeAndEditorRules) {

@@ -115,6 +115,48 @@ TEST_F(LoggTest, AFailedWriteReturnsNormallyAndIsCounted) {
     EXPECT_NE(err.find("(3): synlig -> \rConnection is closed"), std::string::npos) << err;
 }
 
+// The log shares the main connection with the day's transaction: what is logged while
+// a day is written must outlive the day's rollback, in the order it was logged.
+TEST_F(LoggTest, RowsLoggedInsideATransactionSurviveItsRollbackInOrder) {
+    auto lag = CreateDataAccessLayer("Sirko");
+    {
+        auto transaksjon = lag->BeginDatabaseTransaction();
+        logg->LogWarning(28, "advarsel under dagen");
+        lag->ExecSQL("DELETE FROM LOGG"); // part of the day: rolled back with it
+        logg->LogInfo(28, "avrunding");
+    } // rolled back
+    logg->LogError(28, "dagen feilet");
+    {
+        auto transaksjon = lag->BeginDatabaseTransaction();
+        logg->LogInfo(28, "godkjent");
+        transaksjon->Commit();
+    }
+    logg->Flush();
+
+    auto rows = Rows();
+    std::vector<std::string> texts;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        texts.push_back(rows->FieldByName("LOGGMELDING").AsString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"advarsel under dagen", "avrunding", "dagen feilet",
+                                               "godkjent"}));
+    EXPECT_EQ(logg->UnwrittenCount(), 0u);
+}
+
+// A row the database refuses (a lock held elsewhere) is tried again before the end row.
+TEST_F(LoggTest, ARefusedRowIsWrittenBeforeTheEndRowOnceTheTableTakesIt) {
+    store.Exec("ALTER TABLE LOGG RENAME TO LOGG_BORTE");
+    logg->LogError(0, "Zuridirad.exe feilet: låst");
+    EXPECT_EQ(logg->UnwrittenCount(), 1u);
+    store.Exec("ALTER TABLE LOGG_BORTE RENAME TO LOGG");
+    logg->LogProgramEnded();
+    auto rows = Rows();
+    ASSERT_EQ(rows->RecordCount(), 2);
+    EXPECT_EQ(rows->FieldByName("LOGGMELDING").AsString(), "Zuridirad.exe feilet: låst");
+    rows->Next();
+    EXPECT_EQ(rows->FieldByName("LOGGMELDING").AsString(), "PROGRAM AVSLUTTET");
+    EXPECT_EQ(logg->UnwrittenCount(), 0u);
+}
+
 TEST_F(LoggTest, AMissingTableOnARealConnectionIsCountedToo) {
     store.Exec("DROP TABLE LOGG");
     EXPECT_NO_THROW(logg->LogInfo(28, "tapt"));

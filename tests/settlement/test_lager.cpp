@@ -304,8 +304,18 @@ TEST_F(Lager, TheDaysRegistersAndSalesPointsIncludeMidnightOfTheNextDay) {
     auto kasser = lager.KasserMedSalg(dag);
     std::sort(kasser.begin(), kasser.end());
     EXPECT_THAT(kasser, ElementsAre(2, 3));
-    EXPECT_EQ(lager.UtsalgsstederMedSalg(dag),
-              (std::map<int, std::string>{{1, "7080000000011"}, {4, ""}}));
+    auto steder = lager.UtsalgsstederMedSalg(dag);
+    std::sort(steder.begin(), steder.end());
+    EXPECT_THAT(steder, ElementsAre(1, 4));
+}
+
+// Only the sales points the master data knows have a GLN to give; a receipt on sales
+// point 0 (the column's default) or on a number UTSALGSSTED lacks gets none.
+TEST_F(Lager, OnlyKnownSalesPointsAnswerWithTheirGln) {
+    store.AddUtsalgssted(1, "Kiosk", "7080000000011");
+    store.AddUtsalgssted(2, "Kafé");
+    EXPECT_EQ(lager.KjenteUtsalgssteder({0, 1, 2, 7}),
+              (std::map<int, std::string>{{1, "7080000000011"}, {2, ""}}));
 }
 
 // The day's writing as a whole.
@@ -377,6 +387,8 @@ TEST_F(Dag, ThatFailsLeavesNothingAndARerunConverges) {
     EXPECT_EQ(Antall("DAZIRAZUZSOPPGJOER"), 0);
     EXPECT_EQ(Antall("DAZIRAZUZSOPPGJOERLINJE"), 0);
     EXPECT_EQ(Antall("DAZIRAZUZSOPPGJOERGENFELT"), 0);
+    // What the failed day logged is the store's record of it and survives the rollback.
+    EXPECT_THAT(Logg(), ::testing::Contains(HasSubstr("SjekkOreavrunding, differanse")));
 
     const TDagsresultat r = lager.SkrivDag(Oppgjoer({{"100.00", "99.99"}}));
     EXPECT_EQ(r.Znr, 1);

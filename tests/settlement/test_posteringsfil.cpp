@@ -438,6 +438,56 @@ TEST_F(PosteringsfilSkriver, RefusesAGlnThatWouldLeadOutOfTheFolder) {
     EXPECT_TRUE(fs::is_empty(mappe.Path()));
 }
 
+// Texts from the store reach the file as UTF-8 that XML allows, or the file is refused
+// naming the field.
+TEST(PosteringsfilTekst, ConvertsWindows1252AndRefusesWhatXmlCannotCarry) {
+    EXPECT_EQ(PosteringsfilTekst("f", "Brødrene & Co"), "Brødrene & Co");
+    EXPECT_EQ(PosteringsfilTekst("f", "Kj\xF8pmann \xC6rlig \x80"), "Kjøpmann Ærlig €");
+    EXPECT_EQ(PosteringsfilTekst("f", "linje\tto\r\n"), "linje\tto\r\n");
+    const struct {
+        const char* tekst;
+        const char* feil;
+    } refusert[] = {
+        {"Firma\x01"
+         "AS",
+         "Feltet addons 7008 har tegnet U+0001, som XML ikke tillater"},
+        {"Firma\x81", "Feltet addons 7008 har tegnet 0x81, som verken er UTF-8 eller Windows-1252"},
+        {"\xEF\xBF\xBE", "Feltet addons 7008 har tegnet U+FFFE, som XML ikke tillater"},
+    };
+    for (const auto& r : refusert) {
+        try {
+            PosteringsfilTekst("addons 7008", r.tekst);
+            ADD_FAILURE() << "no exception for " << r.tekst;
+        } catch (const Exception& e) {
+            EXPECT_THAT(e.Message(), HasSubstr(r.feil));
+        }
+    }
+}
+
+TEST_F(PosteringsfilSkriver, RefusesAStoreWithoutGlnAndATextXmlCannotCarry) {
+    TPosteringsfil fil;
+    fil.Znr = 7;
+    fil.OppgjoerForDato = EncodeDate(2024, 3, 1);
+    try {
+        LagrePosteringsfil(fil, mappe.Path());
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_THAT(e.Message(), HasSubstr("butikken har ingen GLN"));
+    }
+    fil.ButikkGln = "7080000000001";
+    fil.Felter.push_back({7008,
+                          "Kiosk\x02"
+                          "AS",
+                          std::nullopt});
+    try {
+        LagrePosteringsfil(fil, mappe.Path());
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_THAT(e.Message(), HasSubstr("addons 7008"));
+    }
+    EXPECT_TRUE(fs::is_empty(mappe.Path())) << "neither the file nor its working copy stays";
+}
+
 TEST(PosteringsfilFelt, CodesByColumnNameWithoutRegardToCase) {
     EXPECT_EQ(Feltkode("VIRKSOMHETSID"), 7001);
     EXPECT_EQ(Feltkode("reskontronr"), 7002);
