@@ -139,6 +139,12 @@ int TButikkRader::AddDagsOppgjoer(TOppgjoer oppgjoer) {
     return AddOppgjoer("DAGSOPPGJOER", "BETMIDDAGSOPPGJOER", {}, oppgjoer);
 }
 
+void TButikkRader::MarkerEndret(TDateTime dag, TDateTime endret) {
+    for (const char* table : {"KASSEOPPGJOER", "KASSEREROPPGJOER", "DAGSOPPGJOER"})
+        Exec(std::string("UPDATE ") + table + " SET ENDRET = :ENDRET WHERE OPPGJOERFORDATO = :DATO",
+             {{DT(endret), DT(DateOf(dag))}});
+}
+
 void TButikkRader::AddGenFelt(const std::string& prefix, int znr, int feltNr, double verdi,
                               const std::string& feltData1, const std::string& feltData2) {
     const std::string table = UpperCase(prefix) + "GENFELT";

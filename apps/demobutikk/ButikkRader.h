@@ -174,6 +174,8 @@ public:
     int AddKasseOppgjoer(TOppgjoer oppgjoer = {});
     int AddKassererOppgjoer(TOppgjoer oppgjoer = {});
     int AddDagsOppgjoer(TOppgjoer oppgjoer = {});
+    // A day's cashier, till and day settlements changed at the given moment.
+    void MarkerEndret(TDateTime dag, TDateTime endret);
     // A generic field of a settlement kind ("kasseoppgjoer", "kassereroppgjoer",
     // "dagsoppgjoer", "dazirazuzsoppgjoer").
     void AddGenFelt(const std::string& prefix, int znr, int feltNr, double verdi,

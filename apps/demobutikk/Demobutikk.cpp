@@ -472,7 +472,7 @@ TDagSummer TDemobutikk::FyllDag(TDateTime dag) {
         kasserer[vakt].Add(bong);
         kasser[kasseNr].Add(bong);
         total.Add(bong);
-        rader_.AddBong(std::move(bong));
+        if (IVinduet(bong.DatoTid)) rader_.AddBong(std::move(bong));
     }
 
     // On about one day in three one cashier's drawer comes up short.
@@ -494,8 +494,10 @@ TDagSummer TDemobutikk::FyllDag(TDateTime dag) {
         o.FoersteSalg = sum.FoersteSalg;
         o.SisteSalg = sum.SisteSalg;
         o.OppgjoerForetatt = sum.SisteSalg.value_or(dag + 0.9) + trekk.Int(5, 20) / 1440.0;
-        // The changed day was corrected on the afternoon of the last day.
-        o.Endret = endret ? valg_.SisteDag + (15 * 60 + 10) / 1440.0 : *o.OppgjoerForetatt;
+        // The changed day was corrected on the afternoon of the last day; a settlement
+        // seen before then is as it was made.
+        o.Endret =
+            endret && (!valg_.Til || EndretTid() < *valg_.Til) ? EndretTid() : *o.OppgjoerForetatt;
         o.Figures = {{"ANTALLKUNDER", sum.Kunder},
                      {"ANTALLVARER", sum.Varer},
                      {"ANTALLVARERSCANNET", sum.Varer},
@@ -529,6 +531,7 @@ TDagSummer TDemobutikk::FyllDag(TDateTime dag) {
         o.AnsattNr = 100 + vaktKasserer[s];
         o.KasseNr = kVakter[s].KasseNr;
         o.UtsalgsstedNr = UtsalgsstedOf(kVakter[s].KasseNr);
+        if (!IVinduet(*o.OppgjoerForetatt)) continue;
         rader_.AddKassererOppgjoer(std::move(o));
         ++summer.KassererOppgjoer;
     }
@@ -538,11 +541,12 @@ TDagSummer TDemobutikk::FyllDag(TDateTime dag) {
         o.KasseNr = kasseNr;
         o.UtsalgsstedNr = UtsalgsstedOf(kasseNr);
         o.AnsattNr = 0;
-        rader_.AddKasseOppgjoer(std::move(o));
+        if (IVinduet(*o.OppgjoerForetatt)) rader_.AddKasseOppgjoer(std::move(o));
     }
     if (total.Kunder + total.Kanselleringer > 0) {
         TOppgjoer o = oppgjoer(total, kortVakt ? mangel : Currency());
         o.AnsattNr = 0;
+        if (!IVinduet(*o.OppgjoerForetatt)) return summer;
         const int znr = rader_.AddDagsOppgjoer(std::move(o));
         for (const auto& [sats, beloep] : total.MvaSatser)
             rader_.AddDagMva(znr, sats, beloep.first, beloep.second);
@@ -552,18 +556,35 @@ TDagSummer TDemobutikk::FyllDag(TDateTime dag) {
     return summer;
 }
 
+bool TDemobutikk::IVinduet(TDateTime tid) const {
+    return (!valg_.Fra || tid >= *valg_.Fra) && (!valg_.Til || tid < *valg_.Til);
+}
+
+TDateTime TDemobutikk::EndretTid() const {
+    return DateOf(valg_.SisteDag) + (15 * 60 + 10) / 1440.0;
+}
+
 int FyllButikk(TDataAccessLayer& lag, const TDemoValg& valg) {
     rader::TButikkRader rader(lag, lag, valg.SisteDag);
     TDemobutikk butikk(rader, valg);
-    {
+    if (!valg.Fra) {
         auto transaksjon = lag.BeginDatabaseTransaction();
         butikk.FyllGrunndata();
         transaksjon->Commit();
     }
     int bonger = 0;
     for (TDateTime dag = butikk.FoersteDag(); dag <= DateOf(valg.SisteDag); dag += 1) {
+        // A day that ends before the window, or begins after it, writes nothing.
+        if (valg.Fra && dag + 2 < *valg.Fra) continue;
+        if (valg.Til && dag > *valg.Til) break;
         auto transaksjon = lag.BeginDatabaseTransaction();
         bonger += butikk.FyllDag(dag).Bonger;
+        transaksjon->Commit();
+    }
+    // The correction of a day settled in an earlier window.
+    if (valg.Fra && butikk.IVinduet(butikk.EndretTid())) {
+        auto transaksjon = lag.BeginDatabaseTransaction();
+        rader.MarkerEndret(butikk.EndretDag(), butikk.EndretTid());
         transaksjon->Commit();
     }
     return bonger;

@@ -11,12 +11,18 @@
 // settlements are sums of the receipts; only the counted cash may fall short. The
 // store is closed on Sundays, and one day near the end was changed after it was
 // settled (its cashier and day settlements carry a later ENDRET).
+//
+// The store can be seen at a moment (Til): only what exists then is written, receipts
+// rung up before it and settlements made before it; a later call with Fra at that
+// moment adds what happened since. Each day is drawn the same whatever the window, so
+// a store written night by night ends as the one written at once.
 #pragma once
 
 #include "core/DateTime.h"
 #include "demobutikk/ButikkRader.h"
 
 #include <cstdint>
+#include <optional>
 #include <random>
 
 namespace sirko::demo {
@@ -26,6 +32,9 @@ struct TDemoValg {
     int BongerPerDag = 0; // 0: 600-1,500 by weekday
     TDateTime SisteDag = 0;
     uint64_t Froe = 1;
+    // The window of time written: from Fra (the master data is then there already) up
+    // to, not including, Til. Unset: from the beginning, to the end of the last day.
+    std::optional<TDateTime> Fra, Til;
 };
 
 // What one generated day holds.
@@ -44,9 +53,13 @@ public:
     // One business day; a Sunday stays empty.
     TDagSummer FyllDag(TDateTime dag);
 
-    // The first day of the run and the day that was changed after it was settled.
+    // The first day of the run and the day that was changed after it was settled, and
+    // when it was changed.
     TDateTime FoersteDag() const;
     TDateTime EndretDag() const;
+    TDateTime EndretTid() const;
+    // Whether something that happened at this moment lies in the window written.
+    bool IVinduet(TDateTime tid) const;
 
 private:
     rader::TButikkRader& rader_;

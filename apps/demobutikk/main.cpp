@@ -21,6 +21,7 @@ namespace {
 
 const char* const kUsage =
     "Usage: demobutikk [--dager N] [--bonger N] [--siste DD.MM.YYYY] [--frø N]\n"
+    "                  [--til \"DD.MM.YYYY HH:MM\"] [--fra \"DD.MM.YYYY HH:MM\"]\n"
     "\n"
     "Fills the embedded store of the program folder (the folder of the executable, or\n"
     "SIRKO_PROGRAMDIR when set) with a demo chain store: master data, then for each day\n"
@@ -31,6 +32,10 @@ const char* const kUsage =
     "  --bonger N   receipts per open day (default 600-1500 by weekday)\n"
     "  --siste D    the last day, DD.MM.YYYY (default yesterday, by ZURIDIRAD_NOW when set)\n"
     "  --frø N      seed; the same seed gives the same store (default 1; also --froe)\n"
+    "  --til T      the store as it is at the moment T: only receipts rung up and\n"
+    "               settlements made before it are written\n"
+    "  --fra T      go on from the moment T of an earlier run (with the same --dager,\n"
+    "               --siste and --frø): add what happened from T on\n"
     "  --help       show this text\n";
 
 constexpr int kMaksDager = 5 * 366;
@@ -70,12 +75,20 @@ sirko::demo::TDemoValg LesValg(const std::vector<std::string>& args) {
             const auto dag = sirko::TryParseDateTime("dd.mm.yyyy", verdi);
             if (!dag) throw TBruksfeil{"--siste wants a date DD.MM.YYYY, not '" + verdi + "'"};
             valg.SisteDag = *dag;
+        } else if (navn == "--til" || navn == "--fra") {
+            const auto tid = sirko::TryParseDateTime("dd.mm.yyyy hh:nn", verdi);
+            if (!tid)
+                throw TBruksfeil{navn + " wants a moment \"DD.MM.YYYY HH:MM\", not '" + verdi +
+                                 "'"};
+            (navn == "--til" ? valg.Til : valg.Fra) = *tid;
         } else if (navn == "--frø" || navn == "--froe") {
             valg.Froe = static_cast<uint64_t>(TallMellom(navn, verdi, 0, INT64_MAX));
         } else {
             throw TBruksfeil{"unknown option " + navn};
         }
     }
+    if (valg.Fra && valg.Til && *valg.Til <= *valg.Fra)
+        throw TBruksfeil{"--til must come after --fra"};
     return valg;
 }
 
@@ -87,12 +100,18 @@ void Fyll(const sirko::demo::TDemoValg& valg) {
         connections.ConnectDatabase(i, false);
     DataAccessLayerClass = TdbXDataAccessLayer::Factory();
     TdbXDataAccessLayer lag("Sirko");
-    if (lag.OpenQuery("SELECT UTSALGSSTEDNR FROM UTSALGSSTED")->RecordCount() > 0)
+    const bool harButikk =
+        lag.OpenQuery("SELECT UTSALGSSTEDNR FROM UTSALGSSTED")->RecordCount() > 0;
+    if (harButikk && !valg.Fra)
         throw Exception("the store already holds sales points; fill a fresh program folder");
+    if (!harButikk && valg.Fra)
+        throw Exception("--fra goes on with a demo store, and this folder holds none");
 
     const int bonger = demo::FyllButikk(lag, valg);
     std::cout << "demobutikk: " << valg.Dager << " days to "
-              << FormatDateTime("dd.mm.yyyy", valg.SisteDag) << ", " << bonger << " receipts\n";
+              << FormatDateTime("dd.mm.yyyy", valg.SisteDag) << ", " << bonger << " receipts";
+    if (valg.Til) std::cout << " up to " << FormatDateTime("dd.mm.yyyy hh:nn", *valg.Til);
+    std::cout << "\n";
 }
 
 } // namespace

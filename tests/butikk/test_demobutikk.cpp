@@ -196,6 +196,52 @@ TEST(Demobutikk, TheSameSeedGivesTheSameStoreAndAnotherSeedAnother) {
     EXPECT_NE(lag(6), foerste);
 }
 
+// Seen at a moment, the store holds only what existed then; written night by night, it
+// ends as the store written at once, the correction of the changed day included.
+TEST(Demobutikk, AStoreWrittenNightByNightIsTheStoreWrittenAtOnce) {
+    const std::string endret = "SELECT OPPGJOERFORDATO || ENDRET FROM DAGSOPPGJOER ORDER BY ZNR";
+    const auto endringer = [&](TStoreBuilder& store) {
+        std::vector<std::string> rader;
+        for (auto ds = store.Query(endret); !ds->Eof(); ds->Next())
+            rader.push_back(ds->Fields(0).AsString());
+        return rader;
+    };
+    std::string heltInnhold;
+    std::vector<std::string> heltEndret;
+    {
+        TStoreBuilder helt(kSiste); // one store at a time holds the connection names
+        Fyll(helt, Valg(6, 60, 5));
+        heltInnhold = Innhold(helt);
+        heltEndret = endringer(helt);
+    }
+
+    TStoreBuilder natt(kSiste);
+    auto valg = Valg(6, 60, 5);
+    const TDateTime foersteNatt = kSiste - 1 + 3.5 / 24, andreNatt = kSiste + 3.5 / 24;
+    valg.Til = foersteNatt;
+    Fyll(natt, valg);
+    EXPECT_LT(natt.Scalar("SELECT MAX(DATOTID) FROM BONG", {}, "SirkoStoreVaresalg").AsDateTime(),
+              foersteNatt);
+    EXPECT_EQ(natt.Scalar("SELECT COUNT(*) FROM DAGSOPPGJOER WHERE OPPGJOERFORDATO >= :D",
+                          {{Variant::FromDateTime(kSiste - 2)}})
+                  .AsInteger(),
+              1)
+        << "the business day that ended at 03:00 is settled, the next one has not begun";
+    EXPECT_EQ(natt.Scalar("SELECT COUNT(*) FROM DAGSOPPGJOER WHERE ENDRET > OPPGJOERFORETATT")
+                  .AsInteger(),
+              0)
+        << "the correction comes later";
+
+    valg.Fra = foersteNatt;
+    valg.Til = andreNatt;
+    Fyll(natt, valg);
+    valg.Fra = andreNatt;
+    valg.Til.reset();
+    Fyll(natt, valg);
+    EXPECT_EQ(Innhold(natt), heltInnhold);
+    EXPECT_EQ(endringer(natt), heltEndret);
+}
+
 TEST(Demobutikk, DefaultReceiptCountsFollowTheWeekday) {
     TStoreBuilder store(kSiste);
     Fyll(store, Valg(5, 0, 1)); // Saturday to Wednesday
