@@ -14,6 +14,7 @@
 namespace sirko {
 
 class TDataAccessLayer;
+class TZRBParams;
 
 // Kinds of log row; the stored LoggType is the kind + 1.
 enum TLoggKind : int {
@@ -51,8 +52,10 @@ public:
     void LogError(int module, const std::string& text) { WriteLog(lkError, module, text); }
     void LogProgramStarted();
     void LogProgramEnded();
-    // Logs the run of a report and counts it in RAPLOGG<name> or RAPLOGGTID<name> when
-    // that parameter exists; counting errors are swallowed.
+    // Logs the run of a report and counts it in RAPLOGG<name> or RAPLOGGTID<name> of the
+    // given parameter store when that parameter exists; counting errors are swallowed.
+    void LogReportCounter(const std::string& name, bool scheduled, TZRBParams& params);
+    // The same on the program-wide store; without one the run is only logged.
     void LogReportCounter(const std::string& name, bool scheduled);
 
     void DetectLogTypeColumn();
@@ -82,6 +85,8 @@ public:
     bool EchoFailures = false;
 
 private:
+    void LogReportRun(const std::string& report, bool scheduled);
+
     std::unique_ptr<TDataAccessLayer> layer_;
     int nodeNr_ = 0;
     int failureCount_ = 0;

@@ -11,6 +11,8 @@
 #include "support/KjoerProgram.h"
 
 #include "core/Text.h"
+#include "services/Loggdm.h"
+#include "services/ParametereDM.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,42 @@ TEST_F(PosteringsRapport, WritesTheDaysSettlementAsPdfNamedLikeThePostingFile) {
     for (summer.First(); !summer.Eof(); summer.Next())
         EXPECT_EQ(summer.FieldByName("DIFFERANSE").AsCurrency(), Currency());
     EXPECT_EQ(figurer.DataProvider(3).Data().RecordCount(), 5);
+}
+
+// A request counts its run in the parameter store it was given: the report's own
+// counter, or the settlement counter for a report without one. The program-wide store
+// is not set here, as it is not in finansrapport.
+TEST_F(PosteringsRapport, ARequestCountsItsRunInTheGivenParameterStore) {
+    store_.SetParameter("RAPLOGGTIDDAZIRAZUZSRAPPORT", "4", 1);
+    store_.SetParameter("RAPLOGGTIDOPPGJOER", "0", 1);
+    store_.AddRapport({.RapportNavn = "Posteringer_v1", .DataFetch = "[P:9210]SQL(9211)"});
+    TZRBParams parametere;
+    parametere.SetLayer(DataAccessLayerClass("Sirko"));
+    TLogg logg;
+    logg.SetLayer(DataAccessLayerClass("Sirko"));
+    auto miljoe = Miljoe();
+    miljoe.Parametere = &parametere;
+    miljoe.Logg = &logg;
+    TRapportKjoerer kjoerer(miljoe);
+
+    kjoerer.Utfoer(Pdf(ut_.Fil("pdf")));
+    auto f = Pdf(ut_.Fil("pdf"));
+    f.RapportNavn = "Posteringer_v1";
+    kjoerer.Utfoer(f);
+    auto teller = [&](const char* navn) {
+        return store_
+            .Scalar(std::string("SELECT VERDI FROM PARAMETERE WHERE NAVN = '") + navn + "'")
+            .AsString();
+    };
+    EXPECT_EQ(teller("RAPLOGGTIDDAZIRAZUZSRAPPORT"), "5");
+    EXPECT_EQ(teller("RAPLOGGTIDOPPGJOER"), "1");
+    EXPECT_FALSE(parametere.ParamExists("RAPLOGGTIDPOSTERINGER")) << "a counter is not created";
+    EXPECT_EQ(store_
+                  .Scalar("SELECT COUNT(*) FROM LOGG WHERE MODULNR = 22 AND LOGGMELDING IN "
+                          "('RAPPORTTELLER: DAZIRAZUZSRAPPORT TIDSSTYRT', "
+                          "'RAPPORTTELLER: OPPGJOER TIDSSTYRT')")
+                  .AsInteger(),
+              2);
 }
 
 TEST_F(PosteringsRapport, AnUndefinedReportFailsAndWritesNothing) {

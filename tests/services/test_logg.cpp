@@ -153,6 +153,16 @@ TEST_F(LoggTest, ReportCounterLogsTheTrimmedNameAndCountsOnlyExistingCounters) {
     EXPECT_EQ(rows->FieldByName("LOGGMELDING").AsString(), "RAPPORTTELLER: DAGSRAPPORT MANUELT");
 }
 
+// A program without the program-wide store (finansrapport) hands its own store in.
+TEST_F(LoggTest, ReportCounterCountsInTheStoreItIsGiven) {
+    store.SetParameter("RAPLOGGTIDDAGSRAPPORT", "4", 1);
+    ZRBParams = nullptr;
+    logg->LogReportCounter("DAGSRAPPORT", true);
+    logg->LogReportCounter("DAGSRAPPORT", true, params);
+    EXPECT_EQ(params.ReadInteger("RAPLOGGTIDDAGSRAPPORT"), 5);
+    EXPECT_EQ(Rows()->RecordCount(), 2) << "both runs are logged";
+}
+
 TEST_F(LoggTest, VisualLoggingFollowsTheSwitchAndTheProgramList) {
     logg->LogInfo(kModulVisuellLogging, "av");
     EXPECT_EQ(Rows()->RecordCount(), 0);
