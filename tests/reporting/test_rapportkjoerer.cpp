@@ -188,19 +188,22 @@ TEST_F(PosteringsRapport, TheProgramPerformsARequestWithoutAWindow) {
          {"Dazirazuzsrapport_v2,Dato:31.13.2024,PDF:" + annen + ",a.xml",
           "Dazirazuzsrapport_v2,Dato:31.01.2024,DOC:" + annen + ",a.xml",
           "Dazirazuzsrapport_v2,Dato:31.01.2024,PDF:" + annen + ",../a.xml",
-          "Finnesikke,Dato:31.01.2024,PDF:" + annen + ",a.xml"}) {
+          "Finnesikke,Dato:31.01.2024,PDF:" + annen + ",a.xml",
+          // a relative folder would be made under whatever folder the program runs in
+          std::string("Dazirazuzsrapport_v2,Dato:31.01.2024,PDF:relativ-rapportmappe,a.xml")}) {
         SCOPED_TRACE(linje);
         const auto feil = kjoer(linje);
         EXPECT_EQ(feil.ExitCode, 2);
         EXPECT_EQ(testing::Forekomster(feil.Feil, "\n"), 1) << feil.Feil;
         EXPECT_TRUE(feil.Ut.empty());
         EXPECT_FALSE(fs::exists(annen));
+        EXPECT_FALSE(fs::exists("relativ-rapportmappe"));
     }
     EXPECT_EQ(store_
                   .Scalar("SELECT COUNT(*) FROM LOGG WHERE MODULNR = 22 AND LOGGTYPE = 3 AND "
                           "LOGGMELDING LIKE 'Rapportforespørsel feilet: %'")
                   .AsInteger(),
-              4);
+              5);
 }
 
 // Started without arguments the program opens the window; without a display it says
