@@ -268,15 +268,23 @@ bool TdmFinansRapportDefinisjoner::TaBackup(const std::string& sti) {
         feil = e.what();
     }
     if (!feil.empty()) {
-        // Kept under its own name, so the next run imports it again and retries.
-        fs::rename(stemplet, fil, ec);
-        Logg("Sikkerhetskopi av " + sti + " til " + arkiv + " feilet, filen beholdes: " + feil);
+        Logg("Sikkerhetskopi av " + sti + " til " + arkiv + " feilet, " +
+             GiNavnTilbake(stemplet, sti) + ": " + feil);
         return false;
     }
     fs::permissions(stemplet, fs::perms::owner_write, fs::perm_options::add, ec);
     fs::remove(stemplet, ec);
     if (ec) Logg("Klarte ikke å slette " + stemplet + ": " + ec.message());
     return true;
+}
+
+std::string TdmFinansRapportDefinisjoner::GiNavnTilbake(const std::string& stemplet,
+                                                        const std::string& sti) {
+    std::error_code ec;
+    fs::rename(stemplet, sti, ec);
+    if (!ec) return "filen beholdes";
+    return "og filen fikk ikke navnet tilbake (" + ec.message() + "); den ligger igjen som " +
+           stemplet + " og leses ikke inn på nytt";
 }
 
 void TdmFinansRapportDefinisjoner::OppdaterLister() {

@@ -47,6 +47,9 @@ public:
     // Archives and removes an imported file; false (logged, file kept under its own
     // name) when the archive could not be made or read back.
     bool TaBackup(const std::string& sti);
+    // After a failed backup: gives the stamped file its delivered name back, so the next
+    // run imports it again, and says for the log what became of it.
+    static std::string GiNavnTilbake(const std::string& stemplet, const std::string& sti);
 
     // Reloads the lists from the database in the current mode.
     void OppdaterLister();
