@@ -268,8 +268,8 @@ bool TdmFinansRapportDefinisjoner::TaBackup(const std::string& sti) {
         feil = e.what();
     }
     if (!feil.empty()) {
-        Logg("Sikkerhetskopi av " + sti + " til " + arkiv + " feilet, " +
-             GiNavnTilbake(stemplet, sti) + ": " + feil);
+        Logg("Sikkerhetskopi av " + sti + " til " + arkiv + " feilet: " + feil + "; " +
+             GiNavnTilbake(stemplet, sti));
         return false;
     }
     fs::permissions(stemplet, fs::perms::owner_write, fs::perm_options::add, ec);
@@ -283,8 +283,8 @@ std::string TdmFinansRapportDefinisjoner::GiNavnTilbake(const std::string& stemp
     std::error_code ec;
     fs::rename(stemplet, sti, ec);
     if (!ec) return "filen beholdes";
-    return "og filen fikk ikke navnet tilbake (" + ec.message() + "); den ligger igjen som " +
-           stemplet + " og leses ikke inn på nytt";
+    return "filen fikk ikke navnet tilbake (" + ec.message() + ") og ligger igjen som " + stemplet +
+           "; den leses ikke inn på nytt";
 }
 
 void TdmFinansRapportDefinisjoner::OppdaterLister() {

@@ -212,9 +212,9 @@ TEST_F(DefinisjonerTest, AFailedBackupSaysWhatBecameOfTheFile) {
     fs::create_directories(sti + "/opptatt");
     std::ofstream(stemplet) << "levert";
     const std::string tekst = TdmFinansRapportDefinisjoner::GiNavnTilbake(stemplet, sti);
-    EXPECT_EQ(tekst, "og filen fikk ikke navnet tilbake (" +
+    EXPECT_EQ(tekst, "filen fikk ikke navnet tilbake (" +
                          std::make_error_code(std::errc::is_a_directory).message() +
-                         "); den ligger igjen som " + stemplet + " og leses ikke inn på nytt");
+                         ") og ligger igjen som " + stemplet + "; den leses ikke inn på nytt");
     EXPECT_TRUE(fs::exists(stemplet));
 }
 
