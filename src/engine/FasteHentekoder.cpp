@@ -143,8 +143,13 @@ void TFasteHentekoder::FyllRader(int kode, TClientDataSet& hoved, const TRapport
             if (familie == 1 && infostr && !infostr->IsNull())
                 rNavn.SetAsString(infostr->AsString());
         }
-        for (size_t i = 0; i < felt.size(); ++i)
-            felt[i]->SetAsFloat(beregner_->BeregnFormel(seksjon.Kolonner[i]->FunkTekst, verdier));
+        for (size_t i = 0; i < felt.size(); ++i) {
+            // A column without a formula is 0, as an empty expression evaluates; it is
+            // not a faulty formula and not worth a log row on every run.
+            const std::string& formel = seksjon.Kolonner[i]->FunkTekst;
+            felt[i]->SetAsFloat(Trim(formel).empty() ? 0
+                                                     : beregner_->BeregnFormel(formel, verdier));
+        }
         resultat.Post();
     }
 }

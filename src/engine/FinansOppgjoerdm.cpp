@@ -22,16 +22,20 @@ namespace {
 constexpr int kSalgsstedKode0 = 11; // the location code written for sales point 0
 constexpr int kBankKontoTilBytte = 1910;
 
-// Rows of a result by link value. Numbers are keyed by value (an integer link matches
-// a float one of the same value) without building text; other values by their text.
+// Rows of a result by link value. A value is keyed as it reads in the type of the
+// result's link column, so a text "5" from one statement finds the integer 5 another
+// one (or the same one, on an earlier row) stored there. Numbers are keyed by value (an
+// integer link matches a float one of the same value) without building text; other
+// values by their text.
 class TLinkIndeks {
 public:
+    explicit TLinkIndeks(TFieldType linkType) : linkType_(linkType) {}
     void Reserver(size_t n) { tall_.reserve(n); }
-    // The row of the field's value, or 0.
-    int Finn(const TField& felt) const {
+    // The row holding the source field's value, or 0.
+    int Finn(const TField& kilde) const {
         int64_t heltall = 0;
         std::string tekst;
-        switch (Noekkel(felt, heltall, tekst)) {
+        switch (Noekkel(kilde, heltall, tekst)) {
         case TType::Null:
             return nullRad_;
         case TType::Heltall: {
@@ -64,23 +68,28 @@ public:
 
 private:
     enum class TType { Null, Heltall, Tekst };
-    static TType Noekkel(const TField& felt, int64_t& heltall, std::string& tekst) {
+    // Converts as KopierVerdi does, so a value is found under the key it is stored by;
+    // a value the link column cannot hold raises the conversion error.
+    TType Noekkel(const TField& felt, int64_t& heltall, std::string& tekst) const {
         if (felt.IsNull()) return TType::Null;
-        const TFieldType t = felt.DataType();
-        if (IsTextType(t)) {
+        if (IsTextType(linkType_)) {
             tekst = "T" + felt.AsString();
             return TType::Tekst;
         }
-        if (IsIntegerType(t)) {
-            heltall = felt.AsLargeInt();
+        const Variant v = felt.AsVariant();
+        if (IsIntegerType(linkType_)) {
+            heltall = v.AsInteger();
             return TType::Heltall;
         }
-        if (t == TFieldType::ftBoolean) {
-            heltall = felt.AsBoolean() ? 1 : 0;
+        if (linkType_ == TFieldType::ftBoolean) {
+            heltall = v.AsBoolean() ? 1 : 0;
             return TType::Heltall;
         }
-        const double d =
-            t == TFieldType::ftCurrency ? felt.AsCurrency().ToDouble() : felt.AsFloat();
+        const bool dato = linkType_ == TFieldType::ftDateTime || linkType_ == TFieldType::ftDate ||
+                          linkType_ == TFieldType::ftTime;
+        const double d = linkType_ == TFieldType::ftCurrency ? v.AsCurrency().ToDouble()
+                         : dato                              ? v.AsDateTime()
+                                                             : v.AsFloat();
         if (d == std::floor(d) && std::fabs(d) < 9e15) {
             heltall = static_cast<int64_t>(d);
             return TType::Heltall;
@@ -91,6 +100,7 @@ private:
         return TType::Tekst;
     }
 
+    TFieldType linkType_;
     std::unordered_map<int64_t, int> tall_;
     std::unordered_map<std::string, int> tekst_;
     int nullRad_ = 0;
@@ -336,7 +346,7 @@ void TdmFinansoppgjoer::HentDataFraSQL(const TSQLDefinisjon& d, TClientDataSet& 
 
         // Rows of R by link value; R has no order, filter or master while it is filled,
         // so a row's RecNo stays its place.
-        TLinkIndeks radAvLink;
+        TLinkIndeks radAvLink(flett ? r.Fields(rLink).DataType() : TFieldType::ftUnknown);
         if (flett) {
             radAvLink.Reserver(static_cast<size_t>(r.RecordCount() + s->RecordCount()));
             for (r.First(); !r.Eof(); r.Next())

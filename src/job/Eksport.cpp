@@ -72,13 +72,17 @@ void TDazirazuzsEksport::Eksporter() {
         return;
     }
 
+    // Checked every run, so that the installer reads of a folder not set up before the
+    // first report is due; the posting files do not wait for it.
+    const std::string pdfMappe = Mappeparameter("DAZIRAZUZSSTIPDF", "PDF-rapportene",
+                                                "PDF-rapportene venter og skrives når den er satt");
     {
         auto hovedlag = miljoe_.LagKlasse(miljoe_.HovedDatabase);
         auto salgslag = miljoe_.LagKlasse(miljoe_.SalgsDatabase);
         TDazirazuzsOppgjoer oppgjoer(miljoe_, *hovedlag, *salgslag);
         EksporterGodkjente(oppgjoer, XmlMappe());
     }
-    SkrivVentendePdf();
+    if (!pdfMappe.empty()) SkrivVentendePdf(pdfMappe);
 
     const std::string regnskap = Mappeparameter("DAZIRAZUZSSTI", "regnskapets mappe",
                                                 "ingen posteringsfil sendes før den er satt");
@@ -133,18 +137,13 @@ void TDazirazuzsEksport::NoterVentendePdf(int znr, TDateTime dato, const std::st
     RenameReplacing(arbeidsnavn, navn);
 }
 
-int TDazirazuzsEksport::SkrivVentendePdf() {
+int TDazirazuzsEksport::SkrivVentendePdf(const std::string& pdfMappe) {
     std::vector<fs::path> noter;
     std::error_code ec;
     for (const auto& fil : fs::directory_iterator(PdfVenterMappe(), ec))
         if (fil.path().extension() == ".venter") noter.push_back(fil.path());
     if (noter.empty()) return 0;
     std::sort(noter.begin(), noter.end());
-
-    const std::string pdfMappe = Mappeparameter(
-        "DAZIRAZUZSSTIPDF", "PDF-rapportene",
-        std::to_string(noter.size()) + " PDF-rapporter venter og skrives når den er satt");
-    if (pdfMappe.empty()) return 0;
     int antall = 0;
     for (const fs::path& note : noter) {
         std::ifstream inn(note);

@@ -40,8 +40,8 @@ public:
     // Stage two; answers how many files were shipped and archived.
     int SendFiler(const std::string& regnskapsmappe);
 
-    // Writes the waiting PDF posting reports; answers how many were written.
-    int SkrivVentendePdf();
+    // Writes the waiting PDF posting reports into pdfMappe; answers how many were written.
+    int SkrivVentendePdf(const std::string& pdfMappe);
 
     std::string XmlMappe() const { return miljoe_.ProgramMappe + "Dazirazuzsoppgjoer/"; }
     std::string ArkivMappe() const { return XmlMappe() + "prosessert/"; }

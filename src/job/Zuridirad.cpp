@@ -246,8 +246,8 @@ int RunZuridirad(const std::vector<std::string>& arguments) {
     // read-only), is no success for the scheduler either.
     if (Logg->UnwrittenCount() > 0) {
         std::cerr << "zuridirad: " << Logg->UnwrittenCount()
-                  << " rader kunne ikke skrives i loggen (databasen er låst eller skrivebeskyttet);"
-                  << " siste feil: " << FoersteLinje(Logg->LastFailureCause()) << "\n";
+                  << " rader kunne ikke skrives i databaseloggen: "
+                  << FoersteLinje(Logg->LastFailureCause()) << "\n";
         return 1;
     }
     if (!feil.empty()) {

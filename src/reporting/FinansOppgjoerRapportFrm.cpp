@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -307,7 +308,14 @@ void TfrmFinansOppgjoerRapport::dtpDato1CloseUp() {
         return;
     }
     forrigeFraDato_ = d1;
-    forrigeTilDato_ = dtpDato2->isVisibleTo(this) ? d2 : d1;
+    forrigeTilDato_ = d2;
+    if (!dtpDato2->isVisibleTo(this)) {
+        // The hidden second date follows the first, so "Fra - Til" starts from it and a
+        // run remembers the dates it was made for.
+        const QSignalBlocker stille(dtpDato2);
+        dtpDato2->setDate(dtpDato1->date());
+        forrigeTilDato_ = d1;
+    }
     ToemViser();
     FyllZnrListe(-1, forrigeTilDato_, forrigeFraDato_);
 }

@@ -373,14 +373,17 @@ void TdmFinansRapportDefinisjoner::Avvis(const std::vector<std::string>& navn,
 void TdmFinansRapportDefinisjoner::FullfoerAvbruttBackup() {
     std::error_code ec;
     std::vector<std::string> stemplede;
+    // A delivered file's name followed by its stamp, yyyymmddhhnnss.
+    const auto erStemplet = [](const std::string& navn, std::string_view levert) {
+        return navn.size() == levert.size() + 14 && navn.starts_with(levert) &&
+               std::all_of(navn.begin() + static_cast<std::ptrdiff_t>(levert.size()), navn.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
     for (const auto& oppfoering : fs::directory_iterator(programMappe_, ec)) {
         const std::string n = oppfoering.path().filename().string();
         for (const char* levert :
              {kFilFinansRapport, kFilFinansRapportKolonne, kFilFinansRapportSQL})
-            if (n.size() == std::string(levert).size() + 14 && n.starts_with(levert) &&
-                std::all_of(n.begin() + static_cast<long>(std::string(levert).size()), n.end(),
-                            [](char c) { return c >= '0' && c <= '9'; }))
-                stemplede.push_back(oppfoering.path().string());
+            if (erStemplet(n, levert)) stemplede.push_back(oppfoering.path().string());
     }
     const fs::path backup = fs::path(programMappe_) / kBackupMappe;
     for (const auto& oppfoering : fs::directory_iterator(backup, ec)) {
@@ -389,48 +392,36 @@ void TdmFinansRapportDefinisjoner::FullfoerAvbruttBackup() {
         const size_t zip = n.rfind(".ZIP.");
         if (zip != std::string::npos && n.size() == zip + 11) fs::remove(oppfoering.path(), ec);
     }
+    // A stamped file was imported; its archive is what the stopped run did not finish.
     for (const std::string& stemplet : stemplede) {
-        // The stamped file was imported; its archive is what the stopped run did not finish.
-        std::string feil;
-        try {
-            const std::string arkiv =
-                (backup / (fs::path(stemplet).filename().string() + ".ZIP")).string();
-            fs::create_directories(backup);
-            TZRBZip zip;
-            zip.ZipFileName = arkiv;
-            zip.Files = stemplet;
-            zip.RecurseSubDirs = false;
-            zip.StoreFullPath = false;
-            if (fs::exists(arkiv))
-                zip.Oppdater();
-            else
-                zip.LagNy();
-            if (TZRBZip::LesFil(arkiv, fs::path(stemplet).filename().string()) != LesHele(stemplet))
-                feil = "arkivet inneholder ikke filen slik den er";
-        } catch (const std::exception& e) {
-            feil = e.what();
-        }
-        if (!feil.empty()) {
-            Logg("Sikkerhetskopi av " + stemplet + " feilet: " + feil);
-            continue;
-        }
-        fs::remove(stemplet, ec);
+        const std::string feil = Arkiver(stemplet);
+        if (!feil.empty()) Logg("Sikkerhetskopi av " + stemplet + " feilet: " + feil);
     }
 }
 
 bool TdmFinansRapportDefinisjoner::TaBackup(const std::string& sti) {
     const fs::path fil(sti);
     const std::string stemplet = sti + FormatDateTime("yyyymmddhhnnss", Now());
-    const std::string stempletNavn = fs::path(stemplet).filename().string();
     std::error_code ec;
     fs::rename(fil, stemplet, ec);
     if (ec) {
         Logg("Klarte ikke å gi " + sti + " nytt navn før sikkerhetskopi: " + ec.message());
         return false;
     }
+    const std::string feil = Arkiver(stemplet);
+    if (!feil.empty()) {
+        Logg("Sikkerhetskopi av " + sti + " feilet: " + feil + "; " + GiNavnTilbake(stemplet, sti));
+        return false;
+    }
+    return true;
+}
+
+// Zips a stamped file into BACKUP/ under its own name, reads the archive back, and only
+// then removes the file. Answers the failure, or empty.
+std::string TdmFinansRapportDefinisjoner::Arkiver(const std::string& stemplet) const {
+    const std::string stempletNavn = fs::path(stemplet).filename().string();
     const fs::path mappe = fs::path(programMappe_) / kBackupMappe;
     const std::string arkiv = (mappe / (stempletNavn + ".ZIP")).string();
-    std::string feil;
     try {
         fs::create_directories(mappe);
         TZRBZip zip;
@@ -443,20 +434,24 @@ bool TdmFinansRapportDefinisjoner::TaBackup(const std::string& sti) {
         else
             zip.LagNy();
         if (TZRBZip::LesFil(arkiv, stempletNavn) != LesHele(stemplet))
-            feil = "arkivet inneholder ikke filen slik den er";
+            return arkiv + ": arkivet inneholder ikke filen slik den er";
     } catch (const std::exception& e) {
-        feil = e.what();
+        return arkiv + ": " + e.what();
     }
-    if (!feil.empty()) {
-        // Kept under its own name, so the next run imports it again and retries.
-        fs::rename(stemplet, fil, ec);
-        Logg("Sikkerhetskopi av " + sti + " til " + arkiv + " feilet, filen beholdes: " + feil);
-        return false;
-    }
+    std::error_code ec;
     fs::permissions(stemplet, fs::perms::owner_write, fs::perm_options::add, ec);
     fs::remove(stemplet, ec);
     if (ec) Logg("Klarte ikke å slette " + stemplet + ": " + ec.message());
-    return true;
+    return {};
+}
+
+std::string TdmFinansRapportDefinisjoner::GiNavnTilbake(const std::string& stemplet,
+                                                        const std::string& sti) {
+    std::error_code ec;
+    fs::rename(stemplet, sti, ec);
+    if (!ec) return "filen beholdes";
+    return "filen fikk ikke navnet tilbake (" + ec.message() + ") og ligger igjen som " + stemplet +
+           "; neste kjøring arkiverer den uten å lese den inn på nytt";
 }
 
 void TdmFinansRapportDefinisjoner::OppdaterLister() {

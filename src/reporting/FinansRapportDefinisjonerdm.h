@@ -58,6 +58,9 @@ public:
     // Archives and removes an imported file; false (logged, file kept under its own
     // name) when the archive could not be made or read back.
     bool TaBackup(const std::string& sti);
+    // After a failed backup: gives the stamped file its delivered name back, so the next
+    // run imports it again, and says for the log what became of it.
+    static std::string GiNavnTilbake(const std::string& stemplet, const std::string& sti);
 
     // Reloads the lists from the database in the current mode.
     void OppdaterLister();
@@ -113,6 +116,7 @@ private:
     // leaves the stamped file beside the program, and the zip tool's temporary in
     // BACKUP/: the first is archived now, the second removed.
     void FullfoerAvbruttBackup();
+    std::string Arkiver(const std::string& stemplet) const;
 
     // Runs fn in one real transaction of the store's connection: all of it or nothing.
     void IEnTransaksjon(const std::function<void()>& fn);

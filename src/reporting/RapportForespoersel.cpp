@@ -1,10 +1,12 @@
 // Reading and checking report requests, and the periods of the period kinds.
 #include "RapportForespoersel.h"
 
+#include "core/FormatSettings.h"
 #include "core/Text.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace sirko {
@@ -75,16 +77,17 @@ bool HarKontrolltegn(const std::string& tekst) {
     return false;
 }
 
-// The first colon outside double quotes; npos when none.
-size_t KolonUtenforSitat(const std::string& element) {
+// The places of the colons outside double quotes.
+std::vector<size_t> KolonerUtenforSitat(const std::string& element) {
+    std::vector<size_t> koloner;
     bool iSitat = false;
     for (size_t i = 0; i < element.size(); ++i) {
         if (element[i] == '"')
             iSitat = !iSitat;
         else if (element[i] == ':' && !iSitat)
-            return i;
+            koloner.push_back(i);
     }
-    return std::string::npos;
+    return koloner;
 }
 
 bool KjentPeriodeType(int type) {
@@ -97,7 +100,9 @@ void LesPeriode(const std::string& element, TRapportForespoersel& f) {
     const size_t kolon = tekst.find(':');
     if (kolon != std::string::npos) {
         const std::string datoTekst = tekst.substr(kolon + 1);
-        const auto dato = TryParseDateTime("dd.mm.yyyy", datoTekst);
+        // As the short date format reads a date: 1.2.2024 as well as 01.02.2024.
+        const auto dato = datoTekst.find(' ') == std::string::npos ? TryStrToDateTime(datoTekst)
+                                                                   : std::optional<TDateTime>();
         if (!dato) Feil("'" + datoTekst + "' er ikke en dato (dd.mm.yyyy)");
         f.PeriodeType = kPeriodeGittDato;
         f.Dato = DateOf(*dato);
@@ -112,8 +117,11 @@ void LesPeriode(const std::string& element, TRapportForespoersel& f) {
 }
 
 void LesUtdata(const std::string& element, TRapportForespoersel& f) {
-    const size_t kolon = KolonUtenforSitat(element);
-    if (kolon == std::string::npos) Feil("utdata '" + Tekst(element) + "' er ikke FORMAT:MAPPE");
+    // A second colon makes three parts, neither format nor folder; a folder with a
+    // colon stands in double quotes.
+    const std::vector<size_t> koloner = KolonerUtenforSitat(element);
+    if (koloner.size() != 1) Feil("utdata '" + Tekst(element) + "' er ikke FORMAT:MAPPE");
+    const size_t kolon = koloner.front();
     const std::string format = UpperCase(Tekst(element.substr(0, kolon)));
     bool kjent = false;
     for (const char* k : kFormater)
@@ -142,6 +150,8 @@ void SjekkRapportForespoersel(const TRapportForespoersel& f) {
     if (!kjent) Feil("ukjent format '" + f.Format + "' (PDF, RTF eller XLS)");
     if (Trim(f.Mappe).empty()) Feil("mappen for " + f.Format + " mangler");
     if (HarKontrolltegn(f.Mappe)) Feil("mappen har kontrolltegn");
+    // A relative folder would land wherever the program happens to be started from.
+    if (f.Mappe.front() != '/') Feil("mappen '" + f.Mappe + "' er ikke en absolutt mappe");
     if (f.FilNavn.find_first_of("/\\") != std::string::npos || f.FilNavn == "." ||
         f.FilNavn == "..")
         Feil("filnavnet '" + f.FilNavn + "' har en mappedel");

@@ -112,8 +112,15 @@ void TRapportKjoerer::TellKjoering(const std::string& rapportNavn, const std::st
                                    bool planlagt) {
     if (!miljoe_.Logg) return;
     const std::string loggNavn = RapportLoggNavn(rapportNavn);
-    const bool egen = miljoe_.Parametere && miljoe_.Parametere->ParamExists(prefiks + loggNavn);
-    miljoe_.Logg->LogReportCounter(egen ? loggNavn : "OPPGJOER", planlagt);
+    if (!miljoe_.Parametere) {
+        miljoe_.Logg->LogReportCounter("OPPGJOER", planlagt);
+        return;
+    }
+    // The counters live in the run's own parameter store; the program-wide one is not
+    // set where requests run without the job (finansrapport, the window).
+    TZRBParams& p = *miljoe_.Parametere;
+    const bool egen = p.ParamExists(prefiks + loggNavn);
+    miljoe_.Logg->LogReportCounter(egen ? loggNavn : "OPPGJOER", planlagt, p);
 }
 
 void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, int periodeType, TDateTime d1,

@@ -69,8 +69,12 @@ void TLogg::Flush() {
     } catch (const std::exception&) {
         // A connection that cannot answer is tried by the insert, which counts it.
     }
-    for (; !held_.empty(); held_.pop_front())
-        if (!Insert(held_.front())) failed_.push_back(held_.front());
+    for (; !held_.empty(); held_.pop_front()) {
+        // Once the database has refused a row (a lock, a read-only file), the rows after
+        // it wait for the one try at the end rather than each waiting out the lock, and
+        // the log keeps its order.
+        if (!failed_.empty() || !Insert(held_.front())) failed_.push_back(held_.front());
+    }
 }
 
 bool TLogg::Insert(const THeldRow& row) {
@@ -102,28 +106,37 @@ void TLogg::LogProgramStarted() {
 }
 
 void TLogg::LogProgramEnded() {
-    // A lock that has gone since lets the refused rows in now, before the end row.
     Flush();
-    std::deque<THeldRow> refused;
-    refused.swap(failed_);
-    for (const THeldRow& row : refused)
-        if (!Insert(row)) failed_.push_back(row);
+    // A lock that has gone since lets the refused rows in now, before the end row; the
+    // first that is still refused ends the try.
+    while (!failed_.empty() && Insert(failed_.front()))
+        failed_.pop_front();
     WriteLog(lkProgramEnded, kModulProgram, "PROGRAM AVSLUTTET");
 }
 
-void TLogg::LogReportCounter(const std::string& name, bool scheduled) {
+void TLogg::LogReportCounter(const std::string& name, bool scheduled, TZRBParams& params) {
     const std::string report = Trim(name);
-    WriteLog(lkInfo, kModulRapport,
-             "RAPPORTTELLER: " + report + (scheduled ? " TIDSSTYRT" : " MANUELT"));
+    LogReportRun(report, scheduled);
     try {
-        if (!ZRBParams) return;
         const std::string counter = (scheduled ? "RAPLOGGTID" : "RAPLOGG") + report;
-        if (ZRBParams->ParamExists(counter))
-            ZRBParams->WriteInteger(counter, ZRBParams->ReadInteger(counter) + 1);
+        if (params.ParamExists(counter))
+            params.WriteInteger(counter, params.ReadInteger(counter) + 1);
     } catch (const std::exception& e) {
         // A counter is a statistic; a report must not fail over it.
         spdlog::warn("Rapporttelleren for {} ble ikke oppdatert: {}", report, e.what());
     }
+}
+
+void TLogg::LogReportCounter(const std::string& name, bool scheduled) {
+    if (ZRBParams)
+        LogReportCounter(name, scheduled, *ZRBParams);
+    else
+        LogReportRun(Trim(name), scheduled);
+}
+
+void TLogg::LogReportRun(const std::string& report, bool scheduled) {
+    WriteLog(lkInfo, kModulRapport,
+             "RAPPORTTELLER: " + report + (scheduled ? " TIDSSTYRT" : " MANUELT"));
 }
 
 void TLogg::DetectLogTypeColumn() {

@@ -19,6 +19,7 @@
 namespace sirko {
 
 class TDataAccessLayer;
+class TZRBParams;
 
 // Kinds of log row; the stored LoggType is the kind + 1.
 enum TLoggKind : int {
@@ -61,8 +62,10 @@ public:
     // Rows that are not in the table: held for an open transaction, or refused by the
     // database and not yet written by a later try.
     size_t UnwrittenCount() const { return held_.size() + failed_.size(); }
-    // Logs the run of a report and counts it in RAPLOGG<name> or RAPLOGGTID<name> when
-    // that parameter exists; counting errors are swallowed.
+    // Logs the run of a report and counts it in RAPLOGG<name> or RAPLOGGTID<name> of the
+    // given parameter store when that parameter exists; counting errors are swallowed.
+    void LogReportCounter(const std::string& name, bool scheduled, TZRBParams& params);
+    // The same on the program-wide store; without one the run is only logged.
     void LogReportCounter(const std::string& name, bool scheduled);
 
     void DetectLogTypeColumn();
@@ -100,6 +103,7 @@ private:
     };
     // Writes one row; false (counted as a failure) when the database refused it.
     bool Insert(const THeldRow& row);
+    void LogReportRun(const std::string& report, bool scheduled);
 
     std::unique_ptr<TDataAccessLayer> layer_;
     std::deque<THeldRow> held_;

@@ -115,7 +115,9 @@ void TZRBZip::LagNy() {
     }
     fs::rename(midlertidig, ZipFileName, ec);
     if (ec) {
-        fs::remove(midlertidig, ec);
+        // The rename's error is the one to report, not that of cleaning up after it.
+        std::error_code ryddet;
+        fs::remove(midlertidig, ryddet);
         throw EZRBZipError(ZipFileName + ": " + ec.message());
     }
 }

@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -227,17 +229,37 @@ TEST_F(Entry, VersionThreeRunsTheProcedureAndExportsUnlessInTestMode) {
                            {"0", "5", "PROGRAM AVSLUTTET"}}));
 }
 
-TEST_F(Entry, AFailingCommandIsLoggedOnceAndTheRunEndsNormally) {
+// The scheduler must see a failed run: one line on standard error and exit code 1,
+// besides the log row.
+TEST_F(Entry, AFailingCommandIsLoggedOnceAndTheRunSaysSo) {
     ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
     Query("UPDATE PARAMETERE SET PARAMETERTYPE = 1 WHERE NAVN = 'DAZIRAZUZSNAVN'");
     Query("DELETE FROM LOGG");
     const RunResult r = Run({"-ZURIDIRAD"});
-    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err,
+              "zuridirad: Zuridirad.exe feilet: Parameter DAZIRAZUZSNAVN er ikke av type STRING\n");
     EXPECT_EQ(
         Log(),
         (Rows{{"0", "4", StartLine()},
               {"0", "3", "Zuridirad.exe feilet: Parameter DAZIRAZUZSNAVN er ikke av type STRING"},
               {"0", "5", "PROGRAM AVSLUTTET"}}));
+}
+
+// A store another process holds locked: the run cannot write, not even its log, and
+// says so on standard error with exit code 1 after a bounded wait.
+TEST_F(Entry, ARunOnALockedStoreSaysSo) {
+    ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    sqlite3* annen = nullptr;
+    ASSERT_EQ(sqlite3_open(SirkoDb().c_str(), &annen), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(annen, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const RunResult r = Run({"-ZURIDIRAD"});
+    sqlite3_exec(annen, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(annen);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(r.Err.starts_with("zuridirad: ") && r.Err.ends_with("database is locked\n"))
+        << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
 }
 
 TEST_F(Entry, AStartFailureBeforeTheLogExistsEndsWithOneLineAndExitCodeOne) {

@@ -49,7 +49,7 @@ protected:
 
     static std::vector<std::string> Env(const sirko::testing::TempFolder& mappe) {
         return {"SIRKO_PROGRAMDIR=" + mappe.Path().string() + "/",
-                "ZURIDIRAD_NOW=2024-03-05 00:30:00"};
+                "ZURIDIRAD_NOW=2024-03-05 03:30:00"};
     }
 
     // A fresh copy of the demo folder, as no run has touched it; with the export's

@@ -149,6 +149,15 @@ TEST(RapportDefinisjon, BindsCriteriaByParameterNameWithExclusiveUpperBound) {
     EXPECT_TRUE(d.LagParameterVerdier(k).empty());
 }
 
+TEST(RapportDefinisjon, CriteriaNotSetBindSalesPointZeroAndMinusOneForTheSelections) {
+    TSQLDefinisjon d;
+    d.SqlTekst = "select :utsalgsstednr, :znr, :avdelingsnrpantinn, :avdelingsnrpantut, "
+                 ":varegruppenrpantinn, :varegruppenrpantut";
+    const std::vector<Variant> forventet = {Variant(0),  Variant(-1), Variant(-1),
+                                            Variant(-1), Variant(-1), Variant(-1)};
+    EXPECT_EQ(d.LagParameterVerdier(TDynRapCriteria{}), forventet);
+}
+
 TEST(RapportDefinisjon, UnknownParameterNameFailsWithItsName) {
     TSQLDefinisjon d;
     d.SqlTekst = "select * from x where dato >= :FRADATO";

@@ -343,6 +343,14 @@ TEST_F(FasteHentekoderTest, FormulaThatCannotBeEvaluatedIsZeroAndLoggedOncePerRu
     EXPECT_THROW(modul->HentRapportData(kriterier, definisjoner.Finn("Feil")), EFormelFeil);
 }
 
+TEST_F(FasteHentekoderTest, ColumnWithoutFormulaIsZeroAndLogsNothing) {
+    store.Exec("DELETE FROM LOGG");
+    store.AddKassererOppgjoer({.KassererNr = 5, .AnsattNr = 1, .Figures = {{"ANTALLKUNDER", 4}}});
+    EXPECT_EQ(Rader(Kjoer("10", {"", "8", " "}, kDag1, kDag1)),
+              (std::vector<std::string>{"1 d1 5 0 4 0"}));
+    EXPECT_EQ(store.Scalar("SELECT COUNT(*) FROM LOGG").AsInteger(), 0);
+}
+
 // The statements are written once, in the common dialect; on SQL Server the layer's
 // rewrite must leave no InterBase form behind.
 TEST(FasteHentekoderSQL, SqlServerRewriteLeavesNoInterBaseForms) {

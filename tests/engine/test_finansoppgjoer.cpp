@@ -112,6 +112,32 @@ TEST_F(FinansOppgjoerTest, MergesStatementsByLinkColumnInOneDayRun) {
     EXPECT_EQ(m.RapportHeaderInfo().FieldByName("JURIDISKNAVN").AsString(), "Testbutikken AS");
 }
 
+// A link value is compared as the result's link column holds it: text "5" and integer
+// 5 are one row, whether they come from two statements or two rows of one.
+TEST_F(FinansOppgjoerTest, MergesLinkValuesOfDifferentTypesInTheLinkColumnsType) {
+    store.AddSQL({.SqlNr = 2000,
+                  .SqlTekst = "SELECT '5' AS LINK, 1 AS ANTALL UNION ALL SELECT '5', 2",
+                  .LinkFelt = "LINK"});
+    store.AddSQL({.SqlNr = 2001, .SqlTekst = "SELECT 5 AS LINK, 'x' AS TEKST", .LinkFelt = "LINK"});
+    int oppsett = 2000;
+    for (const char* linkType : {"INTEGER", "STRING"}) {
+        SCOPED_TRACE(linkType);
+        const std::string navn = std::string("Flett") + linkType;
+        store.AddRapport({.RapportNavn = navn,
+                          .DataFetch = "[F:" + std::to_string(++oppsett) + "]SQL(2000),SQL(2001)"});
+        Kolonne(oppsett, 1, "LINK", linkType);
+        Kolonne(oppsett, 2, "ANTALL", "INTEGER");
+        Kolonne(oppsett, 3, "TEKST", "STRING");
+
+        TClientDataSet& d = *Kjoer(navn, kDag, kDag).cdsData();
+        ASSERT_EQ(d.RecordCount(), 1);
+        d.First();
+        EXPECT_EQ(d.FieldByName("LINK").AsString(), "5");
+        EXPECT_EQ(d.FieldByName("ANTALL").AsInteger(), 2) << "the statement's second row";
+        EXPECT_EQ(d.FieldByName("TEKST").AsString(), "x") << "the second statement";
+    }
+}
+
 TEST_F(FinansOppgjoerTest, PeriodRunKeepsNullDatesAndListsEveryDayInOrder) {
     store.AddRapport({.RapportNavn = "Periode", .Periode = 4, .DataFetch = "[P:1]SQL(1)"});
     Kolonne(1, 1, "N", "INTEGER");

@@ -294,6 +294,26 @@ TEST_F(DefinisjonerTest, AnArchiveAStoppedRunLeftHalfDoneIsFinished) {
         << "the stamped file was imported before; it is archived, not imported again";
 }
 
+// The stamped file of a failed backup goes back to its delivered name; where that name
+// is taken, the log says where the file lies instead of claiming it was kept.
+TEST_F(DefinisjonerTest, AFailedBackupSaysWhatBecameOfTheFile) {
+    const std::string sti = Sti(kFilFinansRapportSQL);
+    const std::string stemplet = sti + "20240131235959";
+    std::ofstream(stemplet) << "levert";
+    EXPECT_EQ(TdmFinansRapportDefinisjoner::GiNavnTilbake(stemplet, sti), "filen beholdes");
+    EXPECT_TRUE(fs::exists(sti));
+
+    fs::remove(sti);
+    fs::create_directories(sti + "/opptatt");
+    std::ofstream(stemplet) << "levert";
+    const std::string tekst = TdmFinansRapportDefinisjoner::GiNavnTilbake(stemplet, sti);
+    EXPECT_EQ(tekst, "filen fikk ikke navnet tilbake (" +
+                         std::make_error_code(std::errc::is_a_directory).message() +
+                         ") og ligger igjen som " + stemplet +
+                         "; neste kjøring arkiverer den uten å lese den inn på nytt");
+    EXPECT_TRUE(fs::exists(stemplet));
+}
+
 TEST_F(DefinisjonerTest, PostingModeAndEditorRules) {
     store.AddRapport(
         {.RapportNavn = "DAZIRAZUZSoppgjoer_v2", .DataFetch = "[P:1000]SQL(1000),SQL(1001)"});

@@ -36,6 +36,7 @@ TEST(RapportForespoersel, ReadsTheShorterForms) {
         // a quoted folder keeps its commas, colons and blanks
         {"R,2,xls:\"/tmp/a, b:c\"", "R", kPeriodeUke, "XLS", "/tmp/a, b:c", ""},
         {"R,4,Rtf:/tmp/ut", "R", kPeriodeFraTil, "RTF", "/tmp/ut", ""},
+        {"R,4,PDF:/tmp/\"a:b\"", "R", kPeriodeFraTil, "PDF", "/tmp/a:b", ""},
         // a trailing comma leaves the file name empty: the default name is used
         {"R,1,PDF:/tmp/ut,", "R", kPeriodeDag, "PDF", "/tmp/ut", ""},
         {"R,1,PDF:/tmp/ut,\"min%rapport.txt\"", "R", kPeriodeDag, "PDF", "/tmp/ut",
@@ -52,6 +53,24 @@ TEST(RapportForespoersel, ReadsTheShorterForms) {
     }
 }
 
+TEST(RapportForespoersel, ReadsTheDateAsTheShortDateFormatDoes) {
+    const struct {
+        const char* Linje;
+        TDateTime Dato;
+    } tilfeller[] = {
+        {"R,Dato:31.01.2024", EncodeDate(2024, 1, 31)},
+        {"R,Dato:1.2.2024", EncodeDate(2024, 2, 1)},
+        {"R,Dato:01.2.2024", EncodeDate(2024, 2, 1)},
+        {"R,Dag:\"9.12.2024\"", EncodeDate(2024, 12, 9)},
+    };
+    for (const auto& t : tilfeller) {
+        SCOPED_TRACE(t.Linje);
+        const auto f = LesRapportForespoersel(t.Linje);
+        EXPECT_EQ(f.PeriodeType, kPeriodeGittDato);
+        EXPECT_EQ(f.Dato, t.Dato);
+    }
+}
+
 TEST(RapportForespoersel, RefusesMalformedRequests) {
     const char* linjer[] = {
         "",                              // nothing
@@ -65,10 +84,14 @@ TEST(RapportForespoersel, RefusesMalformedRequests) {
         "R,Dato:31.02.2024",             // not a date
         "R,Dato:2024-01-31",             // not in the short date form
         "R,Dato:",                       // no date
+        "R,Dato:1.2.2024%10:00",         // a time is no date
         "R,1,DOC:/tmp",                  // unknown format word
         "R,1,/tmp",                      // no format word
         "R,1,PDF:",                      // no folder
         "R,1,PDF:\"\"",                  // empty folder
+        "R,1,PDF:/tmp/a:b",              // three parts: neither format nor folder
+        "R,1,PDF:ut",                    // relative folder
+        "R,1,PDF:\"..%/tmp\"",           // relative folder
         "R,1,PDF:/tmp,../../etc/passwd", // folder part in the file name
         "R,1,PDF:/tmp,sub/fil.pdf",      // folder part in the file name
         "R,1,PDF:/tmp,C:\\fil.pdf",      // folder part in the file name
@@ -99,6 +122,8 @@ TEST(RapportForespoersel, ChecksRequestsBuiltInCode) {
     };
     EXPECT_THROW(SjekkRapportForespoersel(med([](auto& g) { g.Dato = 0; })), ERapportForespoersel);
     EXPECT_THROW(SjekkRapportForespoersel(med([](auto& g) { g.Mappe = ""; })),
+                 ERapportForespoersel);
+    EXPECT_THROW(SjekkRapportForespoersel(med([](auto& g) { g.Mappe = "rapporter"; })),
                  ERapportForespoersel);
     EXPECT_THROW(SjekkRapportForespoersel(med([](auto& g) { g.Format = "pdf"; })),
                  ERapportForespoersel);

@@ -11,6 +11,8 @@
 #include "support/KjoerProgram.h"
 
 #include "core/Text.h"
+#include "services/Loggdm.h"
+#include "services/ParametereDM.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,42 @@ TEST_F(PosteringsRapport, WritesTheDaysSettlementAsPdfNamedLikeThePostingFile) {
     for (summer.First(); !summer.Eof(); summer.Next())
         EXPECT_EQ(summer.FieldByName("DIFFERANSE").AsCurrency(), Currency());
     EXPECT_EQ(figurer.DataProvider(3).Data().RecordCount(), 5);
+}
+
+// A request counts its run in the parameter store it was given: the report's own
+// counter, or the settlement counter for a report without one. The program-wide store
+// is not set here, as it is not in finansrapport.
+TEST_F(PosteringsRapport, ARequestCountsItsRunInTheGivenParameterStore) {
+    store_.SetParameter("RAPLOGGTIDDAZIRAZUZSRAPPORT", "4", 1);
+    store_.SetParameter("RAPLOGGTIDOPPGJOER", "0", 1);
+    store_.AddRapport({.RapportNavn = "Posteringer_v1", .DataFetch = "[P:9210]SQL(9211)"});
+    TZRBParams parametere;
+    parametere.SetLayer(DataAccessLayerClass("Sirko"));
+    TLogg logg;
+    logg.SetLayer(DataAccessLayerClass("Sirko"));
+    auto miljoe = Miljoe();
+    miljoe.Parametere = &parametere;
+    miljoe.Logg = &logg;
+    TRapportKjoerer kjoerer(miljoe);
+
+    kjoerer.Utfoer(Pdf(ut_.Fil("pdf")));
+    auto f = Pdf(ut_.Fil("pdf"));
+    f.RapportNavn = "Posteringer_v1";
+    kjoerer.Utfoer(f);
+    auto teller = [&](const char* navn) {
+        return store_
+            .Scalar(std::string("SELECT VERDI FROM PARAMETERE WHERE NAVN = '") + navn + "'")
+            .AsString();
+    };
+    EXPECT_EQ(teller("RAPLOGGTIDDAZIRAZUZSRAPPORT"), "5");
+    EXPECT_EQ(teller("RAPLOGGTIDOPPGJOER"), "1");
+    EXPECT_FALSE(parametere.ParamExists("RAPLOGGTIDPOSTERINGER")) << "a counter is not created";
+    EXPECT_EQ(store_
+                  .Scalar("SELECT COUNT(*) FROM LOGG WHERE MODULNR = 22 AND LOGGMELDING IN "
+                          "('RAPPORTTELLER: DAZIRAZUZSRAPPORT TIDSSTYRT', "
+                          "'RAPPORTTELLER: OPPGJOER TIDSSTYRT')")
+                  .AsInteger(),
+              2);
 }
 
 TEST_F(PosteringsRapport, AnUndefinedReportFailsAndWritesNothing) {
@@ -150,19 +188,22 @@ TEST_F(PosteringsRapport, TheProgramPerformsARequestWithoutAWindow) {
          {"Dazirazuzsrapport_v2,Dato:31.13.2024,PDF:" + annen + ",a.xml",
           "Dazirazuzsrapport_v2,Dato:31.01.2024,DOC:" + annen + ",a.xml",
           "Dazirazuzsrapport_v2,Dato:31.01.2024,PDF:" + annen + ",../a.xml",
-          "Finnesikke,Dato:31.01.2024,PDF:" + annen + ",a.xml"}) {
+          "Finnesikke,Dato:31.01.2024,PDF:" + annen + ",a.xml",
+          // a relative folder would be made under whatever folder the program runs in
+          std::string("Dazirazuzsrapport_v2,Dato:31.01.2024,PDF:relativ-rapportmappe,a.xml")}) {
         SCOPED_TRACE(linje);
         const auto feil = kjoer(linje);
         EXPECT_EQ(feil.ExitCode, 2);
         EXPECT_EQ(testing::Forekomster(feil.Feil, "\n"), 1) << feil.Feil;
         EXPECT_TRUE(feil.Ut.empty());
         EXPECT_FALSE(fs::exists(annen));
+        EXPECT_FALSE(fs::exists("relativ-rapportmappe"));
     }
     EXPECT_EQ(store_
                   .Scalar("SELECT COUNT(*) FROM LOGG WHERE MODULNR = 22 AND LOGGTYPE = 3 AND "
                           "LOGGMELDING LIKE 'Rapportforespørsel feilet: %'")
                   .AsInteger(),
-              4);
+              5);
 }
 
 // Started without arguments the program opens the window; without a display it says

@@ -112,6 +112,22 @@ TEST_F(RapportVindu, OffersTheReportsAndThePeriodChoicesTheirDefinitionsAskFor) 
     EXPECT_FALSE(vindu->dtpDato2->isVisibleTo(vindu.get()));
 }
 
+TEST_F(RapportVindu, AHiddenSecondDateTakesTheFirst) {
+    vindu->VisRapporter({"Posteringer"});
+    vindu->SettDatoer(kDag - 10, kDag);
+    ASSERT_FALSE(vindu->dtpDato2->isVisibleTo(vindu.get()));
+    EXPECT_EQ(vindu->Dato2(), kDag - 10);
+    vindu->dtpDato1->setDate(vindu->dtpDato1->date().addDays(3));
+    EXPECT_EQ(vindu->Dato2(), kDag - 7);
+
+    // "Fra - Til" starts from the first date; the second then keeps its own.
+    QTest::mouseClick(vindu->rgPeriodeKnapper->button(3), Qt::LeftButton);
+    EXPECT_EQ(vindu->Dato2(), kDag - 7);
+    vindu->dtpDato2->setDate(vindu->dtpDato2->date().addDays(2));
+    EXPECT_EQ(vindu->Dato1(), kDag - 7);
+    EXPECT_EQ(vindu->Dato2(), kDag - 5);
+}
+
 TEST_F(RapportVindu, ShowRunsTheChosenPeriodIntoTheViewFrame) {
     vindu->VisRapporter({"Posteringer"});
     vindu->SettDatoer(kDag - 10, kDag);

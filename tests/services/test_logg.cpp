@@ -96,12 +96,15 @@ TEST_F(LoggTest, AFailedWriteReturnsNormallyAndIsCounted) {
     logg->SetLayer(std::make_unique<TBrokenLayer>());
     logg->SetLogTypeColumn(true);
     EXPECT_NO_THROW(logg->LogError(28, "Feil \"x\""));
+    EXPECT_EQ(logg->FailureCount(), 1);
+    EXPECT_EQ(logg->LastFailure(),
+              "Feil 'x' -> \rConnection is closed\rINSERT INTO Logg (DatoTid, ModulNr, LoggMelding,"
+              "LoggType,BrukerNr,NodeNr) values (CURRENT_TIMESTAMP, 28, 'Feil 'x'', 3, 0, 7)");
+    // The rows after a refused one wait for the try at the end, in their order, instead
+    // of each waiting out a lock.
     EXPECT_NO_THROW(logg->LogInfo(28, "neste"));
-    EXPECT_EQ(logg->FailureCount(), 2);
-    EXPECT_EQ(
-        logg->LastFailure(),
-        "neste -> \rConnection is closed\rINSERT INTO Logg (DatoTid, ModulNr, LoggMelding,LoggType,"
-        "BrukerNr,NodeNr) values (CURRENT_TIMESTAMP, 28, 'neste', 1, 0, 7)");
+    EXPECT_EQ(logg->FailureCount(), 1);
+    EXPECT_EQ(logg->UnwrittenCount(), 2u);
 
     TLogg noLayer;
     EXPECT_NO_THROW(noLayer.LogInfo(28, "x"));
@@ -110,9 +113,10 @@ TEST_F(LoggTest, AFailedWriteReturnsNormallyAndIsCounted) {
     // With /DEBUG each failure is shown on standard error as it happens.
     logg->EchoFailures = true;
     ::testing::internal::CaptureStderr();
-    logg->LogInfo(28, "synlig");
+    logg->LogProgramEnded();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("(3): synlig -> \rConnection is closed"), std::string::npos) << err;
+    EXPECT_NE(err.find("(2): Feil 'x' -> \rConnection is closed"), std::string::npos) << err;
+    EXPECT_EQ(logg->UnwrittenCount(), 3u) << "the end row waits behind the refused ones";
 }
 
 // The log shares the main connection with the day's transaction: what is logged while
@@ -193,6 +197,16 @@ TEST_F(LoggTest, ReportCounterLogsTheTrimmedNameAndCountsOnlyExistingCounters) {
     EXPECT_EQ(rows->FieldByName("MODULNR").AsInteger(), 22);
     rows->Next();
     EXPECT_EQ(rows->FieldByName("LOGGMELDING").AsString(), "RAPPORTTELLER: DAGSRAPPORT MANUELT");
+}
+
+// A program without the program-wide store (finansrapport) hands its own store in.
+TEST_F(LoggTest, ReportCounterCountsInTheStoreItIsGiven) {
+    store.SetParameter("RAPLOGGTIDDAGSRAPPORT", "4", 1);
+    ZRBParams = nullptr;
+    logg->LogReportCounter("DAGSRAPPORT", true);
+    logg->LogReportCounter("DAGSRAPPORT", true, params);
+    EXPECT_EQ(params.ReadInteger("RAPLOGGTIDDAGSRAPPORT"), 5);
+    EXPECT_EQ(Rows()->RecordCount(), 2) << "both runs are logged";
 }
 
 TEST_F(LoggTest, VisualLoggingFollowsTheSwitchAndTheProgramList) {

@@ -90,6 +90,14 @@ TEST_F(ZipTest, FailuresCarryTheMessageAndKeepTheOldArchive) {
     EXPECT_EQ(melding([&] { zip.LagNy(); }), zip.Files + ": No such file");
     EXPECT_EQ(TZRBZip::Innhold(Arkiv()), std::vector<std::string>{"en.txt"});
     EXPECT_FALSE(fs::exists(Arkiv() + ".ny"));
+    // An archive name taken by a folder: the new archive cannot be renamed into place.
+    const std::string opptatt = (mappe.Path() / "opptatt.zip").string();
+    fs::create_directories(opptatt + "/innhold");
+    zip.ZipFileName = opptatt;
+    zip.Files = Fil("en.txt", "1");
+    EXPECT_EQ(melding([&] { zip.LagNy(); }),
+              opptatt + ": " + std::make_error_code(std::errc::is_a_directory).message());
+    EXPECT_FALSE(fs::exists(opptatt + ".ny"));
     Fil("ikkezip.zip", "dette er ikke en zip-fil");
     zip.ZipFileName = (mappe.Path() / "ikkezip.zip").string();
     zip.Files = Fil("to.txt", "2");
