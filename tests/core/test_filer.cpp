@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace sirko {
 namespace {
@@ -107,6 +111,22 @@ TEST(CopyWhole, CopiesUnderItsNameOnlyWhenFreeAndLeavesNoWorkingCopy) {
     // A folder that does not exist: an error naming the working copy, nothing left.
     EXPECT_THROW(CopyWhole(source.string(), (folder.Path() / "mangler" / "a.xml").string()),
                  EInOutError);
+}
+
+// A full disk is reported as the system says it, not as an unknown error.
+TEST(WriteFileBytes, WritesTheWholeContentAndReportsTheSystemsCause) {
+    const auto fil =
+        std::filesystem::temp_directory_path() / ("skriv-" + std::to_string(::getpid()));
+    WriteFileBytes(fil.string(), "første\nandre");
+    EXPECT_EQ(Read(fil), "første\nandre");
+    std::filesystem::remove(fil);
+    try {
+        WriteFileBytes("/dev/full", std::string(100000, 'x'));
+        ADD_FAILURE() << "no exception";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Kan ikke skrive filen /dev/full: " + std::string(std::strerror(ENOSPC)));
+    }
 }
 
 } // namespace

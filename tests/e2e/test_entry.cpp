@@ -229,6 +229,27 @@ TEST_F(Entry, VersionThreeRunsTheProcedureAndExportsUnlessInTestMode) {
                            {"0", "5", "PROGRAM AVSLUTTET"}}));
 }
 
+// Under version 3 no settlement run imports the delivery: the PDF report does, so a
+// posting report delivered just now is the one printed.
+TEST_F(Entry, VersionThreePrintsAPostingReportDeliveredJustNow) {
+    ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    Query("UPDATE PARAMETERE SET VERDI = 'Dazirazuzsoppgjoer_v3' WHERE NAVN = 'DAZIRAZUZSNAVN'");
+    SettMapper();
+    Query("UPDATE SYSTEMOPPSETT SET BUTIKKNR = 4711, EANLOKASJONSNR = 7080000000017");
+    Query("INSERT INTO DAZIRAZUZSOPPGJOER (ZNR, OPPGJOERFORDATO, GODKJENT, REVISJON) VALUES "
+          "(3, '2024-03-01 00:00:00.000', '2024-03-02 03:30:00.000', 1)");
+    Query("INSERT INTO DAZIRAZUZSOPPGJOERLINJE (ZNR, DATO, DEBETKONTONR, DEBETBELOEP, "
+          "KREDITKONTONR, KREDITBELOEP) VALUES (3, '2024-03-01 00:00:00.000', 1920, 10, 3000, 10)");
+    for (const char* fil :
+         {"FINANSRAPPORT.CDS", "FINANSRAPPORTKOLONNE.CDS", "FINANSRAPPORTSQL.CDS"})
+        std::filesystem::copy_file(std::string(SIRKO_DEFINISJONSMAPPE) + "/" + fil, Dir() + fil);
+    const RunResult r = Run({"-ZURIDIRAD"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_FALSE(std::filesystem::exists(Dir() + "FINANSRAPPORT.CDS")) << "imported";
+    EXPECT_TRUE(std::filesystem::exists(Dir() + "pdf/QYDazirazuz20240301-7080000000017-3-1.pdf"));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE = 3"), (Rows{{"0"}}));
+}
+
 // The scheduler must see a failed run: one line on standard error and exit code 1,
 // besides the log row.
 TEST_F(Entry, AFailingCommandIsLoggedOnceAndTheRunSaysSo) {
