@@ -9,6 +9,7 @@
 #include "services/Loggdm.h"
 #include "services/ParametereDM.h"
 #include "settlement/DazirazuzsOppgjoerLager.h"
+#include "settlement/Dazirazuzsoppgjoer.h"
 #include "support/StoreBuilder.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,25 @@ TEST_F(JobbTest, AReceiptOnAnUnknownSalesPointIsPostedButGivesNoGln) {
               "7080003000017");
 }
 
+// The receipts' list of sales points in use fails under its own text, apart from the
+// storing of their fields.
+TEST_F(JobbTest, AFailingListOfSalesPointsInUseIsReportedUnderItsOwnText) {
+    Dag(kIdag - 1);
+    TDazirazuzsOppgjoer oppgjoer(miljoe, store.Layer("Sirko"), store.Layer("SirkoStoreVaresalg"));
+    auto data = oppgjoer.GenererDazirazuzsoppgjoerData("Testkontering", kIdag - 1);
+    store.Exec("ALTER TABLE BONG RENAME COLUMN UTSALGSSTEDNR TO UTSTED", {}, "SirkoStoreVaresalg");
+    try {
+        oppgjoer.ForetaDazirazuzsoppgjoer(*data, false, kIdag - 1);
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Klarte ikke å opprette liste av utsalgssteder i bruk "
+                                             "for 04.03.2024 \r\n Feilmelding: "),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER"), 0);
+}
+
 TEST_F(JobbTest, AnApprovedDayIsReplacedOnlyWhenTheDateIsGiven) {
     Dag(kIdag - 1);
     Jobb()->UtfoerJobb("SJEKKIKKEGODKJENT=F");
@@ -233,10 +253,10 @@ TEST_F(JobbTest, AnApprovedDayIsReplacedOnlyWhenTheDateIsGiven) {
               1);
 
     Jobb()->UtfoerJobb("DATO=04.03.2024");
-    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :Z AND SLETTET IS NOT "
-                     "NULL",
-                     {{foerste}}),
-              1);
+    EXPECT_EQ(store.Scalar("SELECT SLETTET FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :Z", {{foerste}})
+                  .AsDateTime(),
+              kIdag + 3.5 / 24)
+        << "stamped by the program's clock, as every other stamp";
     EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL AND "
                      "GODKJENT IS NOT NULL AND ZNR > :Z",
                      {{foerste}}),

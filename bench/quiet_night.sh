@@ -1,0 +1,48 @@
+#!/bin/sh
+# What a night with nothing to do costs on a young store and on an old one: the log
+# rows it writes and the disk syncs it makes (fsync and fdatasync, counted by strace).
+# Each store has every day with receipts settled, approved and exported; a first run
+# at the timer's 03:30 finds that so, and the next run is the quiet night measured. The
+# two stores must give the same figures: closed days of the store's history are not
+# looked at again every night. Exits non-zero when they differ.
+#
+#   bench/quiet_night.sh [bin folder] [young days] [old days]
+set -eu
+bin=$(cd "${1:-build/release/bin}" && pwd)
+young=${2:-30}
+old=${3:-1000}
+export ZURIDIRAD_NOW="2024-03-05 03:30:00"
+
+quiet_night() {
+    work=$(mktemp -d)
+    export SIRKO_PROGRAMDIR="$work/"
+    "$bin/demobutikk" --dager "$1" --bonger 3 --siste 04.03.2024 >/dev/null
+    sqlite3 "$work/data/Sirko.db" <<SQL
+ATTACH '$work/data/SirkoStoreVaresalg.db' AS S;
+INSERT INTO DAZIRAZUZSOPPGJOER (OPPGJOERFORDATO, OPPGJOERFORETATT, GODKJENT, XMLGENERERT)
+SELECT DISTINCT substr(DATOTID, 1, 10) || ' 00:00:00.000', '2024-03-05 00:10:00.000',
+       '2024-03-05 00:10:00.000', '2024-03-05 00:11:00.000'
+FROM S.BONG;
+SQL
+    "$bin/zuridirad" -kontering
+    "$bin/zuridirad" -ZURIDIRAD # finds every day settled, and says so for the next
+    before=$(sqlite3 "$work/data/Sirko.db" "SELECT COUNT(*) FROM LOGG")
+    # The sanitizer build's leak check cannot run under strace.
+    ASAN_OPTIONS=detect_leaks=0 strace -f -c -o "$work/strace" -e trace=fsync,fdatasync "$bin/zuridirad" -ZURIDIRAD
+    after=$(sqlite3 "$work/data/Sirko.db" "SELECT COUNT(*) FROM LOGG")
+    syncs=$(awk '$NF == "fsync" || $NF == "fdatasync" { n += $4 } END { print n + 0 }' \
+        "$work/strace")
+    days=$(sqlite3 "$work/data/Sirko.db" "SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER")
+    rm -rf "$work"
+    echo "$((after - before)) $syncs $days"
+}
+
+set -- $(quiet_night "$young")
+young_rows=$1 young_syncs=$2 young_settled=$3
+set -- $(quiet_night "$old")
+old_rows=$1 old_syncs=$2 old_settled=$3
+printf '%5s days (%4s settled): %3s log rows, %3s disk syncs\n' \
+    "$young" "$young_settled" "$young_rows" "$young_syncs"
+printf '%5s days (%4s settled): %3s log rows, %3s disk syncs\n' \
+    "$old" "$old_settled" "$old_rows" "$old_syncs"
+[ "$young_rows" = "$old_rows" ] && [ "$young_syncs" = "$old_syncs" ]
