@@ -202,7 +202,7 @@ void TDazirazuzsOppgjoerJobb::SjekkDazirazuzsOppgjoer() {
 // Goes through the days from the mark (or the window's start) to the last business day
 // that is over. A day without receipts is not missing and is passed in silence; a day
 // with receipts and no settlement is settled. The mark moves past every day found
-// settled or empty, and stops at the first that is not, which the next night tries again.
+// settled or empty, and stops at the first that is not, which the next nights try again.
 void TDazirazuzsOppgjoerJobb::SettManglendeDager(TDateTime fra, const std::set<int>& behandlet) {
     int foersteDag = Dagnummer(fra);
     std::optional<int> merke;
@@ -248,7 +248,9 @@ void TDazirazuzsOppgjoerJobb::SettManglendeDager(TDateTime fra, const std::set<i
         else
             ubrutt = false;
     }
-    if (merke && *merke >= nyttMerke) return;
+    // Also back: a day of the last week that late receipts left unsettled holds the
+    // mark until it is settled.
+    if (merke && *merke == nyttMerke) return;
     const std::string tekst = DatoTekst(nyttMerke);
     if (!miljoe_.Parametere.ParamExists(kKontrollertTil))
         miljoe_.Parametere.CreateParam(ptString, kKontrollertTil, tekst,

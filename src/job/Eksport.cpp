@@ -159,7 +159,11 @@ int TDazirazuzsEksport::SkrivVentendePdf(const std::string& pdfMappe) {
             continue;
         }
         Info("Zuridirad.exe: Skriver ut PDF");
-        if (!SkrivUtPDF(pdfMappe, static_cast<int>(*znr), pdfNavn, *dato)) continue;
+        // What fails one report (a full or read-only folder, a missing definition) fails
+        // the rest: they wait with it rather than each logging the same error.
+        if (!SkrivUtPDF(pdfMappe, static_cast<int>(*znr), pdfNavn, *dato,
+                        static_cast<int>(noter.size()) - antall))
+            break;
         fs::remove(note);
         ++antall;
     }
@@ -168,15 +172,15 @@ int TDazirazuzsEksport::SkrivVentendePdf(const std::string& pdfMappe) {
 }
 
 bool TDazirazuzsEksport::SkrivUtPDF(const std::string& pdfMappe, int znr,
-                                    const std::string& pdfNavn, TDateTime dato) {
+                                    const std::string& pdfNavn, TDateTime dato, int venter) {
     try {
         skrivPdf_(pdfMappe, pdfNavn, dato);
         return true;
     } catch (const std::exception& e) {
         miljoe_.Logg.LogError(
             kModulProgram, Format("Feilet ved PDF eksport av konteringsoppgjør. Feil: ZNR %d, %s i "
-                                  "DAZIRAZUZSSTIPDF %s: %s; rapporten skrives ved neste kjøring",
-                                  {znr, pdfNavn, pdfMappe, std::string(e.what())}));
+                                  "DAZIRAZUZSSTIPDF %s: %s; %d rapporter venter til neste kjøring",
+                                  {znr, pdfNavn, pdfMappe, std::string(e.what()), venter}));
         return false;
     }
 }

@@ -52,8 +52,10 @@ private:
     // The folder a parameter names, or empty with the error logged.
     std::string Mappeparameter(const char* navn, const std::string& hva, const std::string& foelge);
     void NoterVentendePdf(int znr, TDateTime dato, const std::string& pdfNavn);
+    // False, with the cause logged, when the report could not be written; venter is the
+    // number of reports still waiting with it.
     bool SkrivUtPDF(const std::string& pdfMappe, int znr, const std::string& pdfNavn,
-                    TDateTime dato);
+                    TDateTime dato, int venter);
     bool SendFil(const std::string& navn, const std::string& regnskapsmappe);
     void Info(const std::string& tekst);
     void Feil(const std::string& tekst);

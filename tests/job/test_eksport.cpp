@@ -131,18 +131,22 @@ TEST_F(EksportTest, SettlementsPastTheProcessingTimeAreStampedAndTheirReportPrin
 // A report that cannot be written never holds the posting back, and is written by the
 // first run after the cause is gone: whether a folder not set up, or a failing device.
 TEST_F(EksportTest, AReportThatFailsIsWrittenByALaterRunAndThePostingShipsMeanwhile) {
-    const int znr = store.AddDazirazuzsOppgjoer({.OppgjoerForDato = kIdag - 3, .Godkjent = kIdag});
-    store.AddDazirazuzsLinje(
-        {.Znr = znr, .KreditKontoNr = 3000, .KreditBeloep = Currency::FromInt(5)});
+    for (TDateTime dag : {kIdag - 4, kIdag - 3}) {
+        const int znr = store.AddDazirazuzsOppgjoer({.OppgjoerForDato = dag, .Godkjent = kIdag});
+        store.AddDazirazuzsLinje(
+            {.Znr = znr, .KreditKontoNr = 3000, .KreditBeloep = Currency::FromInt(5)});
+    }
     store.SetParameter("DAZIRAZUZSSTIPDF", "S:\\Rapporter\\");
     Eksport().Eksporter();
-    EXPECT_FALSE(store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER").IsNull());
-    EXPECT_EQ(fs::is_empty(Regnskap()), false) << "the posting file is shipped";
+    EXPECT_EQ(store.Scalar("SELECT COUNT(XMLGENERERT) FROM DAZIRAZUZSOPPGJOER").AsInteger(), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Regnskap()), fs::directory_iterator()), 2)
+        << "the posting files are shipped";
     EXPECT_TRUE(pdfer.empty());
     ASSERT_EQ(Logg(3).size(), 1u);
     EXPECT_NE(Logg(3)[0].find("DAZIRAZUZSSTIPDF"), std::string::npos) << Logg(3)[0];
 
-    // The folder is set, but the device fails: the cause is logged, the report still waits.
+    // The folder is set, but the device fails: the cause is logged once for the reports
+    // that wait, and they wait on.
     store.SetParameter("DAZIRAZUZSSTIPDF", "/srv/rapporter");
     TDazirazuzsEksport(miljoe, [](const std::string&, const std::string&, TDateTime) {
         throw EInOutError("Kan ikke skrive filen x.pdf: No space left on device");
@@ -152,15 +156,17 @@ TEST_F(EksportTest, AReportThatFailsIsWrittenByALaterRunAndThePostingShipsMeanwh
                   .AsInteger(),
               0);
     for (const char* del : {"Feilet ved PDF eksport av konteringsoppgjør. Feil: ZNR ",
-                            "DAZIRAZUZSSTIPDF /srv/rapporter/", "No space left on device"})
+                            "DAZIRAZUZSSTIPDF /srv/rapporter/", "No space left on device",
+                            "2 rapporter venter til neste kjøring"})
         EXPECT_NE(Logg(3)[1].find(del), std::string::npos) << Logg(3)[1];
 
     Eksport().Eksporter();
-    ASSERT_EQ(pdfer.size(), 1u);
+    ASSERT_EQ(pdfer.size(), 2u);
     EXPECT_EQ(pdfer[0].substr(0, 27), "/srv/rapporter/QYDazirazuz2");
-    EXPECT_NE(pdfer[0].find(".pdf@02.03.2024"), std::string::npos) << pdfer[0];
+    EXPECT_NE(pdfer[0].find(".pdf@01.03.2024"), std::string::npos) << pdfer[0];
+    EXPECT_NE(pdfer[1].find(".pdf@02.03.2024"), std::string::npos) << pdfer[1];
     Eksport().Eksporter();
-    EXPECT_EQ(pdfer.size(), 1u) << "written once";
+    EXPECT_EQ(pdfer.size(), 2u) << "written once";
 }
 
 TEST_F(EksportTest, WaitingFilesAreShippedArchivedAndThenGone) {
