@@ -13,20 +13,15 @@ bin=${1:-build/release/bin}
 rounds=${2:-9}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export ZURIDIRAD_NOW="2024-03-05 00:30:00"
+export ZURIDIRAD_NOW="2024-03-05 03:30:00"
 export SIRKO_PROGRAMDIR="$work/"
 
 . "$(dirname "$0")/support/tid.sh"
+. "$(dirname "$0")/support/oppgjort.sh"
 
 "$bin/demobutikk" --dager 1826 --bonger 3 --siste 04.03.2024 >/dev/null
 # Every calendar day with a receipt gets its settlement, approved and exported.
-sqlite3 "$work/data/Sirko.db" <<SQL
-ATTACH '$work/data/SirkoStoreVaresalg.db' AS S;
-INSERT INTO DAZIRAZUZSOPPGJOER (OPPGJOERFORDATO, OPPGJOERFORETATT, GODKJENT, XMLGENERERT)
-SELECT DISTINCT substr(DATOTID, 1, 10) || ' 00:00:00.000', '2024-03-05 00:10:00.000',
-       '2024-03-05 00:10:00.000', '2024-03-05 00:11:00.000'
-FROM S.BONG;
-SQL
+settle_every_day "$work"
 days=$(sqlite3 "$work/data/Sirko.db" "SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER")
 "$bin/zuridirad" -kontering # the catalogue, once, outside the timings
 

@@ -12,23 +12,19 @@ bin=$(cd "${1:-build/release/bin}" && pwd)
 young=${2:-30}
 old=${3:-1000}
 export ZURIDIRAD_NOW="2024-03-05 03:30:00"
+. "$(dirname "$0")/support/oppgjort.sh"
 
 quiet_night() {
     work=$(mktemp -d)
     export SIRKO_PROGRAMDIR="$work/"
     "$bin/demobutikk" --dager "$1" --bonger 3 --siste 04.03.2024 >/dev/null
-    sqlite3 "$work/data/Sirko.db" <<SQL
-ATTACH '$work/data/SirkoStoreVaresalg.db' AS S;
-INSERT INTO DAZIRAZUZSOPPGJOER (OPPGJOERFORDATO, OPPGJOERFORETATT, GODKJENT, XMLGENERERT)
-SELECT DISTINCT substr(DATOTID, 1, 10) || ' 00:00:00.000', '2024-03-05 00:10:00.000',
-       '2024-03-05 00:10:00.000', '2024-03-05 00:11:00.000'
-FROM S.BONG;
-SQL
+    settle_every_day "$work"
     "$bin/zuridirad" -kontering
     "$bin/zuridirad" -ZURIDIRAD # finds every day settled, and says so for the next
     before=$(sqlite3 "$work/data/Sirko.db" "SELECT COUNT(*) FROM LOGG")
     # The sanitizer build's leak check cannot run under strace.
-    ASAN_OPTIONS=detect_leaks=0 strace -f -c -o "$work/strace" -e trace=fsync,fdatasync "$bin/zuridirad" -ZURIDIRAD
+    ASAN_OPTIONS=detect_leaks=0 strace -f -c -o "$work/strace" -e trace=fsync,fdatasync \
+        "$bin/zuridirad" -ZURIDIRAD
     after=$(sqlite3 "$work/data/Sirko.db" "SELECT COUNT(*) FROM LOGG")
     syncs=$(awk '$NF == "fsync" || $NF == "fdatasync" { n += $4 } END { print n + 0 }' \
         "$work/strace")

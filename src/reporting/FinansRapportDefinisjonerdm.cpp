@@ -180,25 +180,23 @@ void TdmFinansRapportDefinisjoner::ImporterDefinisjoner() {
         TaBackup(programMappe_ + navn);
 }
 
-void TdmFinansRapportDefinisjoner::ImporterRapporter() {
-    const auto fil = LesRapportFil();
+template <typename TFil>
+void TdmFinansRapportDefinisjoner::ImporterFil(const char* navn, const std::optional<TFil>& fil) {
     if (!fil) return;
     IEnTransaksjon([&] { Skriv(*fil); });
-    TaBackup(programMappe_ + kFilFinansRapport);
+    TaBackup(programMappe_ + navn);
+}
+
+void TdmFinansRapportDefinisjoner::ImporterRapporter() {
+    ImporterFil(kFilFinansRapport, LesRapportFil());
 }
 
 void TdmFinansRapportDefinisjoner::ImporterKolonner() {
-    const auto fil = LesKolonneFil();
-    if (!fil) return;
-    IEnTransaksjon([&] { Skriv(*fil); });
-    TaBackup(programMappe_ + kFilFinansRapportKolonne);
+    ImporterFil(kFilFinansRapportKolonne, LesKolonneFil());
 }
 
 void TdmFinansRapportDefinisjoner::ImporterSQL() {
-    const auto fil = LesSqlFil();
-    if (!fil) return;
-    IEnTransaksjon([&] { Skriv(*fil); });
-    TaBackup(programMappe_ + kFilFinansRapportSQL);
+    ImporterFil(kFilFinansRapportSQL, LesSqlFil());
 }
 
 std::optional<TdmFinansRapportDefinisjoner::TRapportFil>

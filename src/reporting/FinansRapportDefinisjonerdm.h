@@ -110,6 +110,8 @@ private:
     void Skriv(const TRapportFil& fil);
     void Skriv(const TKolonneFil& fil);
     void Skriv(const TSqlFil& fil);
+    // One checked file written in its own transaction, then archived.
+    template <typename TFil> void ImporterFil(const char* navn, const std::optional<TFil>& fil);
     // Moves the files of a refused delivery into AVVIST/, each with a time stamp.
     void Avvis(const std::vector<std::string>& navn, const std::string& grunn);
     // A run stopped between renaming a delivered file for its backup and removing it
