@@ -21,7 +21,7 @@
 #include "db/dbXDataAccessLayer.h"
 #include "db/dbxMaindm.h"
 #include "engine/FinansOppgjoerdm.h"
-#include "reporting/FinansRapportDefinisjonerdm.h"
+#include "engine/FinansRapportDefinisjonerdm.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,14 +1,23 @@
 # Helpers shared by the src, tests and bench folders. Sources are globbed so that
 # a new unit needs no edit of a CMakeLists.txt.
 
-# The layers, lowest first: a folder may use the folders before it and never the ones
-# after it.
-set(SIRKO_LAYERS core db services rendering engine reporting settlement job)
+# The layers, in build order, and what each may use besides itself. The posting core
+# (engine, settlement) is plain C++: it never sees rendering or reporting, which stand
+# on the engine beside it; the job wires the two together.
+set(SIRKO_LAYERS core db services engine settlement rendering reporting job)
+set(SIRKO_USES_core)
+set(SIRKO_USES_db core)
+set(SIRKO_USES_services core db)
+set(SIRKO_USES_engine core db services)
+set(SIRKO_USES_settlement core db services engine)
+set(SIRKO_USES_rendering core db services engine)
+set(SIRKO_USES_reporting core db services engine rendering)
+set(SIRKO_USES_job core db services engine settlement rendering reporting)
 
 # The include root of a layer: a folder in the build tree holding links to the layer's
-# own source folder and those of the layers below it, and nothing else. A library
-# exports only its own root, so an include of a higher layer ("settlement/...") from a
-# lower one does not compile.
+# own source folder and those of the layers it may use, and nothing else. A library
+# exports only its own root, so an include of a layer it may not use
+# ("rendering/..." from the engine) does not compile.
 function(sirko_layer_include_root name out_var)
   list(FIND SIRKO_LAYERS ${name} position)
   if(position LESS 0)
@@ -17,8 +26,7 @@ function(sirko_layer_include_root name out_var)
   set(root ${CMAKE_BINARY_DIR}/include/${name})
   file(REMOVE_RECURSE ${root})
   file(MAKE_DIRECTORY ${root})
-  foreach(index RANGE ${position})
-    list(GET SIRKO_LAYERS ${index} layer)
+  foreach(layer ${SIRKO_USES_${name}} ${name})
     file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${layer} ${root}/${layer} SYMBOLIC)
   endforeach()
   set(${out_var} ${root} PARENT_SCOPE)

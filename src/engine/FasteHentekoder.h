@@ -13,7 +13,7 @@
 
 #include "core/ClientDataSet.h"
 #include "db/BaseDataAccessLayer.h"
-#include "rendering/Pipeline.h"
+#include "engine/Pipeline.h"
 
 #include <memory>
 #include <string>

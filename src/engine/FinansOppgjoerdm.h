@@ -16,7 +16,7 @@
 
 #include "core/ClientDataSet.h"
 #include "db/BaseDataAccessLayer.h"
-#include "rendering/Pipeline.h"
+#include "engine/Pipeline.h"
 
 #include <map>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "RapportDefinisjon.h"
 
 #include "core/ClientDataSet.h"
-#include "rendering/Pipeline.h"
+#include "engine/Pipeline.h"
 
 #include <memory>
 #include <string>

@@ -18,7 +18,7 @@
 #include "db/DBHlpr.h"
 #include "db/dbXDataAccessLayer.h"
 #include "db/dbxMaindm.h"
-#include "reporting/FinansRapportDefinisjonerdm.h"
+#include "engine/FinansRapportDefinisjonerdm.h"
 #include "reporting/RapportKjoerer.h"
 #include "services/Loggdm.h"
 #include "services/ModulerDM.h"

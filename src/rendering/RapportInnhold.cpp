@@ -4,7 +4,7 @@
 // the grouping by day is one pass over the rows.
 #include "RapportInnhold.h"
 
-#include "Pipeline.h"
+#include "engine/Pipeline.h"
 #include "core/ClientDataSet.h"
 #include "core/Currency.h"
 #include "core/FormatSettings.h"

@@ -4,7 +4,7 @@
 #include "RapportKomponent.h"
 
 #include "FilEnheter.h"
-#include "Pipeline.h"
+#include "engine/Pipeline.h"
 #include "QtMiljoe.h"
 #include "core/Exceptions.h"
 #include "core/Text.h"

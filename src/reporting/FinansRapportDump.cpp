@@ -1,7 +1,7 @@
 // finansrapport --dump: start-up, import, run and output.
 #include "FinansRapportDump.h"
 
-#include "FinansRapportDefinisjonerdm.h"
+#include "engine/FinansRapportDefinisjonerdm.h"
 #include "FinansRapportProgram.h"
 
 #include "core/FormatSettings.h"

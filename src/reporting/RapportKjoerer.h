@@ -9,7 +9,7 @@
 // raises an exception and leaves no file behind.
 #pragma once
 
-#include "FinansRapportDefinisjonerdm.h"
+#include "engine/FinansRapportDefinisjonerdm.h"
 #include "RapportForespoersel.h"
 
 #include "db/BaseDataAccessLayer.h"

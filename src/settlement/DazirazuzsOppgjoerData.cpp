@@ -6,7 +6,7 @@
 #include "core/Filer.h"
 #include "engine/DataKriterier.h"
 #include "engine/FinansOppgjoerdm.h"
-#include "reporting/FinansRapportDefinisjonerdm.h"
+#include "engine/FinansRapportDefinisjonerdm.h"
 #include "services/ParametereDM.h"
 
 #include <filesystem>

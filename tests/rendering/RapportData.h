@@ -6,7 +6,7 @@
 
 #include "core/ClientDataSet.h"
 #include "core/DateTime.h"
-#include "rendering/Pipeline.h"
+#include "engine/Pipeline.h"
 #include "rendering/RapportKomponent.h"
 #include "rendering/RapportMal.h"
 

@@ -2,7 +2,7 @@
 #include "RapportData.h"
 
 #include "core/FormatSettings.h"
-#include "rendering/Pipeline.h"
+#include "engine/Pipeline.h"
 #include "rendering/RapportInnhold.h"
 #include "rendering/RapportMal.h"
 

@@ -3,7 +3,7 @@
 // and the delivered definitions imported as a delivery would be.
 #pragma once
 
-#include "reporting/FinansRapportDefinisjonerdm.h"
+#include "engine/FinansRapportDefinisjonerdm.h"
 #include "reporting/RapportKjoerer.h"
 
 #include "rendering/TestHjelp.h"

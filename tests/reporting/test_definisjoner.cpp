@@ -2,7 +2,7 @@
 // files (binary and XML datapackets), validation before replacement, archiving into
 // BACKUP/ and what happens when the archive cannot be made; finding reports by name,
 // the posting-report mode and the editor's number rules.
-#include "reporting/FinansRapportDefinisjonerdm.h"
+#include "engine/FinansRapportDefinisjonerdm.h"
 
 #include "support/StoreBuilder.h"
 

@@ -15,7 +15,7 @@
 #include "demobutikk/Demobutikk.h"
 #include "engine/FinansOppgjoerdm.h"
 #include "engine/TallAnalyse.h"
-#include "reporting/FinansRapportDefinisjonerdm.h"
+#include "engine/FinansRapportDefinisjonerdm.h"
 #include "services/Loggdm.h"
 #include "services/ParametereDM.h"
 #include "support/StoreBuilder.h"
