@@ -4,11 +4,11 @@
 // the grouping by day is one pass over the rows.
 #include "RapportInnhold.h"
 
-#include "engine/Pipeline.h"
 #include "core/ClientDataSet.h"
 #include "core/Currency.h"
 #include "core/FormatSettings.h"
 #include "core/Text.h"
+#include "engine/Pipeline.h"
 
 #include <cmath>
 #include <map>

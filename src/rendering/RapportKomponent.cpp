@@ -4,10 +4,10 @@
 #include "RapportKomponent.h"
 
 #include "FilEnheter.h"
-#include "engine/Pipeline.h"
 #include "QtMiljoe.h"
 #include "core/Exceptions.h"
 #include "core/Text.h"
+#include "engine/Pipeline.h"
 
 #include <QPageLayout>
 #include <QPageSize>

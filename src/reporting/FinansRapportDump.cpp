@@ -1,8 +1,8 @@
 // finansrapport --dump: start-up, import, run and output.
 #include "FinansRapportDump.h"
 
-#include "engine/FinansRapportDefinisjonerdm.h"
 #include "FinansRapportProgram.h"
+#include "engine/FinansRapportDefinisjonerdm.h"
 
 #include "core/FormatSettings.h"
 #include "core/Text.h"

@@ -9,8 +9,8 @@
 // raises an exception and leaves no file behind.
 #pragma once
 
-#include "engine/FinansRapportDefinisjonerdm.h"
 #include "RapportForespoersel.h"
+#include "engine/FinansRapportDefinisjonerdm.h"
 
 #include "db/BaseDataAccessLayer.h"
 #include "engine/FinansOppgjoerdm.h"
