@@ -1,6 +1,8 @@
 // The run of a report definition: sections, SQL merge, name look-ups, header, day list.
 #include "FinansOppgjoerdm.h"
 
+#include "GenFelt.h"
+
 #include "FasteHentekoder.h"
 #include "FinansOppgjoerSQL.h"
 #include "Terskler.h"
@@ -519,7 +521,8 @@ void TdmFinansoppgjoer::SlaaOppNavn(TClientDataSet& r) {
             auto it = o.KasseNrLister.find(z);
             if (it == o.KasseNrLister.end()) {
                 std::vector<std::string> kasser;
-                auto ds = lag_->OpenQueryParams(kSqlKasseNrListe, std::vector<Variant>{Variant(z)});
+                auto ds = lag_->OpenQueryParams(kSqlKasseNrListe,
+                                                std::vector<Variant>{Variant(z), kGenFeltKasse});
                 for (ds->First(); !ds->Eof(); ds->Next())
                     kasser.push_back(std::to_string(ds->Fields(0).AsVariant().AsInteger()));
                 std::string tekst;

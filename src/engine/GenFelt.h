@@ -18,6 +18,14 @@
 
 namespace sirko {
 
+// The posting settlement's generic fields: its sales points (with their GLN), its
+// registers, and the day's receipt and settlement payment totals. The figures engine
+// reads the registers of a settlement back.
+inline constexpr int kGenFeltUtsalgssted = 3100;
+inline constexpr int kGenFeltKasse = 3101;
+inline constexpr int kGenFeltBongBetalingsmidler = 3103;
+inline constexpr int kGenFeltOppgjoerBetalingsmidler = 3104;
+
 class TBaseGenFelt {
 public:
     // With a layer class the store makes and owns its layer on the database; without

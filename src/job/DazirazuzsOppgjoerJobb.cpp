@@ -72,6 +72,12 @@ void TDazirazuzsOppgjoerJobb::HentJobboppsett(const std::string& innstillinger) 
     Oppsett = LesJobboppsett(innstillinger, Now());
 }
 
+TDazirazuzsOppgjoerLager& TDazirazuzsOppgjoerJobb::Lager() {
+    if (!lager_)
+        lager_ = std::make_unique<TDazirazuzsOppgjoerLager>(Hovedlag(), Salgslag(), miljoe_.Logg);
+    return *lager_;
+}
+
 TDateTime TDazirazuzsOppgjoerJobb::SalgsdoegnetSlutter(TDateTime dato) {
     if (!doegnforskyvning_) doegnforskyvning_ = miljoe_.Parametere.ReadInteger("DOGNFORSKYVNING");
     return DateOf(dato) + 1 + *doegnforskyvning_ / 24.0;
@@ -110,9 +116,9 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
     }
 
     std::optional<int> erstatter;
-    auto eksisterende = Hovedlag().OpenQueryParams(jobbsql::kOppgjoerForDato, {{Dato(d)}});
-    if (!eksisterende->IsEmpty() && !eksisterende->FieldByName("GODKJENT").IsNull()) {
-        const int znr = eksisterende->FieldByName("ZNR").AsInteger();
+    const auto eksisterende = Lager().LevendeOppgjoer(d);
+    if (eksisterende && eksisterende->Godkjent) {
+        const int znr = eksisterende->Znr;
         if (!Oppsett.DatoGitt) {
             Info("Zuridirad.exe: Det finnes allerede et godkjent konteringsoppgjør på dato " +
                  DatoTekst(d));
@@ -145,9 +151,7 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
 
 void TDazirazuzsOppgjoerJobb::GodkjennForDato(TDazirazuzsOppgjoer& oppgjoer, TDateTime dato) {
     if (oppgjoer.Analyse().BongBetalingsmidler(dato) == Currency()) return;
-    auto ugodkjente = Hovedlag().OpenQueryParams(jobbsql::kUgodkjenteForDato, {{Dato(dato)}});
-    for (ugodkjente->First(); !ugodkjente->Eof(); ugodkjente->Next()) {
-        const int znr = ugodkjente->FieldByName("ZNR").AsInteger();
+    for (const int znr : Lager().UgodkjenteForDato(dato)) {
         try {
             oppgjoer.GodkjennDazirazuzsOppgjoer(znr, Oppsett.TvingEksport);
         } catch (const std::exception& e) {
@@ -172,16 +176,8 @@ void TDazirazuzsOppgjoerJobb::SjekkDazirazuzsOppgjoer() {
     std::set<int> behandlet;
 
     // Unfinished settlements: rebuilt in place.
-    {
-        auto uferdige = Hovedlag().OpenQueryParams(jobbsql::kUferdigeOppgjoer, {{Dato(fra)}});
-        std::vector<TDateTime> dager;
-        for (uferdige->First(); !uferdige->Eof(); uferdige->Next())
-            if (uferdige->FieldByName("GODKJENT").IsNull() &&
-                uferdige->FieldByName("XMLGENERERT").IsNull())
-                dager.push_back(DateOf(uferdige->FieldByName("OPPGJOERFORDATO").AsDateTime()));
-        for (TDateTime d : dager)
-            if (behandlet.insert(Dagnummer(d)).second) UtfoerJobbForDato(d);
-    }
+    for (TDateTime d : Lager().UferdigeDager(fra))
+        if (behandlet.insert(Dagnummer(d)).second) UtfoerJobbForDato(d);
 
     // Days whose cashier or day settlements changed since yesterday.
     {
@@ -218,18 +214,9 @@ void TDazirazuzsOppgjoerJobb::SettManglendeDager(TDateTime fra, const std::set<i
     const int sisteDag = Dagnummer(Now() - SalgsdoegnetSlutter(0));
 
     std::set<int> oppgjort;
-    {
-        auto dager = Hovedlag().OpenQueryParams(jobbsql::kOppgjorteDager,
-                                                {{Dato(static_cast<TDateTime>(foersteDag))}});
-        for (dager->First(); !dager->Eof(); dager->Next())
-            oppgjort.insert(Dagnummer(dager->Fields(0).AsDateTime()));
-    }
-    const auto harOppgjoer = [this](int dag) {
-        return !Hovedlag()
-                    .OpenQueryParams(jobbsql::kOppgjoerForDato,
-                                     {{Dato(static_cast<TDateTime>(dag))}})
-                    ->IsEmpty();
-    };
+    for (TDateTime dag : Lager().OppgjorteDager(foersteDag))
+        oppgjort.insert(Dagnummer(dag));
+    const auto harOppgjoer = [this](int dag) { return Lager().LevendeOppgjoer(dag).has_value(); };
 
     int nyttMerke = foersteDag;
     bool ubrutt = true;
@@ -266,15 +253,11 @@ TDateTime TDazirazuzsOppgjoerJobb::Maksdato() {
 
 void TDazirazuzsOppgjoerJobb::GenererMeldingOmUsendteOppgjoer() {
     Info("Zuridirad.exe: GenererMeldingOmUsendteOppgjoer");
-    auto usendte = Hovedlag().OpenQueryParams(jobbsql::kUsendteOppgjoer, {{Dato(Maksdato())}});
-    for (usendte->First(); !usendte->Eof(); usendte->Next()) {
-        const std::string znr = usendte->FieldByName("ZNR").AsString();
-        const std::string dato = DatoTekst(usendte->FieldByName("OPPGJOERFORDATO").AsDateTime());
-        Meldinger.push_back(Format(usendte->FieldByName("GODKJENT").IsNull()
-                                       ? "%s for dato %s er IKKE godkjent og IKKE eksportert"
-                                       : "%s for dato %s er godkjent, men IKKE eksportert",
-                                   {znr, dato}));
-    }
+    for (const TUsendtOppgjoer& usendt : Lager().Usendte(Maksdato()))
+        Meldinger.push_back(Format(usendt.Godkjent
+                                       ? "%s for dato %s er godkjent, men IKKE eksportert"
+                                       : "%s for dato %s er IKKE godkjent og IKKE eksportert",
+                                   {std::to_string(usendt.Znr), DatoTekst(usendt.Dato)}));
     if (Meldinger.empty() || !Oppsett.VisIkkeGodkjent || !miljoe_.SendMelding) return;
     std::string tekst = "Følgende konteringsoppgjør ZNR er ikke eksportert:\r\n\r\n";
     for (const auto& linje : Meldinger)

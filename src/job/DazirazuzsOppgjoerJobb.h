@@ -11,8 +11,10 @@
 #include "Jobboppsett.h"
 
 #include "core/DateTime.h"
+#include "settlement/DazirazuzsOppgjoerLager.h"
 #include "settlement/Posteringsmiljoe.h"
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,11 +43,14 @@ public:
 private:
     void Info(const std::string& tekst);
     int AntallBonger(TDateTime dag);
+    // The settlement store on the job's layers, for its statements on the settlements.
+    TDazirazuzsOppgjoerLager& Lager();
     void SettManglendeDager(TDateTime fra, const std::set<int>& behandlet);
 
     const TPosteringsmiljoe& miljoe_;
     std::optional<int> doegnforskyvning_;
     std::set<int> ikkeOver_; // days met in this run whose business day is not over
+    std::unique_ptr<TDazirazuzsOppgjoerLager> lager_;
 };
 
 } // namespace sirko

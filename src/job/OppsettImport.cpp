@@ -10,6 +10,7 @@
 #include "core/Text.h"
 #include "services/Loggdm.h"
 #include "services/ParametereDM.h"
+#include "settlement/Posteringsfil.h"
 
 #include <cerrno>
 #include <cstring>
@@ -43,7 +44,7 @@ std::string TOppsettImport::Skriptsti() const {
 void TOppsettImport::LesInnOppsett() {
     miljoe_.Logg.LogInfo(kModulKontering, "Zuridirad.exe: LesInnOppsett");
     importerDefinisjoner_();
-    if (miljoe_.Parametere.ReadString("DAZIRAZUZSNAVN") != kVersion3Name) return;
+    if (miljoe_.Parametere.ReadString("DAZIRAZUZSNAVN") != kDazirazuzsnavnVersjon3) return;
     if (miljoe_.Dialekt == TOppsettDialekt::SQLite) {
         miljoe_.Logg.LogInfo(kModulKontering,
                              "Zuridirad: Den innebygde databasen har ikke noe installasjonsskript; "

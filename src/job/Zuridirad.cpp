@@ -21,9 +21,9 @@
 #include "engine/FinansRapportDefinisjonerdm.h"
 #include "reporting/RapportKjoerer.h"
 #include "services/Loggdm.h"
-#include "services/ModulerDM.h"
 #include "services/ParametereDM.h"
 #include "settlement/DazirazuzsOppgjoerData.h"
+#include "settlement/Posteringsfil.h"
 
 #include <iostream>
 #include <memory>
@@ -88,7 +88,7 @@ void TDazirazuzSingleton::SingletonExecute() {
         return;
     }
     // Read again: the upgrade of this run may just have renamed the configuration.
-    if (ZRBParams->ReadString("DAZIRAZUZSNAVN") == kVersion3Name) {
+    if (ZRBParams->ReadString("DAZIRAZUZSNAVN") == kDazirazuzsnavnVersjon3) {
         try {
             auto sales = CreateDataAccessLayer(DatabaseNames[1]);
             sales->ExecProc("dazirazuz", std::nullopt);
@@ -153,7 +153,6 @@ namespace {
 // pointers are cleared with them.
 struct TStartModules {
     std::unique_ptr<TdmdbxMain> connections;
-    std::unique_ptr<TdmModuler> moduler;
     std::unique_ptr<TLogg> logg;
     std::unique_ptr<TZRBParams> params;
 
@@ -162,22 +161,16 @@ struct TStartModules {
         params.reset();
         Logg = nullptr;
         logg.reset();
-        dmModuler = nullptr;
-        moduler.reset();
         connections.reset();
     }
 };
 
-// Steps 5 to 9 of the entry: connections, module holder, log with its start line,
+// Steps 5 to 9 of the entry: connections, the log with its start line,
 // parameter store and, on a database without the job's parameters, the catalogue.
 void CreateStartModules(TStartModules& m, bool debug) {
     m.connections = std::make_unique<TdmdbxMain>();
     for (int index : {0, 1, 2})
         m.connections->ConnectDatabase(index, UseMSSQL());
-
-    m.moduler = std::make_unique<TdmModuler>();
-    m.moduler->SetLayer(CreateDataAccessLayer(DatabaseNames[0]));
-    dmModuler = m.moduler.get();
 
     m.logg = std::make_unique<TLogg>();
     m.logg->SetLayer(CreateDataAccessLayer(DatabaseNames[0]));
@@ -196,7 +189,7 @@ void CreateStartModules(TStartModules& m, bool debug) {
 // run can say so on standard error and in its exit code (empty: no failure).
 std::string Dispatch(const std::vector<std::string>& arguments) {
     try {
-        if (ZRBParams->ReadString("DAZIRAZUZSNAVN") != kVersion3Name)
+        if (ZRBParams->ReadString("DAZIRAZUZSNAVN") != kDazirazuzsnavnVersjon3)
             TDazirazuzSingleton::OppgraderOppsett();
         switch (CommandOf(arguments)) {
         case TCommand::Zuridirad:

@@ -13,9 +13,6 @@ namespace sirko {
 inline constexpr const char* kCommandZuridirad = "-ZURIDIRAD";
 inline constexpr const char* kCommandLesInnOppsett = "-LESINNOPPSETT";
 inline constexpr const char* kApplicationTitle = "Dazirazuzsoppgjør";
-// The configuration whose settlements a stored procedure builds; any other value of
-// DAZIRAZUZSNAVN means this program builds them from the named report definition.
-inline constexpr const char* kVersion3Name = "Dazirazuzsoppgjoer_v3";
 inline constexpr const char* kVersion2ReportName = "Dazirazuzsoppgjoer_v2";
 // The delivered report printed as the PDF beside each exported posting file.
 inline constexpr const char* kPosteringsrapport = "Dazirazuzsrapport_v2";

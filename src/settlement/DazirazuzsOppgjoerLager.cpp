@@ -264,7 +264,8 @@ void TDazirazuzsOppgjoerLager::SjekkOreavrunding(int znr, TDateTime dag, Currenc
         }
         logg_.LogInfo(kModulKontering, "Zuridirad.exe: SjekkOreavrunding, differanse " + hvor);
 
-        auto linje = hovedlag_.OpenQueryParams(sql::kAvrundingslinje, {{znr, nr}});
+        auto linje =
+            hovedlag_.OpenQueryParams(sql::kAvrundingslinje, {{kOreavrundingKonto, znr, nr}});
         if (linje->IsEmpty()) {
             logg_.LogInfo(kModulKontering, "Zuridirad.exe: SjekkOreavrunding, oppretter rad");
             hovedlag_.ExecSQLParams(
@@ -327,6 +328,48 @@ bool TDazirazuzsOppgjoerLager::GodkjennDazirazuzsOppgjoer(
         return true;
     }
     return false;
+}
+
+std::optional<TLevendeOppgjoer> TDazirazuzsOppgjoerLager::LevendeOppgjoer(TDateTime dag) {
+    auto ds = hovedlag_.OpenQueryParams(sql::kOppgjoerForDato, {{Dato(dag)}});
+    if (ds->IsEmpty()) return std::nullopt;
+    return TLevendeOppgjoer{ds->FieldByName("ZNR").AsInteger(),
+                            !ds->FieldByName("GODKJENT").IsNull()};
+}
+
+std::vector<int> TDazirazuzsOppgjoerLager::UgodkjenteForDato(TDateTime dag) {
+    std::vector<int> znr;
+    auto ds = hovedlag_.OpenQueryParams(sql::kUgodkjenteForDato, {{Dato(dag)}});
+    for (ds->First(); !ds->Eof(); ds->Next())
+        znr.push_back(ds->FieldByName("ZNR").AsInteger());
+    return znr;
+}
+
+std::vector<TDateTime> TDazirazuzsOppgjoerLager::UferdigeDager(TDateTime fra) {
+    std::vector<TDateTime> dager;
+    auto ds = hovedlag_.OpenQueryParams(sql::kUferdigeOppgjoer, {{Dato(fra)}});
+    for (ds->First(); !ds->Eof(); ds->Next())
+        if (ds->FieldByName("GODKJENT").IsNull() && ds->FieldByName("XMLGENERERT").IsNull())
+            dager.push_back(DateOf(ds->FieldByName("OPPGJOERFORDATO").AsDateTime()));
+    return dager;
+}
+
+std::vector<TDateTime> TDazirazuzsOppgjoerLager::OppgjorteDager(TDateTime fra) {
+    std::vector<TDateTime> dager;
+    auto ds = hovedlag_.OpenQueryParams(sql::kOppgjorteDager, {{Dato(fra)}});
+    for (ds->First(); !ds->Eof(); ds->Next())
+        dager.push_back(DateOf(ds->Fields(0).AsDateTime()));
+    return dager;
+}
+
+std::vector<TUsendtOppgjoer> TDazirazuzsOppgjoerLager::Usendte(TDateTime maksdato) {
+    std::vector<TUsendtOppgjoer> usendte;
+    auto ds = hovedlag_.OpenQueryParams(sql::kUsendteOppgjoer, {{Dato(maksdato)}});
+    for (ds->First(); !ds->Eof(); ds->Next())
+        usendte.push_back({ds->FieldByName("ZNR").AsInteger(),
+                           ds->FieldByName("OPPGJOERFORDATO").AsDateTime(),
+                           !ds->FieldByName("GODKJENT").IsNull()});
+    return usendte;
 }
 
 std::vector<std::pair<int, TDateTime>> TDazirazuzsOppgjoerLager::GodkjenteUeksporterte() {

@@ -11,6 +11,7 @@
 #include "core/ClientDataSet.h"
 #include "core/Currency.h"
 #include "core/DateTime.h"
+#include "engine/GenFelt.h"
 
 #include <functional>
 #include <map>
@@ -23,13 +24,6 @@ namespace sirko {
 
 class TDataAccessLayer;
 class TLogg;
-
-// The settlement's generic fields: its sales points (with their GLN), its registers,
-// and the day's receipt and settlement payment totals.
-inline constexpr int kGenFeltUtsalgssted = 3100;
-inline constexpr int kGenFeltKasse = 3101;
-inline constexpr int kGenFeltBongBetalingsmidler = 3103;
-inline constexpr int kGenFeltOppgjoerBetalingsmidler = 3104;
 
 // A posting line as it is stored. Amounts are whole øre: StoreLinjer rounds them half
 // away from zero, once, so that the sums approval compares are those of the posting file.
@@ -65,6 +59,19 @@ struct TDagsoppgjoer {
     // Asked on approval when VerifiserTall: do the day's receipt payments agree with
     // its settlement payments?
     std::function<bool(TDateTime dag)> TallErGodkjent;
+};
+
+// A live settlement as the job sees a day: its number, and whether it is approved.
+struct TLevendeOppgjoer {
+    int Znr = 0;
+    bool Godkjent = false;
+};
+
+// A live settlement not yet exported, for the staff's notice.
+struct TUsendtOppgjoer {
+    int Znr = 0;
+    TDateTime Dato = 0;
+    bool Godkjent = false;
 };
 
 struct TDagsresultat {
@@ -103,6 +110,16 @@ public:
     bool GodkjennDazirazuzsOppgjoer(int znr, bool tving, bool verifiserTall,
                                     const std::function<bool(TDateTime dag)>& tallErGodkjent,
                                     std::vector<std::string>& meldinger);
+    // The day's live settlement of the lowest number; none when the day has none.
+    std::optional<TLevendeOppgjoer> LevendeOppgjoer(TDateTime dag);
+    // The day's live, unapproved settlements by ZNR.
+    std::vector<int> UgodkjenteForDato(TDateTime dag);
+    // The days from fra on whose live settlement is neither approved nor exported.
+    std::vector<TDateTime> UferdigeDager(TDateTime fra);
+    // The days from fra on that have a live settlement.
+    std::vector<TDateTime> OppgjorteDager(TDateTime fra);
+    // The live settlements of days up to maksdato that are not exported, by ZNR.
+    std::vector<TUsendtOppgjoer> Usendte(TDateTime maksdato);
     // The live settlements approved and not yet exported, by ZNR: number and day.
     std::vector<std::pair<int, TDateTime>> GodkjenteUeksporterte();
     void MarkerEksportert(int znr, TDateTime tidspunkt);

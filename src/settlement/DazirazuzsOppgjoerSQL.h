@@ -35,6 +35,26 @@ inline constexpr const char* kMarkerEksportert =
 inline constexpr const char* kMarkerSlettet =
     "UPDATE DAZIRAZUZSOPPGJOER SET SLETTET=:SLETTET WHERE ZNR = :ZNR";
 
+// The job's view of the days: which have a live settlement, approved or not, exported or
+// not.
+inline constexpr const char* kOppgjoerForDato =
+    "SELECT ZNR, GODKJENT FROM DAZIRAZUZSOPPGJOER WHERE OPPGJOERFORDATO = :DATO AND SLETTET IS "
+    "NULL ORDER BY ZNR";
+inline constexpr const char* kUgodkjenteForDato =
+    "SELECT ZNR, OPPGJOERFORDATO FROM DAZIRAZUZSOPPGJOER WHERE (OPPGJOERFORDATO=:DATO) AND "
+    "(GODKJENT IS NULL) AND (SLETTET IS NULL) ORDER BY ZNR";
+inline constexpr const char* kUferdigeOppgjoer =
+    "SELECT ZNR, OPPGJOERFORDATO, GODKJENT, XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE "
+    "OPPGJOERFORDATO>=:DATO AND SLETTET IS NULL ORDER BY OPPGJOERFORDATO";
+// The days of the window that have a live settlement, in one pass instead of one
+// question per day.
+inline constexpr const char* kOppgjorteDager =
+    "SELECT DISTINCT OPPGJOERFORDATO FROM DAZIRAZUZSOPPGJOER WHERE OPPGJOERFORDATO>=:DATO AND "
+    "SLETTET IS NULL";
+inline constexpr const char* kUsendteOppgjoer =
+    "SELECT ZNR, OPPGJOERFORDATO, GODKJENT FROM DAZIRAZUZSOPPGJOER WHERE (XMLGENERERT IS NULL) "
+    "AND OPPGJOERFORDATO<=:MAKSDATO AND (SLETTET IS NULL) ORDER BY ZNR";
+
 // Lines.
 inline constexpr const char* kNyLinje =
     "INSERT INTO DAZIRAZUZSOPPGJOERLINJE(ZNR, DATO, UTSALGSSTEDNR, AVDELINGSNR, DEBETKONTONR, "
@@ -53,7 +73,8 @@ inline constexpr const char* kSummerPerUtsalgssted =
     "coalesce(utsalgsstednr, 0) order by 1";
 inline constexpr const char* kAvrundingslinje =
     "select DAZIRAZUZSOPPGJOERLINJEID, KREDITBELOEP from DAZIRAZUZSOPPGJOERLINJE where "
-    "kreditkontonr=7771 and znr=:znr and coalesce(utsalgsstednr, 0)=:utsalgsstednr order by "
+    "kreditkontonr=:kreditkontonr and znr=:znr and coalesce(utsalgsstednr, 0)=:utsalgsstednr "
+    "order by "
     "DAZIRAZUZSOPPGJOERLINJEID";
 inline constexpr const char* kOppdaterAvrunding =
     "UPDATE DAZIRAZUZSOPPGJOERLINJE SET KREDITBELOEP=:KREDITBELOEP WHERE "
