@@ -22,7 +22,6 @@
 #include "reporting/RapportKjoerer.h"
 #include "services/Loggdm.h"
 #include "services/ParametereDM.h"
-#include "settlement/DazirazuzsOppgjoerData.h"
 #include "settlement/Posteringsfil.h"
 
 #include <iostream>
@@ -113,8 +112,8 @@ void TDazirazuzSingleton::LesInnOppsett() {
     TOppsettImport import(
         miljoe,
         [] {
-            const TPosteringsmiljoe posteringsmiljoe = PosteringsmiljoeFraOppstart();
-            TDazirazuzsOppgjoerData definisjoner(posteringsmiljoe);
+            TdmFinansRapportDefinisjoner(DataAccessLayerClass, SirkoApplication().ExePath, Logg)
+                .ImporterDefinisjoner();
         },
         TInstallasjonsverktoey::FraMiljoe(), [] { return DBHlpr()->DatabasePassword(0); });
     import.LesInnOppsett();

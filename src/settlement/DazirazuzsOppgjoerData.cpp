@@ -19,9 +19,11 @@ TDazirazuzsOppgjoerData::TDazirazuzsOppgjoerData(const TPosteringsmiljoe& miljoe
         TFinansoppgjoerMiljoe{miljoe.LagKlasse, &miljoe.Parametere, &miljoe.Logg, miljoe.ErMSSQL});
     definisjoner_ = std::make_unique<TdmFinansRapportDefinisjoner>(
         miljoe.LagKlasse, miljoe.ProgramMappe, &miljoe.Logg);
+}
+
+void TDazirazuzsOppgjoerData::ImporterDefinisjoner() {
     definisjoner_->ImporterDefinisjoner();
-    // The lists were read when the store was made: read them again so that a
-    // definition delivered just now is the one that runs.
+    // The lists were read when the store was made: read them again.
     definisjoner_->OppdaterLister();
 }
 
@@ -54,13 +56,19 @@ TClientDataSet& TDazirazuzsOppgjoerData::HentData(TDateTime dato) {
                         " har ingen seksjon med posteringsdata");
 
     TDatasetFunksjoner::SlaaSammenDuplikater(*data);
-    // Written whole under a temporary name first: a reader never sees half a record.
+    data->First();
+    return *data;
+}
+
+void TDazirazuzsOppgjoerData::LagrePosteringsdata() {
+    TClientDataSet* data = tall_->cdsData();
+    if (!data) return;
+    // A reader never sees half a record.
     const std::filesystem::path fil = miljoe_.ProgramMappe + kPosteringsdataFil;
     const std::filesystem::path ny = fil.string() + ".ny";
     data->SaveToFile(ny.string());
     std::filesystem::rename(ny, fil);
     data->First();
-    return *data;
 }
 
 } // namespace sirko

@@ -1,6 +1,7 @@
 // The posting data of a day: the stored report definition run through the figures
 // module for that single day, its duplicates folded into their partners and its empty
-// rows dropped. The last result is kept beside the program as konteringsoppgjoer.cds,
+// rows dropped. The owner imports a waiting delivery first (ImporterDefinisjoner), and
+// keeps the result beside the program as konteringsoppgjoer.cds (LagrePosteringsdata),
 // a record for whoever wants to see what the job posted from; it is never read back.
 #pragma once
 
@@ -21,17 +22,22 @@ inline constexpr const char* kPosteringsdataFil = "konteringsoppgjoer.cds";
 
 class TDazirazuzsOppgjoerData {
 public:
-    // Reads DAZIRAZUZSNAVN and imports any delivered definition files waiting in the
-    // program folder.
+    // Reads DAZIRAZUZSNAVN and the stored definitions.
     explicit TDazirazuzsOppgjoerData(const TPosteringsmiljoe& miljoe);
     ~TDazirazuzsOppgjoerData();
     TDazirazuzsOppgjoerData(const TDazirazuzsOppgjoerData&) = delete;
     TDazirazuzsOppgjoerData& operator=(const TDazirazuzsOppgjoerData&) = delete;
 
+    // Imports the definition files delivered beside the program, so that a definition
+    // delivered just now is the one that runs.
+    void ImporterDefinisjoner();
     // Runs the definition for the whole day of dato; the dataset belongs to this
     // object. An unknown definition, or one without a section, raises an error naming it.
     TClientDataSet& HentData(TDateTime dato);
     TClientDataSet& HentData(const std::string& rapportnavn, TDateTime dato);
+    // Keeps the last result as kPosteringsdataFil in the program folder, written whole
+    // under a temporary name first.
+    void LagrePosteringsdata();
 
     const std::string& Dazirazuzsnavn() const { return dazirazuzsnavn_; }
 

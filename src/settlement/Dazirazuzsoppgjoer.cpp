@@ -41,8 +41,10 @@ void TDazirazuzsOppgjoer::SkrivPosteringsfil(int znr, const std::string& mappe) 
 std::unique_ptr<TClientDataSet>
 TDazirazuzsOppgjoer::GenererDazirazuzsoppgjoerData(const std::string& rapportnavn, TDateTime dato) {
     TDazirazuzsOppgjoerData data(miljoe_);
+    data.ImporterDefinisjoner();
     TClientDataSet& resultat =
         rapportnavn.empty() ? data.HentData(dato) : data.HentData(rapportnavn, dato);
+    data.LagrePosteringsdata();
     return TDatasetFunksjoner::KopierDataset(&resultat);
 }
 

@@ -35,9 +35,14 @@ TEST(Posteringsdata, ADefinitionDeliveredJustNowIsTheOneThatRuns) {
                                    .ProgramMappe = store.ProgramFolder(),
                                    .DBFunksjoner = DBFunksjonerClass};
     TDazirazuzsOppgjoerData data(miljoe);
+    EXPECT_TRUE(fs::exists(fs::path(store.ProgramFolder()) / "FINANSRAPPORT.CDS"))
+        << "making the object imports nothing";
+    data.ImporterDefinisjoner();
     TClientDataSet& rader = data.HentData("Dazirazuzsoppgjoer_v2", store.DefaultDay());
     // One receipt of 100 in cash: its sale and its payment.
     EXPECT_EQ(rader.RecordCount(), 2);
+    EXPECT_FALSE(fs::exists(fs::path(store.ProgramFolder()) / kPosteringsdataFil));
+    data.LagrePosteringsdata();
     EXPECT_TRUE(fs::exists(fs::path(store.ProgramFolder()) / kPosteringsdataFil));
     EXPECT_FALSE(fs::exists(fs::path(store.ProgramFolder()) / "FINANSRAPPORT.CDS"))
         << "imported and removed";
