@@ -113,14 +113,14 @@ void TRapportKjoerer::TellKjoering(const std::string& rapportNavn, const std::st
     if (!miljoe_.Logg) return;
     const std::string loggNavn = RapportLoggNavn(rapportNavn);
     if (!miljoe_.Parametere) {
-        miljoe_.Logg->LogReportCounter("OPPGJOER", planlagt);
+        miljoe_.Logg->LogReportCounter("OPPGJOER", planlagt, nullptr);
         return;
     }
     // The counters live in the run's own parameter store; the program-wide one is not
     // set where requests run without the job (finansrapport, the window).
     TZRBParams& p = *miljoe_.Parametere;
     const bool egen = p.ParamExists(prefiks + loggNavn);
-    miljoe_.Logg->LogReportCounter(egen ? loggNavn : "OPPGJOER", planlagt, p);
+    miljoe_.Logg->LogReportCounter(egen ? loggNavn : "OPPGJOER", planlagt, &p);
 }
 
 void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, int periodeType, TDateTime d1,

@@ -114,24 +114,18 @@ void TLogg::LogProgramEnded() {
     WriteLog(lkProgramEnded, kModulProgram, "PROGRAM AVSLUTTET");
 }
 
-void TLogg::LogReportCounter(const std::string& name, bool scheduled, TZRBParams& params) {
+void TLogg::LogReportCounter(const std::string& name, bool scheduled, TZRBParams* params) {
     const std::string report = Trim(name);
     LogReportRun(report, scheduled);
+    if (!params) return;
     try {
         const std::string counter = (scheduled ? "RAPLOGGTID" : "RAPLOGG") + report;
-        if (params.ParamExists(counter))
-            params.WriteInteger(counter, params.ReadInteger(counter) + 1);
+        if (params->ParamExists(counter))
+            params->WriteInteger(counter, params->ReadInteger(counter) + 1);
     } catch (const std::exception& e) {
         // A counter is a statistic; a report must not fail over it.
         spdlog::warn("Rapporttelleren for {} ble ikke oppdatert: {}", report, e.what());
     }
-}
-
-void TLogg::LogReportCounter(const std::string& name, bool scheduled) {
-    if (ZRBParams)
-        LogReportCounter(name, scheduled, *ZRBParams);
-    else
-        LogReportRun(Trim(name), scheduled);
 }
 
 void TLogg::LogReportRun(const std::string& report, bool scheduled) {

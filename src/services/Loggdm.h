@@ -64,9 +64,8 @@ public:
     size_t UnwrittenCount() const { return held_.size() + failed_.size(); }
     // Logs the run of a report and counts it in RAPLOGG<name> or RAPLOGGTID<name> of the
     // given parameter store when that parameter exists; counting errors are swallowed.
-    void LogReportCounter(const std::string& name, bool scheduled, TZRBParams& params);
-    // The same on the program-wide store; without one the run is only logged.
-    void LogReportCounter(const std::string& name, bool scheduled);
+    // Without a store the run is only logged.
+    void LogReportCounter(const std::string& name, bool scheduled, TZRBParams* params);
 
     void DetectLogTypeColumn();
     void SetLogTypeColumn(bool hasLoggType);

@@ -182,9 +182,9 @@ TEST_F(LoggTest, ReportCounterLogsTheTrimmedNameAndCountsOnlyExistingCounters) {
     store.SetParameter("RAPLOGGTIDDAGSRAPPORT", "4", 1);
     store.SetParameter("RAPLOGGUKEBAD", "x", 0); // not an INTEGER: swallowed
     testing::TCapturedLog log;
-    logg->LogReportCounter("  DAGSRAPPORT ", true);
-    logg->LogReportCounter("DAGSRAPPORT", false);
-    logg->LogReportCounter("UKEBAD", false);
+    logg->LogReportCounter("  DAGSRAPPORT ", true, &params);
+    logg->LogReportCounter("DAGSRAPPORT", false, &params);
+    logg->LogReportCounter("UKEBAD", false, &params);
     EXPECT_NE(log.Text().find("Rapporttelleren for UKEBAD ble ikke oppdatert: "), std::string::npos)
         << log.Text();
 
@@ -199,12 +199,11 @@ TEST_F(LoggTest, ReportCounterLogsTheTrimmedNameAndCountsOnlyExistingCounters) {
     EXPECT_EQ(rows->FieldByName("LOGGMELDING").AsString(), "RAPPORTTELLER: DAGSRAPPORT MANUELT");
 }
 
-// A program without the program-wide store (finansrapport) hands its own store in.
+// The counter is counted in the store it is given, never in the program-wide one.
 TEST_F(LoggTest, ReportCounterCountsInTheStoreItIsGiven) {
     store.SetParameter("RAPLOGGTIDDAGSRAPPORT", "4", 1);
-    ZRBParams = nullptr;
-    logg->LogReportCounter("DAGSRAPPORT", true);
-    logg->LogReportCounter("DAGSRAPPORT", true, params);
+    logg->LogReportCounter("DAGSRAPPORT", true, nullptr);
+    logg->LogReportCounter("DAGSRAPPORT", true, &params);
     EXPECT_EQ(params.ReadInteger("RAPLOGGTIDDAGSRAPPORT"), 5);
     EXPECT_EQ(Rows()->RecordCount(), 2) << "both runs are logged";
 }
