@@ -1,6 +1,7 @@
 #include "DazirazuzsOppgjoerJobb.h"
 
 #include "DazirazuzsOppgjoerJobbSQL.h"
+#include "Nattplan.h"
 
 #include "core/Exceptions.h"
 #include "core/FormatSettings.h"
@@ -164,6 +165,16 @@ void TDazirazuzsOppgjoerJobb::GodkjennForDato(TDazirazuzsOppgjoer& oppgjoer, TDa
 
 void TDazirazuzsOppgjoerJobb::SjekkDazirazuzsOppgjoer() {
     Info("Zuridirad.exe: SjekkDazirazuzsOppgjoer");
+    const TNattbilde bilde = LesNattbilde();
+    for (int dag : Nattplan(bilde))
+        UtfoerJobbForDato(dag);
+    FlyttMerke(bilde);
+}
+
+// The days the catch-up decides on, from the store. The missing-day scan runs from a
+// week before the mark (or from the first receipt) to the last business day that is
+// over; without any receipt it has nothing to look at.
+TNattbilde TDazirazuzsOppgjoerJobb::LesNattbilde() {
     const TDateTime idag = Date();
     int vindu = kStandardVindu;
     bool harBonger = false;
@@ -173,72 +184,49 @@ void TDazirazuzsOppgjoerJobb::SjekkDazirazuzsOppgjoer() {
         harBonger = true;
     }
     const TDateTime fra = idag - vindu;
-    std::set<int> behandlet;
 
-    // Unfinished settlements: rebuilt in place.
+    TNattbilde bilde;
     for (TDateTime d : Lager().UferdigeDager(fra))
-        if (behandlet.insert(Dagnummer(d)).second) UtfoerJobbForDato(d);
+        bilde.Uferdige.push_back(Dagnummer(d));
+    auto endrede =
+        Hovedlag().OpenQueryParams(jobbsql::kEndredeDager, {{Dato(idag - 1), Dato(idag - 1)}});
+    for (endrede->First(); !endrede->Eof(); endrede->Next())
+        if (!endrede->Fields(0).IsNull())
+            bilde.Endrede.push_back(Dagnummer(endrede->Fields(0).AsDateTime()));
 
-    // Days whose cashier or day settlements changed since yesterday.
-    {
-        auto endrede =
-            Hovedlag().OpenQueryParams(jobbsql::kEndredeDager, {{Dato(idag - 1), Dato(idag - 1)}});
-        std::vector<TDateTime> dager;
-        for (endrede->First(); !endrede->Eof(); endrede->Next())
-            if (!endrede->Fields(0).IsNull())
-                dager.push_back(DateOf(endrede->Fields(0).AsDateTime()));
-        for (TDateTime d : dager)
-            if (behandlet.insert(Dagnummer(d)).second) UtfoerJobbForDato(d);
-    }
-
-    // Days without a settlement. Without any receipt there is nothing to catch up.
-    if (harBonger) SettManglendeDager(fra, behandlet);
-}
-
-// Goes through the days from the mark (or the window's start) to the last business day
-// that is over. A day without receipts is not missing and is passed in silence; a day
-// with receipts and no settlement is settled. The mark moves past every day found
-// settled or empty, and stops at the first that is not, which the next nights try again.
-void TDazirazuzsOppgjoerJobb::SettManglendeDager(TDateTime fra, const std::set<int>& behandlet) {
-    int foersteDag = Dagnummer(fra);
-    std::optional<int> merke;
-    if (miljoe_.Parametere.ParamExists(kKontrollertTil)) {
-        const std::string verdi = Trim(miljoe_.Parametere.ReadRawValue(kKontrollertTil));
-        if (auto dato = TryStrToDateTime(verdi)) {
-            merke = Dagnummer(*dato);
-            foersteDag = std::max(foersteDag, *merke - kEtterslep);
-        }
-    }
+    if (!harBonger) return bilde;
+    bilde.FoersteDag = Dagnummer(fra);
+    if (const auto merke = KontrollertTil())
+        bilde.FoersteDag = std::max(bilde.FoersteDag, *merke - kEtterslep);
     // The last day whose business day is over (day 0 ends as long after its date as
     // every other day does).
-    const int sisteDag = Dagnummer(Now() - SalgsdoegnetSlutter(0));
+    bilde.SisteDag = Dagnummer(Now() - SalgsdoegnetSlutter(0));
+    for (TDateTime d : Lager().OppgjorteDager(bilde.FoersteDag))
+        bilde.Oppgjorte.insert(Dagnummer(d));
+    // Only the days without a settlement need their receipts counted.
+    for (int dag = bilde.FoersteDag; dag <= bilde.SisteDag; ++dag)
+        if (!bilde.Oppgjorte.count(dag) && AntallBonger(dag) > 0) bilde.MedBonger.insert(dag);
+    return bilde;
+}
 
-    std::set<int> oppgjort;
-    for (TDateTime dag : Lager().OppgjorteDager(foersteDag))
-        oppgjort.insert(Dagnummer(dag));
-    const auto harOppgjoer = [this](int dag) { return Lager().LevendeOppgjoer(dag).has_value(); };
+std::optional<int> TDazirazuzsOppgjoerJobb::KontrollertTil() {
+    if (!miljoe_.Parametere.ParamExists(kKontrollertTil)) return std::nullopt;
+    const auto dato = TryStrToDateTime(Trim(miljoe_.Parametere.ReadRawValue(kKontrollertTil)));
+    if (!dato) return std::nullopt;
+    return Dagnummer(*dato);
+}
 
-    int nyttMerke = foersteDag;
-    bool ubrutt = true;
-    for (int dag = foersteDag; dag <= sisteDag; ++dag) {
-        bool ferdig = oppgjort.count(dag) > 0;
-        if (!ferdig) {
-            if (AntallBonger(dag) == 0) {
-                ferdig = true;
-            } else {
-                if (!behandlet.count(dag)) UtfoerJobbForDato(dag);
-                ferdig = harOppgjoer(dag);
-            }
-        }
-        if (ferdig && ubrutt)
-            nyttMerke = dag + 1;
-        else
-            ubrutt = false;
-    }
-    // Also back: a day of the last week that late receipts left unsettled holds the
-    // mark until it is settled.
-    if (merke && *merke == nyttMerke) return;
-    const std::string tekst = DatoTekst(nyttMerke);
+// After the plan has run: the mark moves past the days now settled or without receipts,
+// and stops at the first that is not, which the next nights try again. It also moves
+// back, when late receipts left a day of the last week unsettled.
+void TDazirazuzsOppgjoerJobb::FlyttMerke(const TNattbilde& bilde) {
+    if (bilde.FoersteDag > bilde.SisteDag) return;
+    std::set<int> oppgjorte;
+    for (TDateTime d : Lager().OppgjorteDager(bilde.FoersteDag))
+        oppgjorte.insert(Dagnummer(d));
+    const int merke = NyttMerke(bilde.FoersteDag, bilde.SisteDag, oppgjorte, bilde.MedBonger);
+    if (KontrollertTil() == merke) return;
+    const std::string tekst = DatoTekst(merke);
     if (!miljoe_.Parametere.ParamExists(kKontrollertTil))
         miljoe_.Parametere.CreateParam(ptString, kKontrollertTil, tekst,
                                        "Konteringens kontroll av manglende dager er til", 10,

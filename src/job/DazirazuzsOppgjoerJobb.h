@@ -9,6 +9,7 @@
 
 #include "BaseTidsstyrtJobb.h"
 #include "Jobboppsett.h"
+#include "Nattplan.h"
 
 #include "core/DateTime.h"
 #include "settlement/DazirazuzsOppgjoerLager.h"
@@ -45,7 +46,10 @@ private:
     int AntallBonger(TDateTime dag);
     // The settlement store on the job's layers, for its statements on the settlements.
     TDazirazuzsOppgjoerLager& Lager();
-    void SettManglendeDager(TDateTime fra, const std::set<int>& behandlet);
+    TNattbilde LesNattbilde();
+    void FlyttMerke(const TNattbilde& bilde);
+    // The day before which the missing-day scan found every day settled or empty.
+    std::optional<int> KontrollertTil();
 
     const TPosteringsmiljoe& miljoe_;
     std::optional<int> doegnforskyvning_;
