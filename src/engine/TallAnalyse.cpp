@@ -23,9 +23,15 @@ Currency TTallAnalyse::Sum(TDataAccessLayer& lag, const char* sql, const std::ve
 }
 
 Currency TTallAnalyse::BongBetalingsmidler(TDateTime dato) {
+    const TDateTime dag = DateOf(dato);
+    const auto funnet = bongSummer_.find(dag);
+    if (funnet != bongSummer_.end()) return funnet->second;
     const double skift = dognforskyvning_ / 24.0;
-    return Sum(*salgsLag_, kSqlBongBetalingsmidler,
-               {Variant::FromDateTime(dato + skift), Variant::FromDateTime(dato + 1 + skift)});
+    const Currency sum =
+        Sum(*salgsLag_, kSqlBongBetalingsmidler,
+            {Variant::FromDateTime(dag + skift), Variant::FromDateTime(dag + 1 + skift)});
+    bongSummer_.emplace(dag, sum);
+    return sum;
 }
 
 Currency TTallAnalyse::OppgjoerBetalingsmidler(TDateTime dato) {

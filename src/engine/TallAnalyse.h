@@ -9,6 +9,7 @@
 #include "core/DateTime.h"
 #include "db/BaseDataAccessLayer.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -37,7 +38,9 @@ public:
     ~TTallAnalyse();
 
     // The receipts' payments of the business day that starts DOGNFORSKYVNING hours
-    // after midnight of the date (a half-open window).
+    // after midnight of the date (a half-open window). Read once per day and object: a
+    // day is settled, checked and approved after its business day is over, when its
+    // receipts no longer change, and each of those steps asks.
     Currency BongBetalingsmidler(TDateTime dato);
     // The cashier settlements' payments of the settlement date.
     Currency OppgjoerBetalingsmidler(TDateTime dato);
@@ -57,6 +60,7 @@ private:
     Currency godkjentAvvik_;
     int dognforskyvning_ = 0;
     std::unique_ptr<TTallAnalyseTall> sisteTall_;
+    std::map<TDateTime, Currency> bongSummer_; // by whole day
 };
 
 } // namespace sirko
