@@ -71,8 +71,9 @@ void LesTilleggsfelter(TClientDataSet& rader, std::vector<TTilleggsfelt>& felter
     }
 }
 
-TPosteringsfilLinje LesPosteringsfilLinje(TClientDataSet& rader) {
-    TPosteringsfilLinje linje;
+// A line of the posting data or of the store; empty accounts and amounts read as 0.
+TPosteringslinje LesLinje(TClientDataSet& rader) {
+    TPosteringslinje linje;
     linje.Dato = rader.FieldByName("DATO").AsDateTime();
     linje.UtsalgsstedNr = LesHeltall(rader.FieldByName("UTSALGSSTEDNR"));
     linje.AvdelingsNr = LesHeltall(rader.FieldByName("AVDELINGSNR"));
@@ -104,19 +105,7 @@ std::vector<TPosteringslinje> LesPosteringslinjer(const TClientDataSet& data) {
     const TField& kreditBeloep = rader.FieldByName("KREDITBELOEP");
     for (rader.First(); !rader.Eof(); rader.Next()) {
         if (debetBeloep.IsNull() && kreditBeloep.IsNull()) continue;
-        TPosteringslinje linje;
-        linje.Dato = rader.FieldByName("DATO").AsDateTime();
-        linje.UtsalgsstedNr = LesHeltall(rader.FieldByName("UTSALGSSTEDNR"));
-        linje.AvdelingsNr = LesHeltall(rader.FieldByName("AVDELINGSNR"));
-        linje.DebetKontoNr = rader.FieldByName("DEBETKONTONR").AsInteger();
-        linje.DebetBeloep = debetBeloep.AsCurrency();
-        linje.KreditKontoNr = rader.FieldByName("KREDITKONTONR").AsInteger();
-        linje.KreditBeloep = kreditBeloep.AsCurrency();
-        const TField& mva = rader.FieldByName("MVAPROSENT");
-        if (!mva.IsNull()) linje.MvaProsent = mva.AsFloat();
-        linje.FriTekst1 = LesTekst(rader.FieldByName("FRITEKST1"));
-        linje.FriTekst2 = LesTekst(rader.FieldByName("FRITEKST2"));
-        linje.FriTekst3 = LesTekst(rader.FieldByName("FRITEKST3"));
+        TPosteringslinje linje = LesLinje(rader);
         linjer.push_back(std::move(linje));
     }
     return linjer;
@@ -426,7 +415,7 @@ TPosteringsfil TDazirazuzsOppgjoerLager::LesPosteringsfil(int znr, TPosteringsfi
     auto linjer = hovedlag_.OpenQueryParams(sql::kPosteringsfilLinjer, {{znr}});
     fil.Linjer.reserve(static_cast<size_t>(linjer->RecordCount()));
     for (linjer->First(); !linjer->Eof(); linjer->Next())
-        fil.Linjer.push_back(LesPosteringsfilLinje(*linjer));
+        fil.Linjer.push_back(LesLinje(*linjer));
     return fil;
 }
 

@@ -25,19 +25,6 @@ namespace sirko {
 class TDataAccessLayer;
 class TLogg;
 
-// A posting line as it is stored. Amounts are whole øre: StoreLinjer rounds them half
-// away from zero, once, so that the sums approval compares are those of the posting file.
-struct TPosteringslinje {
-    TDateTime Dato = 0;
-    std::optional<int> UtsalgsstedNr, AvdelingsNr;
-    int DebetKontoNr = 0;
-    Currency DebetBeloep;
-    int KreditKontoNr = 0;
-    Currency KreditBeloep;
-    std::optional<double> MvaProsent;
-    std::optional<std::string> FriTekst1, FriTekst2, FriTekst3;
-};
-
 // The rows of folded posting data that become lines: every row with a debit or a
 // credit amount, in their order; empty accounts read as 0, empty amounts as 0.
 std::vector<TPosteringslinje> LesPosteringslinjer(const TClientDataSet& data);

@@ -42,7 +42,7 @@ void SkrivRot(TXMLWriter& w, const TPosteringsfil& fil) {
 
 void SkrivTrans(TXMLWriter& w, const TPosteringsfil& fil) {
     Currency debet, kredit;
-    for (const TPosteringsfilLinje& linje : fil.Linjer) {
+    for (const TPosteringslinje& linje : fil.Linjer) {
         debet += linje.DebetBeloep;
         kredit += linje.KreditBeloep;
     }
@@ -73,7 +73,7 @@ void SkrivTilleggsfelter(TXMLWriter& w, const TPosteringsfil& fil) {
 
 void SkrivLinjer(TXMLWriter& w, const TPosteringsfil& fil) {
     int lno = 0;
-    for (const TPosteringsfilLinje& linje : fil.Linjer) {
+    for (const TPosteringslinje& linje : fil.Linjer) {
         w.StartElement("accinf");
         w.WriteAttribute("lno", std::to_string(++lno));
         w.WriteAttribute("edt", PosteringsfilDatoTid(linje.Dato));

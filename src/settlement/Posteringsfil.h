@@ -47,8 +47,11 @@ struct TTilleggsfelt {
     std::optional<std::string> Lokasjon; // the sales point's location code, for GLN only
 };
 
-// One posting line (an accinf element), as stored.
-struct TPosteringsfilLinje {
+// One posting line: as the posting data gives it, as it is stored, and as the posting
+// file writes it (an accinf element). Amounts are whole øre once stored: the store rounds
+// them half away from zero, once, so that the sums approval compares are those of the
+// file. The VAT rate is exact too (four decimals), as the file writes it.
+struct TPosteringslinje {
     TDateTime Dato = 0;
     std::optional<int> UtsalgsstedNr, AvdelingsNr;
     int DebetKontoNr = 0; // 0: no debit side
@@ -73,7 +76,7 @@ struct TPosteringsfil {
     std::string ButikkGln;
     std::string UtsalgsstedGln;
     std::vector<TTilleggsfelt> Felter;
-    std::vector<TPosteringsfilLinje> Linjer;
+    std::vector<TPosteringslinje> Linjer;
 };
 
 // The posting key: "yyyymmdd-GLN-ZNR", under version 3 followed by "-REVISJON".

@@ -355,7 +355,7 @@ TEST_F(Posteringsfil, AFailedWriteStampsNothingAndKeepsTheOlderFile) {
 class PosteringsfilSkriver : public ::testing::Test {
 protected:
     // The accinf element of the one line written.
-    std::string Linje(const TPosteringsfilLinje& linje) {
+    std::string Linje(const TPosteringslinje& linje) {
         TPosteringsfil fil;
         fil.Linjer = {linje};
         const std::string navn = (fs::path(mappe.Path()) / "fil.xml").string();
@@ -381,7 +381,7 @@ TEST_F(PosteringsfilSkriver, WritesAmountsHalfUpOnTheMagnitudeAndOmitsWhatIsAbse
     const TDateTime dag = EncodeDate(2024, 3, 1);
     struct TCase {
         const char* Navn;
-        TPosteringsfilLinje Linje;
+        TPosteringslinje Linje;
         const char* Forventet;
     } const cases[] = {
         {"half an øre rounds away from zero on both signs",
