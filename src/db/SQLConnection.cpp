@@ -84,6 +84,35 @@ TParsedSQL ParseSQLParams(std::string_view sql) {
     return result;
 }
 
+std::vector<Variant> VerdierEtterNavn(std::string_view sql,
+                                      std::initializer_list<TNavngittVerdi> verdier) {
+    // The statement as a reader finds it in the code: its first words.
+    const auto hvilken = [&] {
+        std::string start(sql.substr(0, std::min<size_t>(sql.size(), 60)));
+        return "\"" + start + (sql.size() > 60 ? "...\"" : "\"");
+    };
+    const std::vector<std::string> navn = ParseSQLParams(sql).ParamNames;
+    std::vector<bool> brukt(verdier.size(), false);
+    std::vector<Variant> liste;
+    liste.reserve(navn.size());
+    for (const std::string& marker : navn) {
+        size_t i = 0;
+        for (const TNavngittVerdi& v : verdier) {
+            if (SameText(v.first, marker)) break;
+            ++i;
+        }
+        if (i == verdier.size())
+            throw EDatabaseError("No value for parameter '" + marker + "' of " + hvilken());
+        liste.push_back((verdier.begin() + i)->second);
+        brukt[i] = true;
+    }
+    size_t i = 0;
+    for (const TNavngittVerdi& v : verdier)
+        if (!brukt[i++])
+            throw EDatabaseError("No parameter '" + std::string(v.first) + "' in " + hvilken());
+    return liste;
+}
+
 // ---- the connection ----------------------------------------------------------------
 
 TSQLConnection::TSQLConnection(std::string name) : Name(std::move(name)) {}

@@ -14,10 +14,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace sirko {
@@ -53,6 +55,16 @@ struct TParsedSQL {
     std::vector<std::string> ParamNames;
 };
 TParsedSQL ParseSQLParams(std::string_view sql);
+
+// The values of a statement's markers given by name, as the positional list the layers
+// bind: each marker gets the value of its name (names compare without regard to case;
+// a marker named twice gets the same value twice). A marker without a value, or a value
+// whose name no marker has, raises EDatabaseError naming both the statement and the
+// name, so that a column added or moved in a statement can never shift amounts into
+// the wrong place.
+using TNavngittVerdi = std::pair<std::string_view, Variant>;
+std::vector<Variant> VerdierEtterNavn(std::string_view sql,
+                                      std::initializer_list<TNavngittVerdi> verdier);
 
 // How a value is bound beyond its own type.
 enum class TBindKind { Default, Memo, Blob };

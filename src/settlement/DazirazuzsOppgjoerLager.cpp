@@ -7,6 +7,7 @@
 #include "core/FormatSettings.h"
 #include "core/Text.h"
 #include "db/BaseDataAccessLayer.h"
+#include "db/SQLConnection.h"
 #include "services/Loggdm.h"
 
 namespace sirko {
@@ -166,8 +167,12 @@ int TDazirazuzsOppgjoerLager::OpprettOppgjoer(TDateTime dag) {
 
         const TDateTime naa = Now();
         if (eksisterende != -1) {
-            hovedlag_.ExecSQLParams(sql::kGjenbruktHode, {{Dato(naa), Dato(foersteSalg),
-                                                           Dato(sisteSalg), eksisterende}});
+            hovedlag_.ExecSQLParams(
+                sql::kGjenbruktHode,
+                VerdierEtterNavn(sql::kGjenbruktHode, {{"OPPGJOERFORETATT", Dato(naa)},
+                                                       {"FOERSTESALG", Dato(foersteSalg)},
+                                                       {"SISTESALG", Dato(sisteSalg)},
+                                                       {"ZNR", eksisterende}}));
             hovedlag_.ExecSQLParams(sql::kSlettLinjer, {{eksisterende}});
             hovedlag_.ExecSQLParams(sql::kSlettGenFelt, {{eksisterende}});
             return eksisterende;
@@ -193,8 +198,14 @@ int TDazirazuzsOppgjoerLager::OpprettOppgjoer(TDateTime dag) {
                                    {e.what()}));
         }
 
-        hovedlag_.ExecSQLParams(sql::kNyttHode, {{znr, Dato(naa), Dato(dag), Dato(foersteSalg),
-                                                  Dato(sisteSalg), virksomhetsId, Dato(naa)}});
+        hovedlag_.ExecSQLParams(
+            sql::kNyttHode, VerdierEtterNavn(sql::kNyttHode, {{"ZNR", znr},
+                                                              {"OPPGJOERFORETATT", Dato(naa)},
+                                                              {"OPPGJOERFORDATO", Dato(dag)},
+                                                              {"FOERSTESALG", Dato(foersteSalg)},
+                                                              {"SISTESALG", Dato(sisteSalg)},
+                                                              {"VIRKSOMHETSID", virksomhetsId},
+                                                              {"OPPRETTET", Dato(naa)}}));
         return znr;
     } catch (const std::exception& e) {
         throw Exception(Feilmelding(
@@ -214,11 +225,18 @@ bool TDazirazuzsOppgjoerLager::LagreLinjer(int znr, const std::vector<TPostering
         try {
             hovedlag_.ExecSQLParams(
                 sql::kNyLinje,
-                {{znr, Dato(linje.Dato), EllerNull(linje.UtsalgsstedNr),
-                  EllerNull(linje.AvdelingsNr), linje.DebetKontoNr, linje.DebetBeloep.RoundToOere(),
-                  linje.KreditKontoNr, linje.KreditBeloep.RoundToOere(),
-                  EllerNull(linje.MvaProsent), EllerNull(linje.FriTekst1),
-                  EllerNull(linje.FriTekst2), EllerNull(linje.FriTekst3)}});
+                VerdierEtterNavn(sql::kNyLinje, {{"ZNR", znr},
+                                                 {"DATO", Dato(linje.Dato)},
+                                                 {"UTSALGSSTEDNR", EllerNull(linje.UtsalgsstedNr)},
+                                                 {"AVDELINGSNR", EllerNull(linje.AvdelingsNr)},
+                                                 {"DEBETKONTONR", linje.DebetKontoNr},
+                                                 {"DEBETBELOEP", linje.DebetBeloep.RoundToOere()},
+                                                 {"KREDITKONTONR", linje.KreditKontoNr},
+                                                 {"KREDITBELOEP", linje.KreditBeloep.RoundToOere()},
+                                                 {"MVAPROSENT", EllerNull(linje.MvaProsent)},
+                                                 {"FRITEKST1", EllerNull(linje.FriTekst1)},
+                                                 {"FRITEKST2", EllerNull(linje.FriTekst2)},
+                                                 {"FRITEKST3", EllerNull(linje.FriTekst3)}}));
         } catch (const std::exception& e) {
             throw Exception(Feilmelding(
                 "Klarte ikke å opprette konteringsoppgjørslinjene for %s \r\n Feilmelding: %s",
@@ -253,15 +271,28 @@ void TDazirazuzsOppgjoerLager::SjekkOreavrunding(int znr, TDateTime dag, Currenc
         }
         logg_.LogInfo(kModulKontering, "Zuridirad.exe: SjekkOreavrunding, differanse " + hvor);
 
-        auto linje =
-            hovedlag_.OpenQueryParams(sql::kAvrundingslinje, {{kOreavrundingKonto, znr, nr}});
+        auto linje = hovedlag_.OpenQueryParams(
+            sql::kAvrundingslinje,
+            VerdierEtterNavn(
+                sql::kAvrundingslinje,
+                {{"KREDITKONTONR", kOreavrundingKonto}, {"ZNR", znr}, {"UTSALGSSTEDNR", nr}}));
         if (linje->IsEmpty()) {
             logg_.LogInfo(kModulKontering, "Zuridirad.exe: SjekkOreavrunding, oppretter rad");
+            // A credit line on the rounding account, on no department and no VAT rate.
             hovedlag_.ExecSQLParams(
                 sql::kNyLinje,
-                {{znr, Dato(dag), nr, Variant::Null(), Variant::Null(), Variant::Null(),
-                  kOreavrundingKonto, uten.NyttBeloep, Variant::Null(), Variant::Null(),
-                  Variant::Null(), Variant::Null()}});
+                VerdierEtterNavn(sql::kNyLinje, {{"ZNR", znr},
+                                                 {"DATO", Dato(dag)},
+                                                 {"UTSALGSSTEDNR", nr},
+                                                 {"AVDELINGSNR", Variant::Null()},
+                                                 {"DEBETKONTONR", Variant::Null()},
+                                                 {"DEBETBELOEP", Variant::Null()},
+                                                 {"KREDITKONTONR", kOreavrundingKonto},
+                                                 {"KREDITBELOEP", uten.NyttBeloep},
+                                                 {"MVAPROSENT", Variant::Null()},
+                                                 {"FRITEKST1", Variant::Null()},
+                                                 {"FRITEKST2", Variant::Null()},
+                                                 {"FRITEKST3", Variant::Null()}}));
             continue;
         }
         const Currency tidligere = linje->FieldByName("KREDITBELOEP").AsCurrency();
@@ -271,7 +302,10 @@ void TDazirazuzsOppgjoerLager::SjekkOreavrunding(int znr, TDateTime dag, Currenc
                                            BeloepSomLoggtekst(tidligere));
         hovedlag_.ExecSQLParams(
             sql::kOppdaterAvrunding,
-            {{med.NyttBeloep, linje->FieldByName("DAZIRAZUZSOPPGJOERLINJEID").AsInteger()}});
+            VerdierEtterNavn(sql::kOppdaterAvrunding,
+                             {{"KREDITBELOEP", med.NyttBeloep},
+                              {"DAZIRAZUZSOPPGJOERLINJEID",
+                               linje->FieldByName("DAZIRAZUZSOPPGJOERLINJEID").AsInteger()}}));
     }
 }
 
@@ -313,7 +347,9 @@ bool TDazirazuzsOppgjoerLager::GodkjennDazirazuzsOppgjoer(
         return false;
     }
     case TGodkjenningsutfall::Godkjent:
-        hovedlag_.ExecSQLParams(sql::kGodkjenn, {{Dato(Now()), znr}});
+        hovedlag_.ExecSQLParams(
+            sql::kGodkjenn,
+            VerdierEtterNavn(sql::kGodkjenn, {{"DATO", Dato(Now())}, {"ZNR", znr}}));
         return true;
     }
     return false;
@@ -370,7 +406,9 @@ std::vector<std::pair<int, TDateTime>> TDazirazuzsOppgjoerLager::GodkjenteUekspo
 }
 
 void TDazirazuzsOppgjoerLager::MarkerEksportert(int znr, TDateTime tidspunkt) {
-    hovedlag_.ExecSQLParams(sql::kMarkerEksportert, {{Dato(tidspunkt), znr}});
+    hovedlag_.ExecSQLParams(
+        sql::kMarkerEksportert,
+        VerdierEtterNavn(sql::kMarkerEksportert, {{"DATO", Dato(tidspunkt)}, {"ZNR", znr}}));
 }
 
 TPosteringsfil TDazirazuzsOppgjoerLager::LesPosteringsfil(int znr, TPosteringsfilVersjon versjon) {
@@ -421,7 +459,9 @@ TPosteringsfil TDazirazuzsOppgjoerLager::LesPosteringsfil(int znr, TPosteringsfi
 
 void TDazirazuzsOppgjoerLager::MarkerSlettet(int znr) {
     // The program's clock, as every other stamp of the settlement.
-    hovedlag_.ExecSQLParams(sql::kMarkerSlettet, {{Dato(Now()), znr}});
+    hovedlag_.ExecSQLParams(
+        sql::kMarkerSlettet,
+        VerdierEtterNavn(sql::kMarkerSlettet, {{"SLETTET", Dato(Now())}, {"ZNR", znr}}));
 }
 
 std::vector<int> TDazirazuzsOppgjoerLager::KasserMedSalg(TDateTime dag) {

@@ -11,7 +11,10 @@
 #include "db/dbXDataAccessLayer.h"
 #include "db/dbxMaindm.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace sirko {
 namespace {
@@ -61,6 +64,36 @@ TEST(ParseSQLParams, MarkersBecomePositionalOutsideLiteralsAndComments) {
         EXPECT_EQ(parsed.Sql, c.Expected);
         EXPECT_EQ(parsed.ParamNames, c.Names);
     }
+}
+
+// Values given by name land on their markers whatever their order; a missing or a
+// stray name is an error naming the statement, never a shifted amount.
+TEST(VerdierEtterNavn, PutsEachValueOnItsMarkerAndRefusesAMismatch) {
+    const char* sql = "UPDATE L SET DEBET = :debet, KREDIT = :KREDIT WHERE ZNR = :znr OR X = :ZNR";
+    const auto verdier =
+        VerdierEtterNavn(sql, {{"ZNR", 7}, {"kredit", Variant(2.5)}, {"DEBET", Variant(1.5)}});
+    ASSERT_EQ(verdier.size(), 4u);
+    EXPECT_EQ(verdier[0].AsFloat(), 1.5);
+    EXPECT_EQ(verdier[1].AsFloat(), 2.5);
+    EXPECT_EQ(verdier[2].AsInteger(), 7);
+    EXPECT_EQ(verdier[3].AsInteger(), 7);
+
+    const auto feilVed = [](const std::function<void()>& kall) -> std::string {
+        try {
+            kall();
+        } catch (const EDatabaseError& e) {
+            return e.what();
+        }
+        return "no error";
+    };
+    EXPECT_THAT(feilVed([&] {
+                    VerdierEtterNavn(sql, {{"ZNR", 7}, {"DEBET", 1}});
+                }),
+                ::testing::HasSubstr("No value for parameter 'KREDIT' of \"UPDATE L SET DEBET"));
+    EXPECT_THAT(feilVed([&] {
+                    VerdierEtterNavn(sql, {{"ZNR", 7}, {"DEBET", 1}, {"KREDIT", 2}, {"MVA", 25}});
+                }),
+                ::testing::HasSubstr("No parameter 'MVA' in \"UPDATE"));
 }
 
 // A fresh program folder with the dialect helper and program folder of its own.
