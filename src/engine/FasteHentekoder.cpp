@@ -63,8 +63,10 @@ void KopierRader(TClientDataSet& kilde, TClientDataSet& resultat, int kode,
 
 } // namespace
 
-TFasteHentekoder::TFasteHentekoder(TDataAccessLayerClass lagKlasse, TKomponentEier* eier)
-    : lagKlasse_(std::move(lagKlasse)), summer_(lagKlasse_) {
+TFasteHentekoder::TFasteHentekoder(TDataAccessLayerClass lagKlasse, TKomponentEier* eier,
+                                   TDatabasenavn databaser)
+    : lagKlasse_(std::move(lagKlasse)), databaser_(std::move(databaser)),
+      summer_(lagKlasse_, databaser_) {
     plDagMva_ = std::make_unique<TDataPipeline>(eier, "plDagMva", &dagMva_);
     plPosenr_ = std::make_unique<TDataPipeline>(eier, "plPosenr", &posenr_);
     plBankkort_ = std::make_unique<TDataPipeline>(eier, "plBankkortAvstemming", &bankkort_);
@@ -79,7 +81,7 @@ void TFasteHentekoder::NyKjoering(TFormelBeregner::TFeilLogg feilLogg) {
 
 std::unique_ptr<TClientDataSet> TFasteHentekoder::Aapne(const char* sql,
                                                         const std::vector<Variant>& verdier) {
-    if (!lag_) lag_ = lagKlasse_("Sirko");
+    if (!lag_) lag_ = lagKlasse_(databaser_.Hoved);
     return lag_->OpenQueryParams(sql, verdier);
 }
 

@@ -22,8 +22,10 @@ namespace sirko {
 
 class TFasteHentekoder {
 public:
-    // Layers come from lagKlasse; the pipelines are registered under eier.
-    TFasteHentekoder(TDataAccessLayerClass lagKlasse, TKomponentEier* eier);
+    // Layers come from lagKlasse on the databases named; the pipelines are registered
+    // under eier.
+    TFasteHentekoder(TDataAccessLayerClass lagKlasse, TKomponentEier* eier,
+                     TDatabasenavn databaser = {});
     ~TFasteHentekoder();
     TFasteHentekoder(const TFasteHentekoder&) = delete;
     TFasteHentekoder& operator=(const TFasteHentekoder&) = delete;
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<TClientDataSet> Aapne(const char* sql, const std::vector<Variant>& verdier);
 
     TDataAccessLayerClass lagKlasse_;
+    TDatabasenavn databaser_;
     std::unique_ptr<TDataAccessLayer> lag_;
     TFinansOppgjoerFormelVerdi summer_;
     std::unique_ptr<TFormelBeregner> beregner_;

@@ -162,12 +162,12 @@ struct TdmFinansoppgjoer::TNavneOppslag {
 
 TdmFinansoppgjoer::TdmFinansoppgjoer(TFinansoppgjoerMiljoe miljoe)
     : miljoe_(std::move(miljoe)), sqlDefinisjoner_(std::make_shared<TSQLDefinisjonListe>()) {
-    lag_ = miljoe_.LagKlasse("Sirko");
+    lag_ = miljoe_.LagKlasse(miljoe_.Databaser.Hoved);
     system_ = lag_->OpenQuery(kSqlSystem);
     plRapportHeader_ = std::make_unique<TDataPipeline>(&eier_, "plRapportHeader", &header_);
     plDato_ = std::make_unique<TDataPipeline>(&eier_, "plDato");
     plData_ = std::make_unique<TDataPipeline>(&eier_, "plData");
-    hentekoder_ = std::make_unique<TFasteHentekoder>(miljoe_.LagKlasse, &eier_);
+    hentekoder_ = std::make_unique<TFasteHentekoder>(miljoe_.LagKlasse, &eier_, miljoe_.Databaser);
 }
 
 TdmFinansoppgjoer::~TdmFinansoppgjoer() {

@@ -16,6 +16,7 @@
 
 #include "core/ClientDataSet.h"
 #include "db/BaseDataAccessLayer.h"
+#include "engine/GenFelt.h"
 #include "engine/Pipeline.h"
 
 #include <map>
@@ -38,6 +39,7 @@ struct TFinansoppgjoerMiljoe {
     TZRBParams* Parametere = nullptr;
     TLogg* Logg = nullptr;
     bool ErMSSQL = false;
+    TDatabasenavn Databaser;
 };
 
 // Raised for what a build cannot run (kept for callers that catch it).

@@ -100,8 +100,9 @@ std::string LesHele(const std::string& sti) {
 } // namespace
 
 TdmFinansRapportDefinisjoner::TdmFinansRapportDefinisjoner(const TDataAccessLayerClass& lagKlasse,
-                                                           std::string programMappe, TLogg* logg)
-    : lag_(lagKlasse("Sirko")), programMappe_(std::move(programMappe)), logg_(logg),
+                                                           std::string programMappe, TLogg* logg,
+                                                           const std::string& hovedDatabase)
+    : lag_(lagKlasse(hovedDatabase)), programMappe_(std::move(programMappe)), logg_(logg),
       rapporter_(std::make_unique<TRapportListe>()), sql_(std::make_shared<TSQLDefinisjonListe>()) {
     if (!programMappe_.empty() && programMappe_.back() != '/') programMappe_ += '/';
     OppdaterLister();

@@ -19,6 +19,7 @@
 // report names beginning "Dazirazuz"); the modes select them for a definition editor.
 #pragma once
 
+#include "engine/GenFelt.h"
 #include "engine/RapportDefinisjon.h"
 
 #include "core/ClientDataSet.h"
@@ -43,8 +44,10 @@ inline constexpr const char* kAvvistMappe = "AVVIST";
 class TdmFinansRapportDefinisjoner {
 public:
     // programMappe ends with "/"; it holds the delivered files and BACKUP/.
+    // The definitions live in the main store (hovedDatabase).
     TdmFinansRapportDefinisjoner(const TDataAccessLayerClass& lagKlasse, std::string programMappe,
-                                 TLogg* logg = nullptr);
+                                 TLogg* logg = nullptr,
+                                 const std::string& hovedDatabase = TDatabasenavn().Hoved);
     ~TdmFinansRapportDefinisjoner();
     TdmFinansRapportDefinisjoner(const TdmFinansRapportDefinisjoner&) = delete;
     TdmFinansRapportDefinisjoner& operator=(const TdmFinansRapportDefinisjoner&) = delete;

@@ -83,8 +83,9 @@ std::optional<double> LesTall(const TField& felt) {
 
 // --- sums --------------------------------------------------------------------------
 
-TFinansOppgjoerFormelVerdi::TFinansOppgjoerFormelVerdi(TDataAccessLayerClass lagKlasse)
-    : lagKlasse_(std::move(lagKlasse)) {}
+TFinansOppgjoerFormelVerdi::TFinansOppgjoerFormelVerdi(TDataAccessLayerClass lagKlasse,
+                                                       TDatabasenavn databaser)
+    : lagKlasse_(std::move(lagKlasse)), databaser_(std::move(databaser)) {}
 
 TFinansOppgjoerFormelVerdi::~TFinansOppgjoerFormelVerdi() = default;
 
@@ -116,7 +117,7 @@ double TFinansOppgjoerFormelVerdi::GenFeltSum(const TFinansOppgjoerFormel& f,
     if (!j.empty()) sql += "INNER JOIN " + prefiks + " o ON o.znr=g.znr AND " + j;
     sql += " WHERE " + w;
 
-    if (!genFelt_) genFelt_ = std::make_unique<TBaseGenFelt>(&lagKlasse_, "Sirko");
+    if (!genFelt_) genFelt_ = std::make_unique<TBaseGenFelt>(&lagKlasse_, databaser_.Hoved);
     return genFelt_->HentTallMedParametre(sql, MedVerdier(std::move(p)));
 }
 
@@ -135,7 +136,7 @@ double TFinansOppgjoerFormelVerdi::VaresalgSum(const TFinansOppgjoerFormel& f) {
     if (f.KassererNr != 0)
         w += LagSQLBetingelse(std::to_string(f.KassererNr), "BONG.KASSERERNR", false, true, p);
 
-    if (!varesalg_) varesalg_ = lagKlasse_("SirkoStoreVaresalg");
+    if (!varesalg_) varesalg_ = lagKlasse_(databaser_.Salg);
     const auto ds = varesalg_->OpenQueryParams(kSqlVaresalg + w, TParams{std::move(p)});
     if (!ds || ds->IsEmpty()) return 0;
     const auto verdi = LesTall(ds->Fields(static_cast<int>(kolonne)));

@@ -9,6 +9,7 @@
 
 #include "engine/FinansOppgjoerFormel.h"
 #include "engine/FormelBeregning.h"
+#include "engine/GenFelt.h"
 
 #include "core/ClientDataSet.h"
 #include "db/BaseDataAccessLayer.h"
@@ -28,7 +29,8 @@ class TBaseGenFelt;
 // so a report run does not open one per value.
 class TFinansOppgjoerFormelVerdi {
 public:
-    explicit TFinansOppgjoerFormelVerdi(TDataAccessLayerClass lagKlasse);
+    explicit TFinansOppgjoerFormelVerdi(TDataAccessLayerClass lagKlasse,
+                                        TDatabasenavn databaser = {});
     ~TFinansOppgjoerFormelVerdi();
     TFinansOppgjoerFormelVerdi(const TFinansOppgjoerFormelVerdi&) = delete;
     TFinansOppgjoerFormelVerdi& operator=(const TFinansOppgjoerFormelVerdi&) = delete;
@@ -46,6 +48,7 @@ public:
 
 private:
     TDataAccessLayerClass lagKlasse_;
+    TDatabasenavn databaser_;
     std::unique_ptr<TBaseGenFelt> genFelt_;
     std::unique_ptr<TDataAccessLayer> varesalg_;
 };

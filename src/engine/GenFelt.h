@@ -18,6 +18,14 @@
 
 namespace sirko {
 
+// The two store databases the engine works on, by their logical names: the main store
+// (settlements, generic fields, definitions) and the sales store (receipts). The
+// program's are DatabaseNames 0 and 1; a caller with other names hands them in.
+struct TDatabasenavn {
+    std::string Hoved = "Sirko";
+    std::string Salg = "SirkoStoreVaresalg";
+};
+
 // The posting settlement's generic fields: its sales points (with their GLN), its
 // registers, and the day's receipt and settlement payment totals. The figures engine
 // reads the registers of a settlement back.

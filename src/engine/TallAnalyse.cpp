@@ -1,6 +1,8 @@
 // Receipt and settlement payment totals of a day and their comparison.
 #include "TallAnalyse.h"
 
+#include "GenFelt.h"
+
 #include "services/ParametereDM.h"
 
 namespace sirko {
@@ -8,8 +10,8 @@ namespace sirko {
 TTallAnalyse::TTallAnalyse(const TDataAccessLayerClass& lagKlasse, const std::string& hovedDatabase,
                            const std::string& salgsDatabase, TZRBParams& parametere) {
     const bool standard = hovedDatabase.empty();
-    hovedLag_ = lagKlasse(standard ? "Sirko" : hovedDatabase);
-    salgsLag_ = lagKlasse(standard ? "SirkoStoreVaresalg" : salgsDatabase);
+    hovedLag_ = lagKlasse(standard ? TDatabasenavn().Hoved : hovedDatabase);
+    salgsLag_ = lagKlasse(standard ? TDatabasenavn().Salg : salgsDatabase);
     godkjentAvvik_ = Currency::FromDouble(parametere.ReadFloat("GODKJENTTALLAVVIK"));
     dognforskyvning_ = parametere.ReadInteger("DOGNFORSKYVNING");
 }

@@ -194,8 +194,8 @@ int KjoerFinansrapport(const std::vector<std::string>& argumenter, std::ostream&
         definisjoner.OppdaterLister();
         const TRapport& rapport = definisjoner.HentRapport(navn);
 
-        TdmFinansoppgjoer modul(
-            TFinansoppgjoerMiljoe{DataAccessLayerClass, &parametere, &logg, DBHlpr()->IsMSSQL()});
+        TdmFinansoppgjoer modul(TFinansoppgjoerMiljoe{DataAccessLayerClass, &parametere, &logg,
+                                                      DBHlpr()->IsMSSQL(), TDatabasenavn{}});
         modul.SettSQLDefinisjoner(definisjoner.SQLDefinisjoner());
         TDynRapCriteria kriterier;
         kriterier.FraDato = *fra;

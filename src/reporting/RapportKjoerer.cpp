@@ -99,7 +99,7 @@ TRapportKjoerer::TRapportKjoerer(TRapportMiljoe miljoe) : miljoe_(std::move(milj
         miljoe_.LagKlasse, miljoe_.ProgramMappe, miljoe_.Logg);
     definisjoner_->OppdaterLister();
     figurer_ = std::make_unique<TdmFinansoppgjoer>(TFinansoppgjoerMiljoe{
-        miljoe_.LagKlasse, miljoe_.Parametere, miljoe_.Logg, miljoe_.ErMSSQL});
+        miljoe_.LagKlasse, miljoe_.Parametere, miljoe_.Logg, miljoe_.ErMSSQL, TDatabasenavn{}});
     rapport_ = std::make_unique<TRapportKomponent>(&figurer_->Komponenter());
 }
 

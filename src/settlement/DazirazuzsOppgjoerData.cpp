@@ -16,9 +16,13 @@ namespace sirko {
 TDazirazuzsOppgjoerData::TDazirazuzsOppgjoerData(const TPosteringsmiljoe& miljoe)
     : miljoe_(miljoe), dazirazuzsnavn_(miljoe.Parametere.ReadString("DAZIRAZUZSNAVN")) {
     tall_ = std::make_unique<TdmFinansoppgjoer>(
-        TFinansoppgjoerMiljoe{miljoe.LagKlasse, &miljoe.Parametere, &miljoe.Logg, miljoe.ErMSSQL});
+        TFinansoppgjoerMiljoe{miljoe.LagKlasse,
+                              &miljoe.Parametere,
+                              &miljoe.Logg,
+                              miljoe.ErMSSQL,
+                              {miljoe.HovedDatabase, miljoe.SalgsDatabase}});
     definisjoner_ = std::make_unique<TdmFinansRapportDefinisjoner>(
-        miljoe.LagKlasse, miljoe.ProgramMappe, &miljoe.Logg);
+        miljoe.LagKlasse, miljoe.ProgramMappe, &miljoe.Logg, miljoe.HovedDatabase);
 }
 
 void TDazirazuzsOppgjoerData::ImporterDefinisjoner() {
