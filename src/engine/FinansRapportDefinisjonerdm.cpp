@@ -150,6 +150,24 @@ auto Felt(const char* fil, int post, const char* felt, F&& les) -> decltype(les(
     }
 }
 
+// One record of a delivered file as it is read: a field that cannot be read names the
+// file, the record and the field.
+struct TPost {
+    const char* Fil;
+    int Nr;
+    const TClientDataSet& Ds;
+
+    template <typename F> auto Les(const char* felt, F&& les) const {
+        return Felt(Fil, Nr, felt, std::forward<F>(les));
+    }
+    Variant Tekst(const char* felt) const {
+        return Les(felt, [&] { return TekstEllerNull(Ds, felt); });
+    }
+    Variant Heltall(const char* felt) const {
+        return Les(felt, [&] { return HeltallEllerNull(Ds, felt); });
+    }
+};
+
 } // namespace
 
 void TdmFinansRapportDefinisjoner::ImporterDefinisjoner() {
@@ -207,32 +225,26 @@ TdmFinansRapportDefinisjoner::LesRapportFil() const {
     const bool harType = fil->FieldIndex("RAPPORTTYPE") >= 0;
     // Every record read and converted before the first write.
     TRapportFil resultat;
-    int post = 0;
+    int nr = 0;
     for (fil->First(); !fil->Eof(); fil->Next()) {
-        ++post;
-        const auto f = [&](const char* felt, auto les) {
-            return Felt(kFilFinansRapport, post, felt, les);
-        };
-        const Variant navn = f("RAPPORTNAVN", [&] { return TekstEllerNull(*fil, "RAPPORTNAVN"); });
+        const TPost post{kFilFinansRapport, ++nr, *fil};
+        const Variant navn = post.Tekst("RAPPORTNAVN");
         if (navn.IsNull() || Trim(navn.AsString()).empty())
             throw Exception(
-                Format("%s, post %d, felt RAPPORTNAVN: mangler", {kFilFinansRapport, post}));
-        const Variant periode = f("PERIODE", [&] { return HeltallEllerNull(*fil, "PERIODE"); });
-        const Variant mal = f("RAPPORT", [&] {
+                Format("%s, post %d, felt RAPPORTNAVN: mangler", {kFilFinansRapport, post.Nr}));
+        const Variant periode = post.Heltall("PERIODE");
+        const Variant mal = post.Les("RAPPORT", [&] {
             const TField& felt = fil->FieldByName("RAPPORT");
             return felt.IsNull() ? Variant() : Variant(TBytes{felt.AsVariant().AsBytes()});
         });
-        const Variant type = f("RAPPORTTYPE", [&] {
+        const Variant type = post.Les("RAPPORTTYPE", [&] {
             return harType && !fil->FieldByName("RAPPORTTYPE").IsNull()
                        ? HeltallEllerNull(*fil, "RAPPORTTYPE")
                        : Variant(0);
         });
         resultat.Rader.push_back(
-            {f("BESKRIVELSE", [&] { return TekstEllerNull(*fil, "BESKRIVELSE"); }),
-             periode.IsNull() ? Variant(1) : periode,
-             f("FLGKANOVERSTYREPERIODE",
-               [&] { return TekstEllerNull(*fil, "FLGKANOVERSTYREPERIODE"); }),
-             f("DATAFETCH", [&] { return TekstEllerNull(*fil, "DATAFETCH"); }), mal, type, navn});
+            {post.Tekst("BESKRIVELSE"), periode.IsNull() ? Variant(1) : periode,
+             post.Tekst("FLGKANOVERSTYREPERIODE"), post.Tekst("DATAFETCH"), mal, type, navn});
     }
     return resultat;
 }
@@ -260,46 +272,36 @@ TdmFinansRapportDefinisjoner::LesKolonneFil() const {
                                    {felt}));
     const bool harTerskel = fil->FieldIndex("TERSKELVERDI") >= 0;
     TKolonneFil resultat;
-    int post = 0;
+    int nr = 0;
     for (fil->First(); !fil->Eof(); fil->Next()) {
-        ++post;
-        const auto f = [&](const char* felt, auto les) {
-            return Felt(kFilFinansRapportKolonne, post, felt, les);
-        };
-        const int oppsettNr =
-            f("OPPSETTNR", [&] { return fil->FieldByName("OPPSETTNR").AsVariant().AsInteger(); });
+        const TPost post{kFilFinansRapportKolonne, ++nr, *fil};
+        const int oppsettNr = post.Les(
+            "OPPSETTNR", [&] { return fil->FieldByName("OPPSETTNR").AsVariant().AsInteger(); });
         if (resultat.Oppsett.empty() || resultat.Oppsett.back() != oppsettNr)
             resultat.Oppsett.push_back(oppsettNr);
-        const Variant dataType = f("DATATYPE", [&] { return TekstEllerNull(*fil, "DATATYPE"); });
+        const Variant dataType = post.Tekst("DATATYPE");
         if (dataType.IsNull() || !ErKjentDataType(dataType.AsString()))
             throw Exception(Format("%s, post %d, felt DATATYPE: '%s' er ingen kjent kolonnetype "
                                    "(DATETIME, STRING, BOOLEAN, INTEGER, FLOAT, CURRENCY)",
-                                   {kFilFinansRapportKolonne, post,
+                                   {kFilFinansRapportKolonne, post.Nr,
                                     dataType.IsNull() ? std::string() : dataType.AsString()}));
         Variant terskel, retning, prosent("F"), prosentAv;
         if (harTerskel) {
-            terskel = f("TERSKELVERDI", [&] {
+            terskel = post.Les("TERSKELVERDI", [&] {
                 const TField& t = fil->FieldByName("TERSKELVERDI");
                 const std::string tekst = t.IsNull() ? "" : Trim(t.AsString());
                 if (tekst.empty()) return Variant();
                 return IsTextType(t.DataType()) ? Variant(StrToFloat(tekst)) : Variant(t.AsFloat());
             });
-            retning = f("TERSKELMINDRESTORRE",
-                        [&] { return TekstEllerNull(*fil, "TERSKELMINDRESTORRE"); });
-            prosent = f("FLGTERSKELERPROSENT",
-                        [&] { return TekstEllerNull(*fil, "FLGTERSKELERPROSENT"); });
-            prosentAv = f("PROSENTAVFELT", [&] { return TekstEllerNull(*fil, "PROSENTAVFELT"); });
+            retning = post.Tekst("TERSKELMINDRESTORRE");
+            prosent = post.Tekst("FLGTERSKELERPROSENT");
+            prosentAv = post.Tekst("PROSENTAVFELT");
         }
-        resultat.Rader.push_back(
-            {oppsettNr, f("DEFNR", [&] { return HeltallEllerNull(*fil, "DEFNR"); }),
-             f("TEKST", [&] { return TekstEllerNull(*fil, "TEKST"); }),
-             f("FUNKTEKST", [&] { return TekstEllerNull(*fil, "FUNKTEKST"); }),
-             f("TITTEL1", [&] { return TekstEllerNull(*fil, "TITTEL1"); }),
-             f("TITTEL2", [&] { return TekstEllerNull(*fil, "TITTEL2"); }),
-             f("ANTALLTEGN", [&] { return HeltallEllerNull(*fil, "ANTALLTEGN"); }),
-             f("ANTALLDESIMALER", [&] { return HeltallEllerNull(*fil, "ANTALLDESIMALER"); }),
-             f("FELTNAVN", [&] { return TekstEllerNull(*fil, "FELTNAVN"); }), dataType, terskel,
-             retning, prosent, prosentAv});
+        resultat.Rader.push_back({oppsettNr, post.Heltall("DEFNR"), post.Tekst("TEKST"),
+                                  post.Tekst("FUNKTEKST"), post.Tekst("TITTEL1"),
+                                  post.Tekst("TITTEL2"), post.Heltall("ANTALLTEGN"),
+                                  post.Heltall("ANTALLDESIMALER"), post.Tekst("FELTNAVN"), dataType,
+                                  terskel, retning, prosent, prosentAv});
     }
     return resultat;
 }
@@ -316,22 +318,16 @@ TdmFinansRapportDefinisjoner::LesSqlFil() const {
     auto fil = Felt(kFilFinansRapportSQL, 0, "-", [&] { return LesFil(kFilFinansRapportSQL); });
     if (!fil) return std::nullopt;
     TSqlFil resultat;
-    int post = 0;
+    int nr = 0;
     for (fil->First(); !fil->Eof(); fil->Next()) {
-        ++post;
-        const auto f = [&](const char* felt, auto les) {
-            return Felt(kFilFinansRapportSQL, post, felt, les);
-        };
+        const TPost post{kFilFinansRapportSQL, ++nr, *fil};
         const int sqlNr =
-            f("SQLNR", [&] { return fil->FieldByName("SQLNR").AsVariant().AsInteger(); });
+            post.Les("SQLNR", [&] { return fil->FieldByName("SQLNR").AsVariant().AsInteger(); });
         if (resultat.Nummer.empty() || resultat.Nummer.back() != sqlNr)
             resultat.Nummer.push_back(sqlNr);
-        resultat.Rader.push_back(
-            {sqlNr, f("DATABASENAVN", [&] { return TekstEllerNull(*fil, "DATABASENAVN"); }),
-             f("SQLTEKST", [&] { return TekstEllerNull(*fil, "SQLTEKST"); }),
-             f("NAVN", [&] { return TekstEllerNull(*fil, "NAVN"); }),
-             f("LINKSQL", [&] { return HeltallEllerNull(*fil, "LINKSQL"); }),
-             f("LINKFELT", [&] { return TekstEllerNull(*fil, "LINKFELT"); })});
+        resultat.Rader.push_back({sqlNr, post.Tekst("DATABASENAVN"), post.Tekst("SQLTEKST"),
+                                  post.Tekst("NAVN"), post.Heltall("LINKSQL"),
+                                  post.Tekst("LINKFELT")});
     }
     return resultat;
 }
