@@ -24,6 +24,9 @@ SIRKO_PROGRAMDIR="$work/seed/" "$bin/demobutikk" --dager 1 --bonger "$receipts" 
     --siste 04.03.2024 >/dev/null
 cp "$definitions"/*.CDS "$work/seed/"
 SIRKO_PROGRAMDIR="$work/seed/" "$bin/zuridirad" -LESINNOPPSETT
+# What is timed is the settling: the export stays off.
+sqlite3 "$work/seed/data/Sirko.db" \
+    "UPDATE PARAMETERE SET VERDI = 'T' WHERE NAVN = 'DAZIRAZUZTESTMODUS'"
 lines=$(sqlite3 "$work/seed/data/SirkoStoreVaresalg.db" "SELECT COUNT(*) FROM BONGVARE")
 count=$(sqlite3 "$work/seed/data/SirkoStoreVaresalg.db" "SELECT COUNT(*) FROM BONG")
 

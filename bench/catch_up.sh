@@ -24,6 +24,10 @@ export SIRKO_PROGRAMDIR="$work/"
 settle_every_day "$work"
 days=$(sqlite3 "$work/data/Sirko.db" "SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER")
 "$bin/zuridirad" -kontering # the catalogue, once, outside the timings
+# The export's folders as an installer sets them (a run refuses the catalogue's).
+sqlite3 "$work/data/Sirko.db" "UPDATE PARAMETERE SET VERDI = '$work/regnskap'
+    WHERE NAVN = 'DAZIRAZUZSSTI'; UPDATE PARAMETERE SET VERDI = '$work/pdf'
+    WHERE NAVN = 'DAZIRAZUZSSTIPDF';"
 
 run=""
 baseline=""

@@ -16,8 +16,12 @@ export ZURIDIRAD_NOW="2024-03-05 00:30:00"
 
 . "$(dirname "$0")/support/tid.sh"
 
+# A first run refuses the catalogue's Windows export folders and says so with exit
+# code 1; what is timed here is the start-up, so that exit code is expected.
+run() { SIRKO_PROGRAMDIR="$1" "$bin" -ZURIDIRAD 2>/dev/null || [ $? = 1 ]; }
+
 # The dumps the baseline replays.
-SIRKO_PROGRAMDIR="$work/seed/" "$bin" -ZURIDIRAD
+run "$work/seed/"
 for db in Sirko SirkoStoreVaresalg ZRBTransactions; do
     sqlite3 "$work/seed/data/$db.db" .dump > "$work/$db.sql"
 done
@@ -36,12 +40,12 @@ while [ "$i" -lt "$rounds" ]; do
 
     dir="$work/run$i/"
     start=$(now)
-    SIRKO_PROGRAMDIR="$dir" "$bin" -ZURIDIRAD
+    run "$dir"
     end=$(now)
     first="$first $(awk "BEGIN { print $end - $start }")"
 
     start=$(now)
-    SIRKO_PROGRAMDIR="$dir" "$bin" -ZURIDIRAD
+    run "$dir"
     end=$(now)
     existing="$existing $(awk "BEGIN { print $end - $start }")"
     i=$((i + 1))

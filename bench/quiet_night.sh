@@ -20,6 +20,10 @@ quiet_night() {
     "$bin/demobutikk" --dager "$1" --bonger 3 --siste 04.03.2024 >/dev/null
     settle_every_day "$work"
     "$bin/zuridirad" -kontering
+    # The export's folders as an installer sets them (a run refuses the catalogue's).
+    sqlite3 "$work/data/Sirko.db" "UPDATE PARAMETERE SET VERDI = '$work/regnskap'
+        WHERE NAVN = 'DAZIRAZUZSSTI'; UPDATE PARAMETERE SET VERDI = '$work/pdf'
+        WHERE NAVN = 'DAZIRAZUZSSTIPDF';"
     "$bin/zuridirad" -ZURIDIRAD # finds every day settled, and says so for the next
     before=$(sqlite3 "$work/data/Sirko.db" "SELECT COUNT(*) FROM LOGG")
     # The sanitizer build's leak check cannot run under strace.

@@ -246,6 +246,14 @@ int RunZuridirad(const std::vector<std::string>& arguments) {
         std::cerr << "zuridirad: " << FoersteLinje(feil) << "\n";
         return 1;
     }
+    // A step that failed and let the run go on (a folder not set up, a report that could
+    // not be written) is in the log as an error; the scheduler hears of it too.
+    if (Logg->ErrorCount() > 0) {
+        std::cerr << "zuridirad: " << Logg->ErrorCount()
+                  << " feil i databaseloggen; den første: " << FoersteLinje(Logg->FirstError())
+                  << "\n";
+        return 1;
+    }
     return 0;
 }
 

@@ -58,6 +58,7 @@ void TLogg::WriteLog(int kind, int module, const std::string& text) {
         if (!ZRBParams) return;
         if (!VisualLoggingEnabled(ZRBParams->ReadString("VISUELLOGGINGAVPROGRAMMER"))) return;
     }
+    if (kind == lkError && errorCount_++ == 0) firstError_ = text;
     held_.push_back(THeldRow{kind, module, CleanText(text)});
     Flush();
 }

@@ -83,6 +83,10 @@ public:
     int NodeNr() const { return nodeNr_; }
     int FailureCount() const { return failureCount_; }
     const std::string& LastFailure() const { return lastFailure_; }
+    // Error rows logged in this run (written or not), and the first of them: a run that
+    // logged an error has failed for its scheduler too.
+    int ErrorCount() const { return errorCount_; }
+    const std::string& FirstError() const { return firstError_; }
     // The database's own message of the last failed write.
     const std::string& LastFailureCause() const { return lastFailureCause_; }
     bool HasLoggType() const { return hasLoggType_; }
@@ -111,6 +115,8 @@ private:
     int failureCount_ = 0;
     std::string lastFailure_;
     std::string lastFailureCause_;
+    int errorCount_ = 0;
+    std::string firstError_;
     bool hasLoggType_ = false;
     bool columnDetected_ = false;
     std::string typeColumnName_ = "Type";

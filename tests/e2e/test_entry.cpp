@@ -70,7 +70,13 @@ TEST_F(Entry, WithoutArgumentsNothingIsOpenedOrWritten) {
 
 TEST_F(Entry, FirstRunCreatesTheStoreAndInstallsTheCatalogueOnce) {
     RunResult r = Run({"-ZURIDIRAD"});
-    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    // The catalogue's export folders are Windows shares: refused, and said so.
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err.rfind("zuridirad: 2 feil i databaseloggen; den første: Zuridirad.exe: "
+                          "Parameteren DAZIRAZUZSSTIPDF",
+                          0),
+              0u)
+        << r.Err;
     ASSERT_TRUE(std::filesystem::exists(SirkoDb()));
 
     EXPECT_EQ(Query("SELECT COUNT(*), COUNT(DISTINCT NR), MIN(NR), MAX(NR) FROM PARAMETERE"),
@@ -97,6 +103,7 @@ TEST_F(Entry, FirstRunCreatesTheStoreAndInstallsTheCatalogueOnce) {
 
     // The second run finds the catalogue and installs nothing.
     Query("UPDATE PARAMETERE SET VERDI = 'T' WHERE NAVN = 'FLGVISRAPPORTEKSPORT'");
+    SettMapper();
     r = Run({"-ZURIDIRAD"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(Query("SELECT COUNT(*), MAX(NR) FROM PARAMETERE"), (Rows{{"546", "546"}}));

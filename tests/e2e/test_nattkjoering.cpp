@@ -53,10 +53,13 @@ protected:
     }
 
     // A fresh copy of the demo folder, as no run has touched it; with the export's
-    // folders inside it when asked (the catalogue's are Windows shares, refused).
+    // folders inside it when asked, and otherwise with the export switched off (the
+    // catalogue's folders are Windows shares, which a run refuses as an error).
     std::unique_ptr<sirko::testing::TempFolder> NyMappe(bool medEksport = false) {
         auto mappe = std::make_unique<sirko::testing::TempFolder>("natt");
         fs::copy(mal_->Path(), mappe->Path(), fs::copy_options::recursive);
+        if (!medEksport)
+            Les(*mappe, "UPDATE PARAMETERE SET VERDI = 'T' WHERE NAVN = 'DAZIRAZUZTESTMODUS'");
         if (medEksport) {
             Les(*mappe, "UPDATE PARAMETERE SET VERDI = '" + mappe->File("regnskap") +
                             "' WHERE NAVN = 'DAZIRAZUZSSTI'");
