@@ -108,10 +108,12 @@ void Fyll(const sirko::demo::TDemoValg& valg) {
         throw Exception("--fra goes on with a demo store, and this folder holds none");
 
     const int bonger = demo::FyllButikk(lag, valg);
-    std::cout << "demobutikk: " << valg.Dager << " days to "
-              << FormatDateTime("dd.mm.yyyy", valg.SisteDag) << ", " << bonger << " receipts";
+    // What this call wrote: the whole store, or the receipts of its window.
+    std::cout << "demobutikk: " << bonger << " receipts";
+    if (valg.Fra) std::cout << " from " << FormatDateTime("dd.mm.yyyy hh:nn", *valg.Fra);
     if (valg.Til) std::cout << " up to " << FormatDateTime("dd.mm.yyyy hh:nn", *valg.Til);
-    std::cout << "\n";
+    std::cout << " (a store of " << valg.Dager << " days to "
+              << FormatDateTime("dd.mm.yyyy", valg.SisteDag) << ")\n";
 }
 
 } // namespace
