@@ -187,8 +187,7 @@ void BM_FlettKjoering(benchmark::State& state) {
     TdmFinansRapportDefinisjoner defs(DataAccessLayerClass, ProgramMappe());
     rapporter = &defs.Rapporter();
     (void)rapporter;
-    TdmFinansoppgjoer modul(
-        TFinansoppgjoerMiljoe{DataAccessLayerClass, nullptr, nullptr, false, {}});
+    TdmFinansoppgjoer modul(TMiljoe{.LagKlasse = DataAccessLayerClass});
     modul.SettSQLDefinisjoner(defs.SQLDefinisjoner());
     TDynRapCriteria k;
     k.FraDato = k.TilDato = kFra;

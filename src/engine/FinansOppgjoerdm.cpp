@@ -160,7 +160,7 @@ struct TdmFinansoppgjoer::TNavneOppslag {
     std::unordered_map<int64_t, std::string> KasseNrLister;
 };
 
-TdmFinansoppgjoer::TdmFinansoppgjoer(TFinansoppgjoerMiljoe miljoe)
+TdmFinansoppgjoer::TdmFinansoppgjoer(TMiljoe miljoe)
     : miljoe_(std::move(miljoe)), sqlDefinisjoner_(std::make_shared<TSQLDefinisjonListe>()) {
     lag_ = miljoe_.LagKlasse(miljoe_.Databaser.Hoved);
     system_ = lag_->OpenQuery(kSqlSystem);
@@ -221,7 +221,7 @@ void TdmFinansoppgjoer::HentRapportData(TDynRapCriteria& kriterier, const TRappo
 
     const std::vector<Variant> periode{Variant::FromDateTime(kriterier.FraDato),
                                        Variant::FromDateTime(kriterier.TilDato)};
-    dager_ = lag_->OpenQueryParams(miljoe_.ErMSSQL ? kSqlDagListeMSSQL : kSqlDagListe, periode);
+    dager_ = lag_->OpenQueryParams(miljoe_.ErMSSQL() ? kSqlDagListeMSSQL : kSqlDagListe, periode);
     plDato_->SettData(dager_.get());
 
     const bool brukTerskler = LesFlagg("FLGBRUKTERSKELVERDIER");

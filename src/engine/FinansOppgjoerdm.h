@@ -17,6 +17,7 @@
 #include "core/ClientDataSet.h"
 #include "db/BaseDataAccessLayer.h"
 #include "engine/GenFelt.h"
+#include "engine/Miljoe.h"
 #include "engine/Pipeline.h"
 
 #include <map>
@@ -31,17 +32,6 @@ class TZRBParams;
 class TLogg;
 class TFasteHentekoder;
 
-// What the module needs from the program: how to make layers, the parameter store
-// (none: thresholds and empty-as-zero are off), the log (none: nothing logged) and the
-// dialect of the main database.
-struct TFinansoppgjoerMiljoe {
-    TDataAccessLayerClass LagKlasse;
-    TZRBParams* Parametere = nullptr;
-    TLogg* Logg = nullptr;
-    bool ErMSSQL = false;
-    TDatabasenavn Databaser;
-};
-
 // Raised for what a build cannot run (kept for callers that catch it).
 class EIkkeTilgjengelig : public Exception {
 public:
@@ -50,7 +40,7 @@ public:
 
 class TdmFinansoppgjoer {
 public:
-    explicit TdmFinansoppgjoer(TFinansoppgjoerMiljoe miljoe);
+    explicit TdmFinansoppgjoer(TMiljoe miljoe);
     virtual ~TdmFinansoppgjoer();
     TdmFinansoppgjoer(const TdmFinansoppgjoer&) = delete;
     TdmFinansoppgjoer& operator=(const TdmFinansoppgjoer&) = delete;
@@ -105,7 +95,7 @@ private:
     bool LesFlagg(const char* navn) const;
     void LogFeil(const std::string& tekst) const;
 
-    TFinansoppgjoerMiljoe miljoe_;
+    TMiljoe miljoe_;
     std::unique_ptr<TDataAccessLayer> lag_;
     std::unique_ptr<TClientDataSet> system_;
     std::shared_ptr<TSQLDefinisjonListe> sqlDefinisjoner_;

@@ -237,15 +237,15 @@ inline constexpr const char* kSqlFeltDataProbeIB =
     "select * from RDB$RELATION_FIELDS where RDB$RELATION_NAME='DAGSOPPGJOERGENFELT'";
 
 bool HarFeltData(const TDataAccessLayerClass& lagKlasse, const std::string& databaseNavn,
-                 TGenFeltDialekt dialekt, const TDBFunksjonerClass& funksjoner) {
+                 TDialekt dialekt, const TDBFunksjonerClass& funksjoner) {
     switch (dialekt) {
-    case TGenFeltDialekt::MSSQL:
+    case TDialekt::MSSQL:
         return true;
-    case TGenFeltDialekt::SQLite: {
+    case TDialekt::SQLite: {
         if (!funksjoner) throw Exception("Generiske felter: skjemafunksjoner mangler");
         return funksjoner(databaseNavn)->FieldExists("DAGSOPPGJOERGENFELT", "FELTDATA1");
     }
-    case TGenFeltDialekt::InterBase: {
+    case TDialekt::InterBase: {
         auto lag = lagKlasse(databaseNavn);
         auto ds = lag->OpenQuery(kSqlFeltDataProbeIB);
         for (ds->First(); !ds->Eof(); ds->Next())

@@ -12,19 +12,12 @@
 #include "core/DateTime.h"
 #include "db/BaseDataAccessLayer.h"
 #include "db/DBFunksjoner.h"
+#include "engine/Miljoe.h"
 
 #include <memory>
 #include <string>
 
 namespace sirko {
-
-// The two store databases the engine works on, by their logical names: the main store
-// (settlements, generic fields, definitions) and the sales store (receipts). The
-// program's are DatabaseNames 0 and 1; a caller with other names hands them in.
-struct TDatabasenavn {
-    std::string Hoved = "Sirko";
-    std::string Salg = "SirkoStoreVaresalg";
-};
 
 // The posting settlement's generic fields: its sales points (with their GLN), its
 // registers, and the day's receipt and settlement payment totals. The figures engine
@@ -160,26 +153,19 @@ public:
 // How the factory learns the layout: SQL Server always has the qualifiers; the
 // embedded store is asked through its schema functions; otherwise the InterBase
 // system tables are read.
-enum class TGenFeltDialekt { MSSQL, SQLite, InterBase };
-
-template <class THelper> TGenFeltDialekt GenFeltDialekt(const THelper& dialekt) {
-    if (dialekt.IsMSSQL()) return TGenFeltDialekt::MSSQL;
-    return dialekt.IsSQLite() ? TGenFeltDialekt::SQLite : TGenFeltDialekt::InterBase;
-}
-
 // A store of class T with its layout object.
 template <class T>
 std::unique_ptr<T> LagOppgjoerGenFelt(const TDataAccessLayerClass& lagKlasse,
-                                      const std::string& databaseNavn, TGenFeltDialekt dialekt,
+                                      const std::string& databaseNavn, TDialekt dialekt,
                                       const TDBFunksjonerClass& funksjoner = {});
 
 // Whether DAGSOPPGJOERGENFELT has FELTDATA1 (it stands for all four tables).
 bool HarFeltData(const TDataAccessLayerClass& lagKlasse, const std::string& databaseNavn,
-                 TGenFeltDialekt dialekt, const TDBFunksjonerClass& funksjoner);
+                 TDialekt dialekt, const TDBFunksjonerClass& funksjoner);
 
 template <class T>
 std::unique_ptr<T> LagOppgjoerGenFelt(const TDataAccessLayerClass& lagKlasse,
-                                      const std::string& databaseNavn, TGenFeltDialekt dialekt,
+                                      const std::string& databaseNavn, TDialekt dialekt,
                                       const TDBFunksjonerClass& funksjoner) {
     auto store = std::make_unique<T>(&lagKlasse, databaseNavn);
     std::unique_ptr<TBaseOppgjoerGenFelt> utforming;
@@ -194,7 +180,7 @@ std::unique_ptr<T> LagOppgjoerGenFelt(const TDataAccessLayerClass& lagKlasse,
 
 inline std::unique_ptr<TDazirazuzsOppgjoerGenFelt>
 LagDazirazuzsOppgjoerGenFelt(const TDataAccessLayerClass& lagKlasse,
-                             const std::string& databaseNavn, TGenFeltDialekt dialekt,
+                             const std::string& databaseNavn, TDialekt dialekt,
                              const TDBFunksjonerClass& funksjoner = {}) {
     return LagOppgjoerGenFelt<TDazirazuzsOppgjoerGenFelt>(lagKlasse, databaseNavn, dialekt,
                                                           funksjoner);

@@ -19,13 +19,13 @@ namespace {
 // The suite's scheduler row has always named 1 April 2011 as its first run.
 const TDateTime kFoersteTidsstyrteKjoering = EncodeDateTime(2011, 4, 1, 0, 30, 1);
 
-const char* OpprettBankkort(TOppsettDialekt dialekt) {
+const char* OpprettBankkort(TDialekt dialekt) {
     switch (dialekt) {
-    case TOppsettDialekt::MSSQL:
+    case TDialekt::MSSQL:
         return oppsettsql::kOpprettBankkortMSSQL;
-    case TOppsettDialekt::InterBase:
+    case TDialekt::InterBase:
         return oppsettsql::kOpprettBankkortInterBase;
-    case TOppsettDialekt::SQLite:
+    case TDialekt::SQLite:
         break;
     }
     return oppsettsql::kOpprettBankkortSQLite;
@@ -43,7 +43,7 @@ void LeggTilFelt(TBaseDBFunksjoner& funksjoner, const std::string& tabell, const
 
 } // namespace
 
-TDatabaseoppgradering::TDatabaseoppgradering(const TOppsettmiljoe& miljoe) : miljoe_(miljoe) {}
+TDatabaseoppgradering::TDatabaseoppgradering(const TMiljoe& miljoe) : miljoe_(miljoe) {}
 
 void TDatabaseoppgradering::OppgraderOppsett() {
     Databaseoppgraderinger();
@@ -51,13 +51,13 @@ void TDatabaseoppgradering::OppgraderOppsett() {
 }
 
 void TDatabaseoppgradering::Databaseoppgraderinger() {
-    miljoe_.Logg.LogInfo(kModulKontering, "Zuridirad.exe: Databaseoppgraderinger");
+    miljoe_.Logg->LogInfo(kModulKontering, "Zuridirad.exe: Databaseoppgraderinger");
     OppgraderHoveddatabasen();
     OppgraderSalgsdatabasen();
 }
 
 void TDatabaseoppgradering::OppgraderHoveddatabasen() {
-    auto hoved = miljoe_.DBFunksjoner(miljoe_.HovedDatabase);
+    auto hoved = miljoe_.DBFunksjoner(miljoe_.Databaser.Hoved);
     if (!hoved->FieldExists("DAZIRAZUZSOPPGJOERLINJE", "FRITEKST3")) {
         LeggTilFelt(*hoved, "DAZIRAZUZSOPPGJOERLINJE", "FRITEKST3", "VARCHAR(50)");
         // The goods properties came with the column and are written only then.
@@ -70,7 +70,7 @@ void TDatabaseoppgradering::OppgraderHoveddatabasen() {
 }
 
 void TDatabaseoppgradering::OppgraderSalgsdatabasen() {
-    auto salg = miljoe_.DBFunksjoner(miljoe_.SalgsDatabase);
+    auto salg = miljoe_.DBFunksjoner(miljoe_.Databaser.Salg);
     if (!salg->TableExists("BANKKORT")) salg->Layer().ExecSQL(OpprettBankkort(miljoe_.Dialekt));
     KopierBankkort(*salg);
     if (!salg->FieldExists("BANKKORT", "PROSJEKTKODE")) {
@@ -78,10 +78,10 @@ void TDatabaseoppgradering::OppgraderSalgsdatabasen() {
             salg->AddField("BANKKORT", "PROSJEKTKODE", "VARCHAR(20)");
         } catch (const std::exception& e) {
             // The posting does not read the column; the next run tries again.
-            miljoe_.Logg.LogWarning(kModulKontering,
-                                    std::string("Zuridirad: Feltet PROSJEKTKODE i BANKKORT i "
-                                                "salgsdatabasen ble ikke opprettet: ") +
-                                        e.what());
+            miljoe_.Logg->LogWarning(kModulKontering,
+                                     std::string("Zuridirad: Feltet PROSJEKTKODE i BANKKORT i "
+                                                 "salgsdatabasen ble ikke opprettet: ") +
+                                         e.what());
         }
     }
 }
@@ -92,7 +92,7 @@ void TDatabaseoppgradering::KopierBankkort(TBaseDBFunksjoner& salg) {
     for (kopierte->First(); !kopierte->Eof(); kopierte->Next())
         finnes.insert(kopierte->Fields(0).AsInteger());
 
-    auto hoved = miljoe_.LagKlasse(miljoe_.HovedDatabase);
+    auto hoved = miljoe_.LagKlasse(miljoe_.Databaser.Hoved);
     const auto kort = hoved->OpenQuery(oppsettsql::kBankkortIHoveddatabasen);
     for (kort->First(); !kort->Eof(); kort->Next()) {
         const int typenr = kort->Fields(0).AsInteger();
@@ -103,8 +103,8 @@ void TDatabaseoppgradering::KopierBankkort(TBaseDBFunksjoner& salg) {
 }
 
 void TDatabaseoppgradering::OppsettEndringer() {
-    miljoe_.Logg.LogInfo(kModulKontering, "Zuridirad.exe: OppsettEndringer");
-    auto lag = miljoe_.LagKlasse(miljoe_.HovedDatabase);
+    miljoe_.Logg->LogInfo(kModulKontering, "Zuridirad.exe: OppsettEndringer");
+    auto lag = miljoe_.LagKlasse(miljoe_.Databaser.Hoved);
     LeggTilTidsstyringVedBehov(*lag);
     for (const char* sql : oppsettsql::kOppryddinger)
         lag->ExecSQL(sql);

@@ -5,7 +5,7 @@
 // a second run changes nothing but repeating the clean-up statements.
 #pragma once
 
-#include "Oppsettmiljoe.h"
+#include "engine/Miljoe.h"
 
 namespace sirko {
 
@@ -13,7 +13,7 @@ class TBaseDBFunksjoner;
 
 class TDatabaseoppgradering {
 public:
-    explicit TDatabaseoppgradering(const TOppsettmiljoe& miljoe);
+    explicit TDatabaseoppgradering(const TMiljoe& miljoe);
 
     // Databaseoppgraderinger, then OppsettEndringer.
     void OppgraderOppsett();
@@ -28,7 +28,7 @@ private:
     void KopierBankkort(TBaseDBFunksjoner& salg);
     void LeggTilTidsstyringVedBehov(TDataAccessLayer& lag);
 
-    const TOppsettmiljoe& miljoe_;
+    const TMiljoe& miljoe_;
 };
 
 } // namespace sirko

@@ -44,12 +44,12 @@ constexpr int kEtterslep = 7;
 
 } // namespace
 
-TDazirazuzsOppgjoerJobb::TDazirazuzsOppgjoerJobb(const TPosteringsmiljoe& miljoe)
-    : TBaseTidsstyrtJobb(miljoe.LagKlasse, miljoe.HovedDatabase, miljoe.SalgsDatabase),
+TDazirazuzsOppgjoerJobb::TDazirazuzsOppgjoerJobb(const TMiljoe& miljoe)
+    : TBaseTidsstyrtJobb(miljoe.LagKlasse, miljoe.Databaser.Hoved, miljoe.Databaser.Salg),
       miljoe_(miljoe) {}
 
 void TDazirazuzsOppgjoerJobb::Info(const std::string& tekst) {
-    miljoe_.Logg.LogInfo(kModulKontering, tekst);
+    miljoe_.Logg->LogInfo(kModulKontering, tekst);
 }
 
 void TDazirazuzsOppgjoerJobb::UtfoerJobb(const std::string& innstillinger) {
@@ -62,8 +62,8 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobb(const std::string& innstillinger) {
             if (Oppsett.VisIkkeGodkjent) GenererMeldingOmUsendteOppgjoer();
         }
     } catch (const std::exception& e) {
-        miljoe_.Logg.LogError(kModulKontering,
-                              std::string("Zuridirad.exe: UtfoerJobb: ") + e.what());
+        miljoe_.Logg->LogError(kModulKontering,
+                               std::string("Zuridirad.exe: UtfoerJobb: ") + e.what());
         throw Exception(e.what());
     }
 }
@@ -75,12 +75,12 @@ void TDazirazuzsOppgjoerJobb::HentJobboppsett(const std::string& innstillinger) 
 
 TDazirazuzsOppgjoerLager& TDazirazuzsOppgjoerJobb::Lager() {
     if (!lager_)
-        lager_ = std::make_unique<TDazirazuzsOppgjoerLager>(Hovedlag(), Salgslag(), miljoe_.Logg);
+        lager_ = std::make_unique<TDazirazuzsOppgjoerLager>(Hovedlag(), Salgslag(), *miljoe_.Logg);
     return *lager_;
 }
 
 TDateTime TDazirazuzsOppgjoerJobb::SalgsdoegnetSlutter(TDateTime dato) {
-    if (!doegnforskyvning_) doegnforskyvning_ = miljoe_.Parametere.ReadInteger("DOGNFORSKYVNING");
+    if (!doegnforskyvning_) doegnforskyvning_ = miljoe_.Parametere->ReadInteger("DOGNFORSKYVNING");
     return DateOf(dato) + 1 + *doegnforskyvning_ / 24.0;
 }
 
@@ -139,9 +139,9 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
     Info("Zuridirad.exe: GenererDazirazuzsoppgjoerData");
     auto data = oppgjoer.GenererDazirazuzsoppgjoerData(Rapportnavn, d);
     Info("Zuridirad.exe: Sjekker data");
-    if (!SjekkData(*data, miljoe_.Logg)) {
-        miljoe_.Logg.LogWarning(kModulKontering,
-                                "Zuridirad.exe: Feil ved sjekk av data for " + DatoTekst(d));
+    if (!SjekkData(*data, *miljoe_.Logg)) {
+        miljoe_.Logg->LogWarning(kModulKontering,
+                                 "Zuridirad.exe: Feil ved sjekk av data for " + DatoTekst(d));
         return;
     }
     Info("Zuridirad.exe: ForetaDazirazuzsoppgjoer");
@@ -210,8 +210,8 @@ TNattbilde TDazirazuzsOppgjoerJobb::LesNattbilde() {
 }
 
 std::optional<int> TDazirazuzsOppgjoerJobb::KontrollertTil() {
-    if (!miljoe_.Parametere.ParamExists(kKontrollertTil)) return std::nullopt;
-    const auto dato = TryStrToDateTime(Trim(miljoe_.Parametere.ReadRawValue(kKontrollertTil)));
+    if (!miljoe_.Parametere->ParamExists(kKontrollertTil)) return std::nullopt;
+    const auto dato = TryStrToDateTime(Trim(miljoe_.Parametere->ReadRawValue(kKontrollertTil)));
     if (!dato) return std::nullopt;
     return Dagnummer(*dato);
 }
@@ -227,16 +227,16 @@ void TDazirazuzsOppgjoerJobb::FlyttMerke(const TNattbilde& bilde) {
     const int merke = NyttMerke(bilde.FoersteDag, bilde.SisteDag, oppgjorte, bilde.MedBonger);
     if (KontrollertTil() == merke) return;
     const std::string tekst = DatoTekst(merke);
-    if (!miljoe_.Parametere.ParamExists(kKontrollertTil))
-        miljoe_.Parametere.CreateParam(ptString, kKontrollertTil, tekst,
-                                       "Konteringens kontroll av manglende dager er til", 10,
-                                       "Kontering kontrollert til");
+    if (!miljoe_.Parametere->ParamExists(kKontrollertTil))
+        miljoe_.Parametere->CreateParam(ptString, kKontrollertTil, tekst,
+                                        "Konteringens kontroll av manglende dager er til", 10,
+                                        "Kontering kontrollert til");
     else
-        miljoe_.Parametere.WriteString(kKontrollertTil, tekst);
+        miljoe_.Parametere->WriteString(kKontrollertTil, tekst);
 }
 
 TDateTime TDazirazuzsOppgjoerJobb::Maksdato() {
-    return Date() - miljoe_.Parametere.ReadInteger("DAZIRAZUZBEHANDLINGSTID");
+    return Date() - miljoe_.Parametere->ReadInteger("DAZIRAZUZBEHANDLINGSTID");
 }
 
 void TDazirazuzsOppgjoerJobb::GenererMeldingOmUsendteOppgjoer() {

@@ -12,8 +12,8 @@
 #include "Nattplan.h"
 
 #include "core/DateTime.h"
+#include "engine/Miljoe.h"
 #include "settlement/DazirazuzsOppgjoerLager.h"
-#include "settlement/Posteringsmiljoe.h"
 
 #include <memory>
 #include <optional>
@@ -26,7 +26,7 @@ class TDazirazuzsOppgjoer;
 
 class TDazirazuzsOppgjoerJobb : public TBaseTidsstyrtJobb {
 public:
-    explicit TDazirazuzsOppgjoerJobb(const TPosteringsmiljoe& miljoe);
+    explicit TDazirazuzsOppgjoerJobb(const TMiljoe& miljoe);
 
     void UtfoerJobb(const std::string& innstillinger) override;
     void HentJobboppsett(const std::string& innstillinger);
@@ -51,7 +51,7 @@ private:
     // The day before which the missing-day scan found every day settled or empty.
     std::optional<int> KontrollertTil();
 
-    const TPosteringsmiljoe& miljoe_;
+    const TMiljoe& miljoe_;
     std::optional<int> doegnforskyvning_;
     std::set<int> ikkeOver_; // days met in this run whose business day is not over
     std::unique_ptr<TDazirazuzsOppgjoerLager> lager_;

@@ -41,20 +41,20 @@ std::string AbsoluttMappe(const std::string& verdi) {
     return mappe;
 }
 
-TDazirazuzsEksport::TDazirazuzsEksport(const TPosteringsmiljoe& miljoe, TSkrivPdf skrivPdf)
+TDazirazuzsEksport::TDazirazuzsEksport(const TMiljoe& miljoe, TSkrivPdf skrivPdf)
     : miljoe_(miljoe), skrivPdf_(std::move(skrivPdf)) {}
 
 void TDazirazuzsEksport::Info(const std::string& tekst) {
-    miljoe_.Logg.LogInfo(kModulKontering, tekst);
+    miljoe_.Logg->LogInfo(kModulKontering, tekst);
 }
 
 void TDazirazuzsEksport::Feil(const std::string& tekst) {
-    miljoe_.Logg.LogError(kModulKontering, tekst);
+    miljoe_.Logg->LogError(kModulKontering, tekst);
 }
 
 std::string TDazirazuzsEksport::Mappeparameter(const char* navn, const std::string& hva,
                                                const std::string& foelge) {
-    const std::string verdi = miljoe_.Parametere.ReadString(navn);
+    const std::string verdi = miljoe_.Parametere->ReadString(navn);
     const std::string mappe = AbsoluttMappe(verdi);
     if (mappe.empty())
         Feil(std::string("Zuridirad.exe: Parameteren ") + navn + " må være en absolutt mappe (" +
@@ -63,7 +63,7 @@ std::string TDazirazuzsEksport::Mappeparameter(const char* navn, const std::stri
 }
 
 void TDazirazuzsEksport::Eksporter() {
-    if (miljoe_.Parametere.ReadBoolean("DAZIRAZUZTESTMODUS")) return;
+    if (miljoe_.Parametere->ReadBoolean("DAZIRAZUZTESTMODUS")) return;
     Info("Zuridirad.exe: Eksporter");
     std::error_code ec;
     fs::create_directories(ArkivMappe(), ec);
@@ -77,8 +77,8 @@ void TDazirazuzsEksport::Eksporter() {
     const std::string pdfMappe = Mappeparameter("DAZIRAZUZSSTIPDF", "PDF-rapportene",
                                                 "PDF-rapportene venter og skrives når den er satt");
     {
-        auto hovedlag = miljoe_.LagKlasse(miljoe_.HovedDatabase);
-        auto salgslag = miljoe_.LagKlasse(miljoe_.SalgsDatabase);
+        auto hovedlag = miljoe_.LagKlasse(miljoe_.Databaser.Hoved);
+        auto salgslag = miljoe_.LagKlasse(miljoe_.Databaser.Salg);
         TDazirazuzsOppgjoer oppgjoer(miljoe_, *hovedlag, *salgslag);
         EksporterGodkjente(oppgjoer, XmlMappe());
     }
@@ -97,8 +97,8 @@ void TDazirazuzsEksport::Eksporter() {
 
 int TDazirazuzsEksport::EksporterGodkjente(TDazirazuzsOppgjoer& oppgjoer,
                                            const std::string& mappe) {
-    if (miljoe_.Parametere.ReadBoolean("DAZIRAZUZTESTMODUS")) return 0;
-    const int behandlingstid = miljoe_.Parametere.ReadInteger("DAZIRAZUZBEHANDLINGSTID");
+    if (miljoe_.Parametere->ReadBoolean("DAZIRAZUZTESTMODUS")) return 0;
+    const int behandlingstid = miljoe_.Parametere->ReadInteger("DAZIRAZUZBEHANDLINGSTID");
     int antall = 0;
     for (const auto& [znr, dato] : oppgjoer.Lager().GodkjenteUeksporterte()) {
         if (std::floor(Now() - dato) < behandlingstid) continue; // waits for a later run
@@ -177,7 +177,7 @@ bool TDazirazuzsEksport::SkrivUtPDF(const std::string& pdfMappe, int znr,
         skrivPdf_(pdfMappe, pdfNavn, dato);
         return true;
     } catch (const std::exception& e) {
-        miljoe_.Logg.LogError(
+        miljoe_.Logg->LogError(
             kModulProgram, Format("Feilet ved PDF eksport av konteringsoppgjør. Feil: ZNR %d, %s i "
                                   "DAZIRAZUZSSTIPDF %s: %s; %d rapporter venter til neste kjøring",
                                   {znr, pdfNavn, pdfMappe, std::string(e.what()), venter}));
@@ -219,9 +219,9 @@ bool TDazirazuzsEksport::SendFil(const std::string& navn, const std::string& reg
                      " finnes allerede med annet innhold; filen blir liggende i " + XmlMappe());
                 return false;
             }
-            miljoe_.Logg.LogWarning(kModulKontering,
-                                    "Zuridirad.exe: " + maal.string() +
-                                        " finnes allerede med samme innhold og kopieres ikke");
+            miljoe_.Logg->LogWarning(kModulKontering,
+                                     "Zuridirad.exe: " + maal.string() +
+                                         " finnes allerede med samme innhold og kopieres ikke");
         }
         if (!RenameNoReplace(kilde.string(), arkiv.string())) {
             if (!SammeInnhold(kilde, arkiv)) {

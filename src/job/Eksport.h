@@ -11,7 +11,7 @@
 #pragma once
 
 #include "core/DateTime.h"
-#include "settlement/Posteringsmiljoe.h"
+#include "engine/Miljoe.h"
 
 #include <functional>
 #include <string>
@@ -31,7 +31,7 @@ std::string AbsoluttMappe(const std::string& verdi);
 
 class TDazirazuzsEksport {
 public:
-    TDazirazuzsEksport(const TPosteringsmiljoe& miljoe, TSkrivPdf skrivPdf);
+    TDazirazuzsEksport(const TMiljoe& miljoe, TSkrivPdf skrivPdf);
 
     // Both stages; nothing at all in test mode (DAZIRAZUZTESTMODUS).
     void Eksporter();
@@ -60,7 +60,7 @@ private:
     void Info(const std::string& tekst);
     void Feil(const std::string& tekst);
 
-    const TPosteringsmiljoe& miljoe_;
+    const TMiljoe& miljoe_;
     TSkrivPdf skrivPdf_;
 };
 

@@ -30,8 +30,7 @@ std::vector<std::string> LesLinjer(const std::string& fil) {
     return linjer;
 }
 
-TOppsettImport::TOppsettImport(const TOppsettmiljoe& miljoe,
-                               std::function<void()> importerDefinisjoner,
+TOppsettImport::TOppsettImport(const TMiljoe& miljoe, std::function<void()> importerDefinisjoner,
                                TInstallasjonsverktoey verktoey,
                                std::function<std::string()> passord, TProsessStarter starter)
     : miljoe_(miljoe), importerDefinisjoner_(std::move(importerDefinisjoner)),
@@ -42,12 +41,12 @@ std::string TOppsettImport::Skriptsti() const {
 }
 
 void TOppsettImport::LesInnOppsett() {
-    miljoe_.Logg.LogInfo(kModulKontering, "Zuridirad.exe: LesInnOppsett");
+    miljoe_.Logg->LogInfo(kModulKontering, "Zuridirad.exe: LesInnOppsett");
     importerDefinisjoner_();
-    if (miljoe_.Parametere.ReadString("DAZIRAZUZSNAVN") != kDazirazuzsnavnVersjon3) return;
-    if (miljoe_.Dialekt == TOppsettDialekt::SQLite) {
-        miljoe_.Logg.LogInfo(kModulKontering,
-                             "Zuridirad: Den innebygde databasen har ikke noe installasjonsskript; "
+    if (miljoe_.Parametere->ReadString("DAZIRAZUZSNAVN") != kDazirazuzsnavnVersjon3) return;
+    if (miljoe_.Dialekt == TDialekt::SQLite) {
+        miljoe_.Logg->LogInfo(
+            kModulKontering, "Zuridirad: Den innebygde databasen har ikke noe installasjonsskript; "
                              "versjon 3 installeres bare på SQL Server");
         return;
     }
@@ -55,7 +54,7 @@ void TOppsettImport::LesInnOppsett() {
 }
 
 TSkriptversjon TOppsettImport::InstallertVersjon() {
-    auto lag = miljoe_.LagKlasse(miljoe_.HovedDatabase);
+    auto lag = miljoe_.LagKlasse(miljoe_.Databaser.Hoved);
     const auto rad = lag->OpenQuery(oppsettsql::kInstallertVersjon);
     if (rad->Eof())
         throw Exception("Parameteren DAZIRAZUZVERSJON finnes ikke; installert versjon er ukjent");
@@ -69,13 +68,13 @@ void TOppsettImport::InstallerSkriptVedBehov() {
     const TSkriptversjon gammel = InstallertVersjon();
     const std::string versjoner = ny.Tekst() + " , gammel versjon " + gammel.Tekst();
     if (ny < gammel) {
-        miljoe_.Logg.LogError(
+        miljoe_.Logg->LogError(
             kModulKontering, "Zuridirad: Ny versjon er eldre enn installert versjon: " + versjoner);
         return;
     }
-    miljoe_.Logg.LogInfo(kModulKontering, (ny == gammel ? "Zuridirad: Lik versjon funnet: "
-                                                        : "Zuridirad: Ny versjon funnet: ") +
-                                              versjoner);
+    miljoe_.Logg->LogInfo(kModulKontering, (ny == gammel ? "Zuridirad: Lik versjon funnet: "
+                                                         : "Zuridirad: Ny versjon funnet: ") +
+                                               versjoner);
     Installer(ny);
 }
 
@@ -85,25 +84,25 @@ void TOppsettImport::Installer(const TSkriptversjon& versjon) {
                             .Miljoe = {{"SQLCMDPASSWORD", passord_()}}};
     const TProsessSvar svar = starter_(kall);
     if (!svar.Startet) {
-        miljoe_.Logg.LogError(kModulKontering,
-                              "Zuridirad: Fant ikke SQL Server-verktøyet " + verktoey_.Program +
-                                  " (" + std::strerror(svar.Feilkode) +
-                                  "); installasjonsskriptet er ikke kjørt. Legg sqlcmd i PATH "
-                                  "eller sett ZURIDIRAD_SQLCMD til verktøyets sti");
+        miljoe_.Logg->LogError(kModulKontering,
+                               "Zuridirad: Fant ikke SQL Server-verktøyet " + verktoey_.Program +
+                                   " (" + std::strerror(svar.Feilkode) +
+                                   "); installasjonsskriptet er ikke kjørt. Legg sqlcmd i PATH "
+                                   "eller sett ZURIDIRAD_SQLCMD til verktøyets sti");
         return;
     }
     if (svar.Utgangskode != 0) {
         const std::string slutt = svar.Utgangskode < 0
                                       ? "ble avbrutt"
                                       : "endte med kode " + std::to_string(svar.Utgangskode);
-        miljoe_.Logg.LogError(kModulKontering, "Zuridirad: Installasjonsskriptet " +
-                                                   std::string(kHovedskript) +
-                                                   " feilet: " + verktoey_.Program + " " + slutt);
+        miljoe_.Logg->LogError(kModulKontering, "Zuridirad: Installasjonsskriptet " +
+                                                    std::string(kHovedskript) +
+                                                    " feilet: " + verktoey_.Program + " " + slutt);
         return;
     }
-    miljoe_.Logg.LogInfo(kModulKontering, "Zuridirad: Installasjonsskriptet " +
-                                              std::string(kHovedskript) + " for versjon " +
-                                              versjon.Tekst() + " er kjørt");
+    miljoe_.Logg->LogInfo(kModulKontering, "Zuridirad: Installasjonsskriptet " +
+                                               std::string(kHovedskript) + " for versjon " +
+                                               versjon.Tekst() + " er kjørt");
 }
 
 } // namespace sirko

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Installasjonsverktoey.h"
-#include "Oppsettmiljoe.h"
 #include "Skriptversjon.h"
+#include "engine/Miljoe.h"
 
 #include <functional>
 #include <string>
@@ -20,7 +20,7 @@ class TOppsettImport {
 public:
     // importerDefinisjoner imports the definition files waiting beside the program;
     // passord gives the database password, asked for only when the script runs.
-    TOppsettImport(const TOppsettmiljoe& miljoe, std::function<void()> importerDefinisjoner,
+    TOppsettImport(const TMiljoe& miljoe, std::function<void()> importerDefinisjoner,
                    TInstallasjonsverktoey verktoey, std::function<std::string()> passord,
                    TProsessStarter starter = StartOgVent);
 
@@ -36,7 +36,7 @@ public:
 private:
     void InstallerSkriptVedBehov();
 
-    const TOppsettmiljoe& miljoe_;
+    const TMiljoe& miljoe_;
     std::function<void()> importerDefinisjoner_;
     TInstallasjonsverktoey verktoey_;
     std::function<std::string()> passord_;

@@ -27,16 +27,14 @@ const std::string& NettverksadresseEnGang() {
 
 } // namespace
 
-TPosteringsmiljoe PosteringsmiljoeFraOppstart() {
-    return TPosteringsmiljoe{
+TMiljoe MiljoeFraOppstart() {
+    return TMiljoe{
         .LagKlasse = DataAccessLayerClass,
-        .HovedDatabase = DatabaseNames[0],
-        .SalgsDatabase = DatabaseNames[1],
-        .Parametere = *ZRBParams,
-        .Logg = *Logg,
+        .Databaser = {DatabaseNames[0], DatabaseNames[1]},
+        .Parametere = ZRBParams,
+        .Logg = Logg,
         .ProgramMappe = SirkoApplication().ExePath,
-        .ErMSSQL = UseMSSQL(),
-        .Dialekt = GenFeltDialekt(*DBHlpr()),
+        .Dialekt = DialektAv(*DBHlpr()),
         .DBFunksjoner = DBFunksjonerClass,
         .SendMelding =
             [](int type, const std::string& overskrift, const std::string& tekst, int mottaker,

@@ -4,14 +4,14 @@
 #pragma once
 
 #include "JobbLaas.h"
-#include "settlement/Posteringsmiljoe.h"
+#include "engine/Miljoe.h"
 
 #include <memory>
 
 namespace sirko {
 
 // For the setup units, the job, the posting data and the export alike.
-TPosteringsmiljoe PosteringsmiljoeFraOppstart();
+TMiljoe MiljoeFraOppstart();
 
 // The store's one-run lock, taken the way the posting job takes it: beside the
 // embedded store's main file, or as the main session's application lock on SQL

@@ -41,7 +41,9 @@ std::vector<std::string>& Arguments() {
 // now is the one printed (also under version 3, where no settlement run imported it).
 void SkrivPosteringsrapport(const std::string& pdfMappe, const std::string& filnavn,
                             TDateTime dato) {
-    TdmFinansRapportDefinisjoner(DataAccessLayerClass, SirkoApplication().ExePath, Logg)
+    const TMiljoe miljoe = MiljoeFraOppstart();
+    TdmFinansRapportDefinisjoner(miljoe.LagKlasse, miljoe.ProgramMappe, miljoe.Logg,
+                                 miljoe.Databaser.Hoved)
         .ImporterDefinisjoner();
     TRapportForespoersel forespoersel;
     forespoersel.RapportNavn = kPosteringsrapport;
@@ -50,9 +52,7 @@ void SkrivPosteringsrapport(const std::string& pdfMappe, const std::string& filn
     forespoersel.Format = "PDF";
     forespoersel.Mappe = pdfMappe;
     forespoersel.FilNavn = filnavn;
-    TRapportKjoerer(TRapportMiljoe{DataAccessLayerClass, ZRBParams, Logg,
-                                   SirkoApplication().ExePath, UseMSSQL()})
-        .Utfoer(forespoersel);
+    TRapportKjoerer(miljoe).Utfoer(forespoersel);
 }
 
 } // namespace
@@ -108,7 +108,7 @@ void TDazirazuzSingleton::SingletonExecute() {
 // data's construction does that) and, under version 3 on SQL Server, runs a newer
 // install script with the SQL Server command-line tool.
 void TDazirazuzSingleton::LesInnOppsett() {
-    const TOppsettmiljoe miljoe = PosteringsmiljoeFraOppstart();
+    const TMiljoe miljoe = MiljoeFraOppstart();
     TOppsettImport import(
         miljoe,
         [] {
@@ -128,20 +128,20 @@ void TDazirazuzSingleton::OppgraderOppsett() {
                                        "denne butikken; den oppgraderer databasen");
         return;
     }
-    const TOppsettmiljoe miljoe = PosteringsmiljoeFraOppstart();
+    const TMiljoe miljoe = MiljoeFraOppstart();
     TDatabaseoppgradering(miljoe).OppgraderOppsett();
 }
 
 void TDazirazuzSingleton::Foreta(const std::string& settings, const std::string& reportName) {
     Logg->LogInfo(kModulKontering, "Zuridirad.exe: Foreta(" + settings + ")");
-    const TPosteringsmiljoe miljoe = PosteringsmiljoeFraOppstart();
+    const TMiljoe miljoe = MiljoeFraOppstart();
     TDazirazuzsOppgjoerJobb jobb(miljoe);
     jobb.Rapportnavn = reportName;
     jobb.UtfoerJobb(settings);
 }
 
 void TDazirazuzSingleton::Eksporter() {
-    const TPosteringsmiljoe miljoe = PosteringsmiljoeFraOppstart();
+    const TMiljoe miljoe = MiljoeFraOppstart();
     TDazirazuzsEksport eksport(miljoe, SkrivPosteringsrapport);
     eksport.Eksporter();
 }
@@ -172,13 +172,14 @@ void CreateStartModules(TStartModules& m, bool debug) {
         m.connections->ConnectDatabase(index, UseMSSQL());
 
     m.logg = std::make_unique<TLogg>();
-    m.logg->SetLayer(CreateDataAccessLayer(DatabaseNames[0]));
+    const TDialekt dialekt = DialektAv(*DBHlpr());
+    m.logg->SetLayer(CreateDataAccessLayer(DatabaseNames[0]), dialekt);
     m.logg->EchoFailures = debug;
     Logg = m.logg.get();
     Logg->LogProgramStarted();
 
     m.params = std::make_unique<TZRBParams>();
-    m.params->SetLayer(CreateDataAccessLayer(DatabaseNames[0]));
+    m.params->SetLayer(CreateDataAccessLayer(DatabaseNames[0]), dialekt);
     ZRBParams = m.params.get();
     if (!ZRBParams->ParamExists("DAZIRAZUZSNAVN") || !ZRBParams->ParamExists("DAZIRAZUZTESTMODUS"))
         ZRBParams->InstallDefaultParams();

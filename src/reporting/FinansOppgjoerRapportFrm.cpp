@@ -62,7 +62,7 @@ TfrmFinansOppgjoerRapport::TMeldingsvisning& TfrmFinansOppgjoerRapport::Meldings
     return visning;
 }
 
-TfrmFinansOppgjoerRapport::TfrmFinansOppgjoerRapport(TRapportMiljoe miljoe, QWidget* eier)
+TfrmFinansOppgjoerRapport::TfrmFinansOppgjoerRapport(TMiljoe miljoe, QWidget* eier)
     : QWidget(eier), miljoe_(std::move(miljoe)) {
     setObjectName(QStringLiteral("frmFinansOppgjoerRapport"));
     setWindowTitle(QStringLiteral("frmFinansOppgjoerRapport"));

@@ -35,7 +35,7 @@ class TFrameCustomReportView;
 class TfrmFinansOppgjoerRapport : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmFinansOppgjoerRapport(TRapportMiljoe miljoe, QWidget* eier = nullptr);
+    explicit TfrmFinansOppgjoerRapport(TMiljoe miljoe, QWidget* eier = nullptr);
     ~TfrmFinansOppgjoerRapport() override;
 
     // Reads and performs a request line (raises for a malformed one, for an undefined
@@ -82,7 +82,7 @@ private:
     void Melding(QMessageBox::Icon ikon, const QString& tekst);
     void ToemViser();
 
-    TRapportMiljoe miljoe_;
+    TMiljoe miljoe_;
     std::unique_ptr<TRapportKjoerer> kjoerer_;
     std::vector<std::string> rapportNavnListe_;
     TDateTime forrigeFraDato_ = 0, forrigeTilDato_ = 0;

@@ -189,13 +189,14 @@ int KjoerFinansrapport(const std::vector<std::string>& argumenter, std::ostream&
     const std::string& programMappe = oppstart->ProgramMappe();
 
     try {
-        TdmFinansRapportDefinisjoner definisjoner(DataAccessLayerClass, programMappe, &logg);
+        const TMiljoe miljoe = oppstart->Miljoe();
+        TdmFinansRapportDefinisjoner definisjoner(miljoe.LagKlasse, programMappe, &logg,
+                                                  miljoe.Databaser.Hoved);
         definisjoner.ImporterDefinisjoner();
         definisjoner.OppdaterLister();
         const TRapport& rapport = definisjoner.HentRapport(navn);
 
-        TdmFinansoppgjoer modul(TFinansoppgjoerMiljoe{DataAccessLayerClass, &parametere, &logg,
-                                                      DBHlpr()->IsMSSQL(), TDatabasenavn{}});
+        TdmFinansoppgjoer modul(miljoe);
         modul.SettSQLDefinisjoner(definisjoner.SQLDefinisjoner());
         TDynRapCriteria kriterier;
         kriterier.FraDato = *fra;

@@ -5,6 +5,7 @@
 
 #include "core/DiagnosticLog.h"
 #include "core/SirkoApplication.h"
+#include "db/DBFunksjoner.h"
 #include "db/DBHlpr.h"
 #include "db/dbXDataAccessLayer.h"
 #include "db/dbxMaindm.h"
@@ -24,8 +25,9 @@ TFinansrapportOppstart::TFinansrapportOppstart() {
     tilkoblinger_ = std::make_unique<TdmdbxMain>();
     for (int indeks : {0, 1, 2})
         tilkoblinger_->ConnectDatabase(indeks, tilkoblinger_->UseMSSQL());
-    logg_.SetLayer(DataAccessLayerClass(DatabaseNames[0]));
-    parametere_.SetLayer(DataAccessLayerClass(DatabaseNames[0]));
+    const TDialekt dialekt = DialektAv(*DBHlpr());
+    logg_.SetLayer(DataAccessLayerClass(DatabaseNames[0]), dialekt);
+    parametere_.SetLayer(DataAccessLayerClass(DatabaseNames[0]), dialekt);
 }
 
 TFinansrapportOppstart::~TFinansrapportOppstart() = default;
@@ -39,9 +41,14 @@ std::unique_ptr<TFinansrapportOppstart> TFinansrapportOppstart::Aapne(std::ostre
     }
 }
 
-TRapportMiljoe TFinansrapportOppstart::Miljoe() {
-    return TRapportMiljoe{DataAccessLayerClass, &parametere_, &logg_, programMappe_,
-                          DBHlpr()->IsMSSQL()};
+TMiljoe TFinansrapportOppstart::Miljoe() {
+    return TMiljoe{.LagKlasse = DataAccessLayerClass,
+                   .Databaser = {DatabaseNames[0], DatabaseNames[1]},
+                   .Parametere = &parametere_,
+                   .Logg = &logg_,
+                   .ProgramMappe = programMappe_,
+                   .Dialekt = DialektAv(*DBHlpr()),
+                   .DBFunksjoner = DBFunksjonerClass};
 }
 
 int KjoerRapportForespoersel(const std::string& linje, std::ostream& ut, std::ostream& feil) {

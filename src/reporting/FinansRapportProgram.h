@@ -30,7 +30,7 @@ public:
     TFinansrapportOppstart(const TFinansrapportOppstart&) = delete;
     TFinansrapportOppstart& operator=(const TFinansrapportOppstart&) = delete;
 
-    TRapportMiljoe Miljoe();
+    TMiljoe Miljoe();
     TLogg& Logg() { return logg_; }
     TZRBParams& Parametere() { return parametere_; }
     const std::string& ProgramMappe() const { return programMappe_; }

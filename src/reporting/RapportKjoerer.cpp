@@ -94,12 +94,11 @@ TRapportBeskrivelse BeskrivRapport(const TRapport& rapport) {
     return b;
 }
 
-TRapportKjoerer::TRapportKjoerer(TRapportMiljoe miljoe) : miljoe_(std::move(miljoe)) {
+TRapportKjoerer::TRapportKjoerer(TMiljoe miljoe) : miljoe_(std::move(miljoe)) {
     definisjoner_ = std::make_unique<TdmFinansRapportDefinisjoner>(
-        miljoe_.LagKlasse, miljoe_.ProgramMappe, miljoe_.Logg);
+        miljoe_.LagKlasse, miljoe_.ProgramMappe, miljoe_.Logg, miljoe_.Databaser.Hoved);
     definisjoner_->OppdaterLister();
-    figurer_ = std::make_unique<TdmFinansoppgjoer>(TFinansoppgjoerMiljoe{
-        miljoe_.LagKlasse, miljoe_.Parametere, miljoe_.Logg, miljoe_.ErMSSQL, TDatabasenavn{}});
+    figurer_ = std::make_unique<TdmFinansoppgjoer>(miljoe_);
     rapport_ = std::make_unique<TRapportKomponent>(&figurer_->Komponenter());
 }
 

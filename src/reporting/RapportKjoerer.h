@@ -24,17 +24,6 @@ namespace sirko {
 class TZRBParams;
 class TLogg;
 
-// What a run needs from the program: how to make layers, the parameter store and the
-// log (either may be null: no counters, no deposit or flag settings), the program
-// folder (ending in "/"; where the definition store keeps its files) and the dialect.
-struct TRapportMiljoe {
-    TDataAccessLayerClass LagKlasse;
-    TZRBParams* Parametere = nullptr;
-    TLogg* Logg = nullptr;
-    std::string ProgramMappe;
-    bool ErMSSQL = false;
-};
-
 // The default layout's description of a report definition: the description as title,
 // each section with its columns' titles, widths and decimals; money columns of
 // sections that are not per day are added up.
@@ -49,7 +38,7 @@ public:
 class TRapportKjoerer {
 public:
     // Loads the definitions (all reports) from the database.
-    explicit TRapportKjoerer(TRapportMiljoe miljoe);
+    explicit TRapportKjoerer(TMiljoe miljoe);
     ~TRapportKjoerer();
     TRapportKjoerer(const TRapportKjoerer&) = delete;
     TRapportKjoerer& operator=(const TRapportKjoerer&) = delete;
@@ -79,7 +68,7 @@ private:
     std::string SkrivFil(const TRapportForespoersel& f, const std::string& mappe);
     std::string StandardFilNavn(const TRapportForespoersel& f) const;
 
-    TRapportMiljoe miljoe_;
+    TMiljoe miljoe_;
     std::unique_ptr<TdmFinansRapportDefinisjoner> definisjoner_;
     std::unique_ptr<TdmFinansoppgjoer> figurer_;
     // Registered under the figures module's pipelines: freed before it.

@@ -7,14 +7,11 @@
 #include "ParametereDM.h"
 
 #include "db/BaseDataAccessLayer.h"
-#include "db/DBHlpr.h"
 
 #include "core/Felles.h"
 #include "core/FormatSettings.h"
-#include "core/SirkoApplication.h"
 #include "core/Text.h"
 
-#include <filesystem>
 #include <iostream>
 
 #include <spdlog/spdlog.h>
@@ -44,8 +41,14 @@ TLogg::~TLogg() {
     Flush();
 }
 
-void TLogg::SetLayer(std::unique_ptr<TDataAccessLayer> layer) {
+void TLogg::SetLayer(std::unique_ptr<TDataAccessLayer> layer, TDialekt dialekt) {
     layer_ = std::move(layer);
+    dialekt_ = dialekt;
+}
+
+void TLogg::SetVisualLogging(TZRBParams* params, std::string programFileName) {
+    visualLoggingParams_ = params;
+    programFileName_ = std::move(programFileName);
 }
 
 std::string TLogg::CleanText(const std::string& text) {
@@ -54,9 +57,10 @@ std::string TLogg::CleanText(const std::string& text) {
 
 void TLogg::WriteLog(int kind, int module, const std::string& text) {
     if (module == kModulVisuellLogging) {
-        if (!VisualLogging) return;
-        if (!ZRBParams) return;
-        if (!VisualLoggingEnabled(ZRBParams->ReadString("VISUELLOGGINGAVPROGRAMMER"))) return;
+        if (!visualLoggingParams_) return;
+        if (!VisualLoggingEnabled(visualLoggingParams_->ReadString("VISUELLOGGINGAVPROGRAMMER"),
+                                  programFileName_))
+            return;
     }
     if (kind == lkError && errorCount_++ == 0) firstError_ = text;
     held_.push_back(THeldRow{kind, module, CleanText(text)});
@@ -135,9 +139,9 @@ void TLogg::LogReportRun(const std::string& report, bool scheduled) {
 }
 
 void TLogg::DetectLogTypeColumn() {
-    if (DBHlpr()->IsMSSQL()) {
+    if (dialekt_ == TDialekt::MSSQL) {
         SetLogTypeColumn(true);
-    } else if (DBHlpr()->IsSQLite()) {
+    } else if (dialekt_ == TDialekt::SQLite) {
         auto ds = layer_->OpenQuery(kSqlLoggColumns);
         SetLogTypeColumn(ds && ds->FindField("LoggType") != nullptr);
     } else {
@@ -158,11 +162,6 @@ int TLogg::VisualLoggingProgramCode(std::string_view programFileName) {
     if (programFileName == "Sirkofakt.exe") return 3;
     if (programFileName == "rovuzuze.exe") return 4;
     return 0;
-}
-
-bool TLogg::VisualLoggingEnabled(const std::string& list) const {
-    const std::string file = std::filesystem::path(SirkoApplication().ExeName).filename().string();
-    return VisualLoggingEnabled(list, file);
 }
 
 bool TLogg::VisualLoggingEnabled(const std::string& list, std::string_view programFileName) const {

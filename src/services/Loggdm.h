@@ -11,6 +11,8 @@
 // (the database locked or read-only) is kept and tried once more before the end row.
 #pragma once
 
+#include "db/Dialekt.h"
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -46,7 +48,12 @@ public:
     TLogg(const TLogg&) = delete;
     TLogg& operator=(const TLogg&) = delete;
 
-    void SetLayer(std::unique_ptr<TDataAccessLayer> layer);
+    // The log's table is on this layer; the dialect tells how to find its type column.
+    void SetLayer(std::unique_ptr<TDataAccessLayer> layer, TDialekt dialekt = TDialekt::SQLite);
+    // Turns visual logging (module 27) on for the program of this file name, as the
+    // store's parameter VISUELLOGGINGAVPROGRAMMER lists them. Nothing in this program
+    // turns it on; it stays off without a store.
+    void SetVisualLogging(TZRBParams* params, std::string programFileName);
     TDataAccessLayer* Layer() const { return layer_.get(); }
 
     // Never raises for database failures. Module 27 with visual logging on reads the
@@ -70,9 +77,8 @@ public:
     void DetectLogTypeColumn();
     void SetLogTypeColumn(bool hasLoggType);
 
-    // Whether the running program's code is in the comma list; an item that is not an
-    // integer raises EConvertError.
-    bool VisualLoggingEnabled(const std::string& list) const;
+    // Whether the program's code is in the comma list; an item that is not an integer
+    // raises EConvertError.
     bool VisualLoggingEnabled(const std::string& list, std::string_view programFileName) const;
     // 1 to 4 for the suite's programs that show visual logging, 0 for any other.
     static int VisualLoggingProgramCode(std::string_view programFileName);
@@ -94,8 +100,6 @@ public:
     const std::string& TypeColumnName() const { return typeColumnName_; }
 
     int UserNr = 0;
-    // Nothing in this program turns visual logging on.
-    bool VisualLogging = false;
     // Print each failed write on standard error (the /DEBUG switch).
     bool EchoFailures = false;
 
@@ -109,6 +113,9 @@ private:
     void LogReportRun(const std::string& report, bool scheduled);
 
     std::unique_ptr<TDataAccessLayer> layer_;
+    TDialekt dialekt_ = TDialekt::SQLite;
+    TZRBParams* visualLoggingParams_ = nullptr; // null: visual logging off
+    std::string programFileName_;
     std::deque<THeldRow> held_;
     std::deque<THeldRow> failed_;
     int nodeNr_ = 0;

@@ -5,7 +5,6 @@
 #include "ParametereDM.h"
 
 #include "db/BaseDataAccessLayer.h"
-#include "db/DBHlpr.h"
 
 #include "core/Felles.h"
 #include "core/FormatSettings.h"
@@ -68,8 +67,9 @@ bool IsRegionalDateTime(const std::string& text) {
 TZRBParams::TZRBParams() = default;
 TZRBParams::~TZRBParams() = default;
 
-void TZRBParams::SetLayer(std::unique_ptr<TDataAccessLayer> layer) {
+void TZRBParams::SetLayer(std::unique_ptr<TDataAccessLayer> layer, TDialekt dialekt) {
     layer_ = std::move(layer);
+    dialekt_ = dialekt;
 }
 
 TDataAccessLayer& TZRBParams::Db() const {
@@ -266,7 +266,7 @@ void TZRBParams::InstallDefaultParams() {
                 version = ds->Fields(0).AsInteger();
         }
         if (version < kVersionWithCategory) {
-            if (DBHlpr()->IsSQLite()) {
+            if (dialekt_ == TDialekt::SQLite) {
                 Db().ExecSQL(kSqlAddKategoriSQLite);
                 Db().ExecSQL(kSqlAddLedetekstSQLite);
             } else {

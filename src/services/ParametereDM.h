@@ -12,6 +12,7 @@
 #include "core/ClientDataSet.h"
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
+#include "db/Dialekt.h"
 
 #include <memory>
 #include <string>
@@ -32,8 +33,9 @@ public:
     TZRBParams(const TZRBParams&) = delete;
     TZRBParams& operator=(const TZRBParams&) = delete;
 
-    // The layer is assigned right after creation and freed with the store.
-    void SetLayer(std::unique_ptr<TDataAccessLayer> layer);
+    // The layer is assigned right after creation and freed with the store; the dialect
+    // tells how the table's columns are added to an older store.
+    void SetLayer(std::unique_ptr<TDataAccessLayer> layer, TDialekt dialekt = TDialekt::SQLite);
     TDataAccessLayer* Layer() const { return layer_.get(); }
 
     bool ParamExists(const std::string& name);
@@ -78,6 +80,7 @@ private:
 
     std::unique_ptr<TClientDataSet> current_;
     std::unique_ptr<TDataAccessLayer> layer_;
+    TDialekt dialekt_ = TDialekt::SQLite;
     bool empty_ = false;
 };
 

@@ -13,16 +13,11 @@
 
 namespace sirko {
 
-TDazirazuzsOppgjoerData::TDazirazuzsOppgjoerData(const TPosteringsmiljoe& miljoe)
-    : miljoe_(miljoe), dazirazuzsnavn_(miljoe.Parametere.ReadString("DAZIRAZUZSNAVN")) {
-    tall_ = std::make_unique<TdmFinansoppgjoer>(
-        TFinansoppgjoerMiljoe{miljoe.LagKlasse,
-                              &miljoe.Parametere,
-                              &miljoe.Logg,
-                              miljoe.ErMSSQL,
-                              {miljoe.HovedDatabase, miljoe.SalgsDatabase}});
+TDazirazuzsOppgjoerData::TDazirazuzsOppgjoerData(const TMiljoe& miljoe)
+    : miljoe_(miljoe), dazirazuzsnavn_(miljoe.Parametere->ReadString("DAZIRAZUZSNAVN")) {
+    tall_ = std::make_unique<TdmFinansoppgjoer>(miljoe);
     definisjoner_ = std::make_unique<TdmFinansRapportDefinisjoner>(
-        miljoe.LagKlasse, miljoe.ProgramMappe, &miljoe.Logg, miljoe.HovedDatabase);
+        miljoe.LagKlasse, miljoe.ProgramMappe, miljoe.Logg, miljoe.Databaser.Hoved);
 }
 
 void TDazirazuzsOppgjoerData::ImporterDefinisjoner() {
@@ -42,7 +37,7 @@ TClientDataSet& TDazirazuzsOppgjoerData::HentData(TDateTime dato) {
     TDynRapCriteria kriterier;
     kriterier.FraDato = DateOf(dato);
     kriterier.TilDato = DateOf(dato);
-    TZRBParams& p = miljoe_.Parametere;
+    TZRBParams& p = *miljoe_.Parametere;
     kriterier.VaregruppeNrPantInn = p.ReadInteger("VGRINNPANT");
     kriterier.AvdelingsNrPantInn = p.ReadInteger("AVDINNPANT");
     kriterier.VaregruppeNrPantUt = p.ReadInteger("VGRUTPANT");

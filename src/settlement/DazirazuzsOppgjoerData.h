@@ -5,7 +5,7 @@
 // a record for whoever wants to see what the job posted from; it is never read back.
 #pragma once
 
-#include "Posteringsmiljoe.h"
+#include "engine/Miljoe.h"
 
 #include "core/ClientDataSet.h"
 #include "core/DateTime.h"
@@ -23,7 +23,7 @@ inline constexpr const char* kPosteringsdataFil = "konteringsoppgjoer.cds";
 class TDazirazuzsOppgjoerData {
 public:
     // Reads DAZIRAZUZSNAVN and the stored definitions.
-    explicit TDazirazuzsOppgjoerData(const TPosteringsmiljoe& miljoe);
+    explicit TDazirazuzsOppgjoerData(const TMiljoe& miljoe);
     ~TDazirazuzsOppgjoerData();
     TDazirazuzsOppgjoerData(const TDazirazuzsOppgjoerData&) = delete;
     TDazirazuzsOppgjoerData& operator=(const TDazirazuzsOppgjoerData&) = delete;
@@ -42,7 +42,7 @@ public:
     const std::string& Dazirazuzsnavn() const { return dazirazuzsnavn_; }
 
 private:
-    const TPosteringsmiljoe& miljoe_;
+    const TMiljoe& miljoe_;
     std::string dazirazuzsnavn_;
     std::unique_ptr<TdmFinansRapportDefinisjoner> definisjoner_;
     std::unique_ptr<TdmFinansoppgjoer> tall_;

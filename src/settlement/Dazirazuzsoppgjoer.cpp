@@ -14,16 +14,16 @@
 
 namespace sirko {
 
-TDazirazuzsOppgjoer::TDazirazuzsOppgjoer(const TPosteringsmiljoe& miljoe,
-                                         TDataAccessLayer& hovedlag, TDataAccessLayer& salgslag)
+TDazirazuzsOppgjoer::TDazirazuzsOppgjoer(const TMiljoe& miljoe, TDataAccessLayer& hovedlag,
+                                         TDataAccessLayer& salgslag)
     : Katalog(IncludeBackslash(miljoe.ProgramMappe) + "Dazirazuzsoppgjoer/"), miljoe_(miljoe),
-      lager_(hovedlag, salgslag, miljoe.Logg),
-      dazirazuzsnavn_(miljoe.Parametere.ReadString("DAZIRAZUZSNAVN")) {}
+      lager_(hovedlag, salgslag, *miljoe.Logg),
+      dazirazuzsnavn_(miljoe.Parametere->ReadString("DAZIRAZUZSNAVN")) {}
 
 TDazirazuzsOppgjoer::~TDazirazuzsOppgjoer() = default;
 
 void TDazirazuzsOppgjoer::EksporterOppgjoer(int znr, const std::string& mappe) {
-    if (miljoe_.Parametere.ReadBoolean("DAZIRAZUZTESTMODUS")) return;
+    if (miljoe_.Parametere->ReadBoolean("DAZIRAZUZTESTMODUS")) return;
     SkrivPosteringsfil(znr, mappe);
     // Stamped only once the whole file is in place under its name.
     lager_.MarkerEksportert(znr, Now());
@@ -89,7 +89,7 @@ bool TDazirazuzsOppgjoer::GodkjennDazirazuzsOppgjoer(int znr, bool tving) {
 }
 
 bool TDazirazuzsOppgjoer::LagreGenFelt(int znr, TDateTime dag) {
-    auto genfelt = LagDazirazuzsOppgjoerGenFelt(miljoe_.LagKlasse, miljoe_.HovedDatabase,
+    auto genfelt = LagDazirazuzsOppgjoerGenFelt(miljoe_.LagKlasse, miljoe_.Databaser.Hoved,
                                                 miljoe_.Dialekt, miljoe_.DBFunksjoner);
     bool harKasse = false;
     try {
@@ -134,10 +134,10 @@ void TDazirazuzsOppgjoer::LagreBetalingsmiddeltall(TBaseOppgjoerGenFelt& genfelt
         genfelt.LagreVerdiMedData(kGenFeltOppgjoerBetalingsmidler, znr, "", "",
                                   tall->OppgjoerSum.ToDouble());
     } catch (const std::exception& e) {
-        miljoe_.Logg.LogError(kModulProgram,
-                              std::string("Feilet ved innlegging av konteringsoppgjør betmid "
-                                          "tall. ") +
-                                  e.what());
+        miljoe_.Logg->LogError(kModulProgram,
+                               std::string("Feilet ved innlegging av konteringsoppgjør betmid "
+                                           "tall. ") +
+                                   e.what());
     }
 }
 
@@ -147,8 +147,8 @@ bool TDazirazuzsOppgjoer::TallErGodkjent(TDateTime dag) {
 
 TTallAnalyse& TDazirazuzsOppgjoer::Analyse() {
     if (!analyse_)
-        analyse_ = std::make_unique<TTallAnalyse>(miljoe_.LagKlasse, miljoe_.HovedDatabase,
-                                                  miljoe_.SalgsDatabase, miljoe_.Parametere);
+        analyse_ = std::make_unique<TTallAnalyse>(miljoe_.LagKlasse, miljoe_.Databaser.Hoved,
+                                                  miljoe_.Databaser.Salg, *miljoe_.Parametere);
     return *analyse_;
 }
 

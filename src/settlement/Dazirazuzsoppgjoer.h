@@ -7,7 +7,7 @@
 #pragma once
 
 #include "DazirazuzsOppgjoerLager.h"
-#include "Posteringsmiljoe.h"
+#include "engine/Miljoe.h"
 
 #include "core/ClientDataSet.h"
 #include "core/DateTime.h"
@@ -25,7 +25,7 @@ class TDazirazuzsOppgjoer {
 public:
     // Borrows the two layers (main and sales database). Reads DAZIRAZUZSNAVN, which
     // decides the layout of the posting files.
-    TDazirazuzsOppgjoer(const TPosteringsmiljoe& miljoe, TDataAccessLayer& hovedlag,
+    TDazirazuzsOppgjoer(const TMiljoe& miljoe, TDataAccessLayer& hovedlag,
                         TDataAccessLayer& salgslag);
     ~TDazirazuzsOppgjoer();
     TDazirazuzsOppgjoer(const TDazirazuzsOppgjoer&) = delete;
@@ -77,7 +77,7 @@ private:
     bool TallErGodkjent(TDateTime dag);
     void SendIkkeGodkjentMelding();
 
-    const TPosteringsmiljoe& miljoe_;
+    const TMiljoe& miljoe_;
     TDazirazuzsOppgjoerLager lager_;
     std::vector<std::string> meldinger_;
     std::string dazirazuzsnavn_;

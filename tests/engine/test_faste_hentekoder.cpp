@@ -57,7 +57,7 @@ protected:
                               .FeltNavn = "F" + std::to_string(i + 1)});
         definisjoner = testing::LastDefinisjoner(store);
         modul = std::make_unique<TdmFinansoppgjoer>(
-            TFinansoppgjoerMiljoe{DataAccessLayerClass, &parametere, &logg, false});
+            TMiljoe{.LagKlasse = DataAccessLayerClass, .Parametere = &parametere, .Logg = &logg});
         modul->SettSQLDefinisjoner(definisjoner.Sql);
         kriterier.FraDato = fra;
         kriterier.TilDato = til;

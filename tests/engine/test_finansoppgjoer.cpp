@@ -26,7 +26,7 @@ protected:
     TdmFinansoppgjoer& Kjoer(const std::string& navn, TDateTime fra, TDateTime til) {
         definisjoner = testing::LastDefinisjoner(store);
         modul = std::make_unique<TdmFinansoppgjoer>(
-            TFinansoppgjoerMiljoe{DataAccessLayerClass, &parametere, nullptr, false});
+            TMiljoe{.LagKlasse = DataAccessLayerClass, .Parametere = &parametere});
         modul->SettSQLDefinisjoner(definisjoner.Sql);
         kriterier.FraDato = fra;
         kriterier.TilDato = til;

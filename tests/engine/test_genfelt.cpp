@@ -15,7 +15,7 @@ namespace {
 using testing::TStoreBuilder;
 
 template <class T> std::unique_ptr<T> Lag() {
-    return LagOppgjoerGenFelt<T>(DataAccessLayerClass, "Sirko", TGenFeltDialekt::SQLite,
+    return LagOppgjoerGenFelt<T>(DataAccessLayerClass, "Sirko", TDialekt::SQLite,
                                  DBFunksjonerClass);
 }
 
@@ -115,8 +115,8 @@ TEST(GenFelt, InterBaseProbeMatchesPaddedColumnNames) {
         const TDataAccessLayerClass lagKlasse = [&](const std::string&) {
             return std::make_unique<TProbeLag>(kolonner, sql);
         };
-        auto g = LagOppgjoerGenFelt<TKassererOppgjoerGenFelt>(lagKlasse, "Sirko",
-                                                              TGenFeltDialekt::InterBase);
+        auto g =
+            LagOppgjoerGenFelt<TKassererOppgjoerGenFelt>(lagKlasse, "Sirko", TDialekt::InterBase);
         EXPECT_EQ(dynamic_cast<TBaseOppgjoerGenFeltOld*>(g->Utforming()) == nullptr, ny);
         EXPECT_EQ(g->Utforming()->Tabellprefiks(), "kassereroppgjoer");
         EXPECT_EQ(sql, std::vector<std::string>{"select * from RDB$RELATION_FIELDS where "

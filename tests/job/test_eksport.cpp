@@ -84,10 +84,10 @@ protected:
     TZRBParams parametere;
     TLogg logg;
     std::vector<std::string> pdfer;
-    TPosteringsmiljoe miljoe{
+    TMiljoe miljoe{
         .LagKlasse = DataAccessLayerClass,
-        .Parametere = parametere,
-        .Logg = logg,
+        .Parametere = &parametere,
+        .Logg = &logg,
         .ProgramMappe = store.ProgramFolder(),
         .DBFunksjoner = DBFunksjonerClass,
     };

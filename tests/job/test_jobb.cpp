@@ -151,10 +151,10 @@ protected:
     TZRBParams parametere;
     TLogg logg;
     std::vector<std::pair<std::string, std::string>> sendt; // heading, text
-    TPosteringsmiljoe miljoe{
+    TMiljoe miljoe{
         .LagKlasse = DataAccessLayerClass,
-        .Parametere = parametere,
-        .Logg = logg,
+        .Parametere = &parametere,
+        .Logg = &logg,
         .ProgramMappe = store.ProgramFolder(),
         .DBFunksjoner = DBFunksjonerClass,
         .SendMelding = [this](int, const std::string& o, const std::string& t, int,

@@ -88,13 +88,13 @@ protected:
         store.Exec("DELETE FROM LOGG");
     }
 
-    TOppsettmiljoe Miljoe(TOppsettDialekt dialekt = TOppsettDialekt::SQLite) {
-        return TOppsettmiljoe{.LagKlasse = DataAccessLayerClass,
-                              .Parametere = parametere,
-                              .Logg = logg,
-                              .ProgramMappe = store.ProgramFolder(),
-                              .Dialekt = dialekt,
-                              .DBFunksjoner = DBFunksjonerClass};
+    TMiljoe Miljoe(TDialekt dialekt = TDialekt::SQLite) {
+        return TMiljoe{.LagKlasse = DataAccessLayerClass,
+                       .Parametere = &parametere,
+                       .Logg = &logg,
+                       .ProgramMappe = store.ProgramFolder(),
+                       .Dialekt = dialekt,
+                       .DBFunksjoner = DBFunksjonerClass};
     }
 
     TRader Rader(const std::string& sql, const std::string& database = "Sirko") {
@@ -113,7 +113,7 @@ protected:
 class Oppgradering : public OppsettTest {
 protected:
     void Oppgrader() {
-        const TOppsettmiljoe miljoe = Miljoe();
+        const TMiljoe miljoe = Miljoe();
         TDatabaseoppgradering(miljoe).OppgraderOppsett();
     }
 
@@ -263,8 +263,8 @@ protected:
     }
 
     // Runs the import; the tool calls are recorded and answered as a tool that ran well.
-    void LesInn(TOppsettDialekt dialekt) {
-        const TOppsettmiljoe miljoe = Miljoe(dialekt);
+    void LesInn(TDialekt dialekt) {
+        const TMiljoe miljoe = Miljoe(dialekt);
         TOppsettImport import(
             miljoe, [this] { ++importer; }, TInstallasjonsverktoey{}, [] { return "hemmelig"; },
             [&](const TProsessKall& kall) {
@@ -281,7 +281,7 @@ protected:
 TEST_F(Import, VersionTwoOnlyImportsTheDefinitions) {
     parametere.WriteString("DAZIRAZUZSNAVN", "Dazirazuzsoppgjoer_v2");
     SkrivSkript(store.ProgramFolder(), "-- konteringsversjon = 9.0.0");
-    LesInn(TOppsettDialekt::MSSQL);
+    LesInn(TDialekt::MSSQL);
     EXPECT_EQ(importer, 1);
     EXPECT_TRUE(kall_.empty());
     EXPECT_EQ(Logg(), (TRader{{"1", "Zuridirad.exe: LesInnOppsett"}}));
@@ -289,7 +289,7 @@ TEST_F(Import, VersionTwoOnlyImportsTheDefinitions) {
 
 TEST_F(Import, VersionThreeOnTheEmbeddedStoreSaysThereIsNoScript) {
     SkrivSkript(store.ProgramFolder(), "-- konteringsversjon = 9.0.0");
-    LesInn(TOppsettDialekt::SQLite);
+    LesInn(TDialekt::SQLite);
     EXPECT_EQ(importer, 1);
     EXPECT_TRUE(kall_.empty());
     EXPECT_EQ(Logg(),
@@ -333,7 +333,7 @@ TEST_F(Import, InstallsAnEqualOrNewerScriptVersionOnly) {
         store.Exec("DELETE FROM LOGG");
         kall_.clear();
 
-        LesInn(TOppsettDialekt::MSSQL);
+        LesInn(TDialekt::MSSQL);
 
         TRader forventet{{"1", "Zuridirad.exe: LesInnOppsett"}};
         for (const std::string& linje : t.logg)
@@ -356,7 +356,7 @@ TEST_F(Import, InstallsAnEqualOrNewerScriptVersionOnly) {
 
 TEST_F(Import, AMissingScriptOrInstalledVersionStopsTheImportWithItsCause) {
     try {
-        LesInn(TOppsettDialekt::MSSQL);
+        LesInn(TDialekt::MSSQL);
         ADD_FAILURE() << "a missing script was not noticed";
     } catch (const EInOutError& e) {
         EXPECT_NE(std::string(e.what()).find("Dazirazuzsoppgjoer/scripts/1.install_hoved.sql"),
@@ -367,7 +367,7 @@ TEST_F(Import, AMissingScriptOrInstalledVersionStopsTheImportWithItsCause) {
     SkrivSkript(store.ProgramFolder(), "-- konteringsversjon = 2.1.0");
     store.Exec("DELETE FROM PARAMETERE WHERE NAVN = 'DAZIRAZUZVERSJON'");
     try {
-        LesInn(TOppsettDialekt::MSSQL);
+        LesInn(TDialekt::MSSQL);
         ADD_FAILURE() << "a missing installed version was not noticed";
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -452,7 +452,7 @@ TEST_F(Import, RunsTheToolOnPathWithThePasswordOnlyInItsEnvironmentAndLogsItsFai
             sqlcmd.Fjern();
         store.Exec("DELETE FROM LOGG");
 
-        const TOppsettmiljoe miljoe = Miljoe(TOppsettDialekt::MSSQL);
+        const TMiljoe miljoe = Miljoe(TDialekt::MSSQL);
         TOppsettImport(
             miljoe, [] {}, TInstallasjonsverktoey{}, [] { return std::string("plovbrunq"); })
             .LesInnOppsett();

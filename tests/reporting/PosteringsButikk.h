@@ -94,8 +94,8 @@ protected:
             .ImporterDefinisjoner();
     }
 
-    TRapportMiljoe Miljoe() {
-        return {DataAccessLayerClass, nullptr, nullptr, store_.ProgramFolder(), false};
+    TMiljoe Miljoe() {
+        return {.LagKlasse = DataAccessLayerClass, .ProgramMappe = store_.ProgramFolder()};
     }
 
     TRapportForespoersel Pdf(const std::string& mappe) {

@@ -75,8 +75,10 @@ protected:
         TfrmFinansOppgjoerRapport::Meldingsvisning() = melding;
         TfrmEksportDlg::Meldingsvisning() = melding;
         parametere_.SetLayer(DataAccessLayerClass("Sirko"));
-        vindu = std::make_unique<TfrmFinansOppgjoerRapport>(TRapportMiljoe{
-            DataAccessLayerClass, &parametere_, nullptr, store_.ProgramFolder(), false});
+        vindu = std::make_unique<TfrmFinansOppgjoerRapport>(
+            TMiljoe{.LagKlasse = DataAccessLayerClass,
+                    .Parametere = &parametere_,
+                    .ProgramMappe = store_.ProgramFolder()});
     }
     void TearDown() override {
         vindu.reset();

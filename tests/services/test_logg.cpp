@@ -25,9 +25,7 @@ protected:
         logg = std::make_unique<TLogg>();
         logg->SetLayer(CreateDataAccessLayer("Sirko"));
         params.SetLayer(CreateDataAccessLayer("Sirko"));
-        ZRBParams = &params;
     }
-    ~LoggTest() override { ZRBParams = nullptr; }
 
     std::unique_ptr<TClientDataSet> Rows() {
         return store.Query("SELECT MODULNR, LOGGMELDING, LOGGTYPE, BRUKERNR, NODENR, DATOTID FROM "
@@ -213,10 +211,14 @@ TEST_F(LoggTest, VisualLoggingFollowsTheSwitchAndTheProgramList) {
     EXPECT_EQ(Rows()->RecordCount(), 0);
 
     // This program is not in the list of programs with visual logging.
-    logg->VisualLogging = true;
+    logg->SetVisualLogging(&params, "zuridirad");
     store.SetParameter("VISUELLOGGINGAVPROGRAMMER", "1,2,3,4");
     logg->LogInfo(kModulVisuellLogging, "ikke dette programmet");
     EXPECT_EQ(Rows()->RecordCount(), 0);
+    // A listed program logs it, by the store the log was given.
+    logg->SetVisualLogging(&params, "rovuzuze.exe");
+    logg->LogInfo(kModulVisuellLogging, "dette programmet");
+    EXPECT_EQ(Rows()->RecordCount(), 1);
 
     EXPECT_TRUE(logg->VisualLoggingEnabled("2,4", "rovuzuze.exe"));
     EXPECT_FALSE(logg->VisualLoggingEnabled("1,2,3", "rovuzuze.exe"));

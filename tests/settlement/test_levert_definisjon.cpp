@@ -64,7 +64,8 @@ public:
     // run criteria carry the day and the four deposit parameters.
     std::unique_ptr<TClientDataSet> Kontering(TDateTime dag) {
         if (!definisjoner) Lever();
-        TdmFinansoppgjoer modul(TFinansoppgjoerMiljoe{DataAccessLayerClass, &parametere});
+        TdmFinansoppgjoer modul(
+            TMiljoe{.LagKlasse = DataAccessLayerClass, .Parametere = &parametere});
         modul.SettSQLDefinisjoner(definisjoner->SQLDefinisjoner());
         TDynRapCriteria kriterier;
         kriterier.FraDato = kriterier.TilDato = dag;

@@ -29,11 +29,11 @@ TEST(Posteringsdata, ADefinitionDeliveredJustNowIsTheOneThatRuns) {
         if (fil.path().extension() == ".CDS")
             fs::copy_file(fil.path(), fs::path(store.ProgramFolder()) / fil.path().filename());
 
-    const TPosteringsmiljoe miljoe{.LagKlasse = DataAccessLayerClass,
-                                   .Parametere = parametere,
-                                   .Logg = logg,
-                                   .ProgramMappe = store.ProgramFolder(),
-                                   .DBFunksjoner = DBFunksjonerClass};
+    const TMiljoe miljoe{.LagKlasse = DataAccessLayerClass,
+                         .Parametere = &parametere,
+                         .Logg = &logg,
+                         .ProgramMappe = store.ProgramFolder(),
+                         .DBFunksjoner = DBFunksjonerClass};
     TDazirazuzsOppgjoerData data(miljoe);
     EXPECT_TRUE(fs::exists(fs::path(store.ProgramFolder()) / "FINANSRAPPORT.CDS"))
         << "making the object imports nothing";

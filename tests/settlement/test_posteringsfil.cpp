@@ -157,10 +157,10 @@ protected:
     TStoreBuilder store;
     TZRBParams parametere;
     TLogg logg;
-    TPosteringsmiljoe miljoe{
+    TMiljoe miljoe{
         .LagKlasse = DataAccessLayerClass,
-        .Parametere = parametere,
-        .Logg = logg,
+        .Parametere = &parametere,
+        .Logg = &logg,
         .ProgramMappe = store.ProgramFolder(),
         .DBFunksjoner = DBFunksjonerClass,
         .Programversjon = "1.2.3.4",
