@@ -70,12 +70,13 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobb(const std::string& innstillinger) {
 
 void TDazirazuzsOppgjoerJobb::HentJobboppsett(const std::string& innstillinger) {
     Info("Zuridirad.exe: Henter jobboppsett " + innstillinger);
-    Oppsett = LesJobboppsett(innstillinger, Now());
+    Oppsett = LesJobboppsett(innstillinger, miljoe_.Naa());
 }
 
 TDazirazuzsOppgjoerLager& TDazirazuzsOppgjoerJobb::Lager() {
     if (!lager_)
-        lager_ = std::make_unique<TDazirazuzsOppgjoerLager>(Hovedlag(), Salgslag(), *miljoe_.Logg);
+        lager_ = std::make_unique<TDazirazuzsOppgjoerLager>(Hovedlag(), Salgslag(), *miljoe_.Logg,
+                                                            miljoe_.Klokke);
     return *lager_;
 }
 
@@ -92,20 +93,20 @@ int TDazirazuzsOppgjoerJobb::AntallBonger(TDateTime dag) {
 void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
     const TDateTime d = DateOf(dato);
     Info("Zuridirad.exe: UtfoerJobb " + DatoTekst(d));
-    if (d == Date()) {
+    if (d == DateOf(miljoe_.Naa())) {
         Info("Zuridirad.exe: Konterer ikke dagens dato " + DatoTekst(d));
         return;
     }
     // A day that has not begun (a clock set wrong, a changed settlement dated ahead)
     // cannot be settled either.
-    if (d > Date()) {
+    if (d > DateOf(miljoe_.Naa())) {
         Info("Zuridirad.exe: Konterer ikke fremtidig dato " + DatoTekst(d));
         return;
     }
     // Yesterday before its business day is over would be settled from half its data.
     // Said once per run, however many passes meet the day.
     const TDateTime slutt = SalgsdoegnetSlutter(d);
-    if (Now() < slutt) {
+    if (miljoe_.Naa() < slutt) {
         if (ikkeOver_.insert(Dagnummer(d)).second)
             Info("Zuridirad.exe: Konterer ikke " + DatoTekst(d) + " før salgsdøgnet er over " +
                  FormatDateTime("dd.mm.yyyy hh:nn", slutt));
@@ -175,7 +176,7 @@ void TDazirazuzsOppgjoerJobb::SjekkDazirazuzsOppgjoer() {
 // week before the mark (or from the first receipt) to the last business day that is
 // over; without any receipt it has nothing to look at.
 TNattbilde TDazirazuzsOppgjoerJobb::LesNattbilde() {
-    const TDateTime idag = Date();
+    const TDateTime idag = DateOf(miljoe_.Naa());
     int vindu = kStandardVindu;
     bool harBonger = false;
     auto foerste = Salgslag().OpenQuery(jobbsql::kFoersteBong);
@@ -200,7 +201,7 @@ TNattbilde TDazirazuzsOppgjoerJobb::LesNattbilde() {
         bilde.FoersteDag = std::max(bilde.FoersteDag, *merke - kEtterslep);
     // The last day whose business day is over (day 0 ends as long after its date as
     // every other day does).
-    bilde.SisteDag = Dagnummer(Now() - SalgsdoegnetSlutter(0));
+    bilde.SisteDag = Dagnummer(miljoe_.Naa() - SalgsdoegnetSlutter(0));
     for (TDateTime d : Lager().OppgjorteDager(bilde.FoersteDag))
         bilde.Oppgjorte.insert(Dagnummer(d));
     // Only the days without a settlement need their receipts counted.
@@ -236,7 +237,7 @@ void TDazirazuzsOppgjoerJobb::FlyttMerke(const TNattbilde& bilde) {
 }
 
 TDateTime TDazirazuzsOppgjoerJobb::Maksdato() {
-    return Date() - miljoe_.Parametere->ReadInteger("DAZIRAZUZBEHANDLINGSTID");
+    return DateOf(miljoe_.Naa()) - miljoe_.Parametere->ReadInteger("DAZIRAZUZBEHANDLINGSTID");
 }
 
 void TDazirazuzsOppgjoerJobb::GenererMeldingOmUsendteOppgjoer() {

@@ -101,12 +101,12 @@ int TDazirazuzsEksport::EksporterGodkjente(TDazirazuzsOppgjoer& oppgjoer,
     const int behandlingstid = miljoe_.Parametere->ReadInteger("DAZIRAZUZBEHANDLINGSTID");
     int antall = 0;
     for (const auto& [znr, dato] : oppgjoer.Lager().GodkjenteUeksporterte()) {
-        if (std::floor(Now() - dato) < behandlingstid) continue; // waits for a later run
+        if (std::floor(miljoe_.Naa() - dato) < behandlingstid) continue; // waits for a later run
         try {
             Info("Zuridirad.exe: Eksporterer znr " + std::to_string(znr) + " til " + mappe);
             // The moment of the export, taken once: the settlement is stamped with it and
             // its report, written after the stamp, prints it.
-            const TDateTime eksportert = Now();
+            const TDateTime eksportert = miljoe_.Naa();
             // The file, then the note of its report, then the mark: a run stopped in
             // between writes the file again under the same name, and a stamped
             // settlement always has its report written or waiting.

@@ -113,8 +113,9 @@ std::vector<TPosteringslinje> LesPosteringslinjer(const TClientDataSet& data) {
 }
 
 TDazirazuzsOppgjoerLager::TDazirazuzsOppgjoerLager(TDataAccessLayer& hovedlag,
-                                                   TDataAccessLayer& salgslag, TLogg& logg)
-    : hovedlag_(hovedlag), salgslag_(salgslag), logg_(logg) {}
+                                                   TDataAccessLayer& salgslag, TLogg& logg,
+                                                   std::function<TDateTime()> klokke)
+    : hovedlag_(hovedlag), salgslag_(salgslag), logg_(logg), klokke_(std::move(klokke)) {}
 
 TDagsresultat TDazirazuzsOppgjoerLager::SkrivDag(const TDagsoppgjoer& dag) {
     const TDateTime d = DateOf(dag.Dag);
@@ -165,7 +166,7 @@ int TDazirazuzsOppgjoerLager::OpprettOppgjoer(TDateTime dag) {
                 Feilmelding("Kunne ikke finne bonger for %s #13#10 Feilmelding: %s", dag, e));
         }
 
-        const TDateTime naa = Now();
+        const TDateTime naa = Naa();
         if (eksisterende != -1) {
             hovedlag_.ExecSQLParams(
                 sql::kGjenbruktHode,
@@ -349,7 +350,7 @@ bool TDazirazuzsOppgjoerLager::GodkjennDazirazuzsOppgjoer(
     case TGodkjenningsutfall::Godkjent:
         hovedlag_.ExecSQLParams(
             sql::kGodkjenn,
-            VerdierEtterNavn(sql::kGodkjenn, {{"DATO", Dato(Now())}, {"ZNR", znr}}));
+            VerdierEtterNavn(sql::kGodkjenn, {{"DATO", Dato(Naa())}, {"ZNR", znr}}));
         return true;
     }
     return false;
@@ -461,7 +462,7 @@ void TDazirazuzsOppgjoerLager::MarkerSlettet(int znr) {
     // The program's clock, as every other stamp of the settlement.
     hovedlag_.ExecSQLParams(
         sql::kMarkerSlettet,
-        VerdierEtterNavn(sql::kMarkerSlettet, {{"SLETTET", Dato(Now())}, {"ZNR", znr}}));
+        VerdierEtterNavn(sql::kMarkerSlettet, {{"SLETTET", Dato(Naa())}, {"ZNR", znr}}));
 }
 
 std::vector<int> TDazirazuzsOppgjoerLager::KasserMedSalg(TDateTime dag) {

@@ -74,7 +74,9 @@ std::string Feilmelding(std::string_view moenster, TDateTime dag, const std::exc
 class TDazirazuzsOppgjoerLager {
 public:
     // hovedlag on the main database (settlement tables), salgslag on the sales database.
-    TDazirazuzsOppgjoerLager(TDataAccessLayer& hovedlag, TDataAccessLayer& salgslag, TLogg& logg);
+    // The clock stamps creation, approval and deletion; empty: the program clock.
+    TDazirazuzsOppgjoerLager(TDataAccessLayer& hovedlag, TDataAccessLayer& salgslag, TLogg& logg,
+                             std::function<TDateTime()> klokke = {});
 
     // Header, generic fields, lines, penny rounding and approval of one day, all or
     // nothing. A failure raises "Klarte ikke å opprette konteringsoppgjør for <day>."
@@ -129,6 +131,9 @@ private:
     TDataAccessLayer& hovedlag_;
     TDataAccessLayer& salgslag_;
     TLogg& logg_;
+    std::function<TDateTime()> klokke_;
+
+    TDateTime Naa() const { return klokke_ ? klokke_() : Now(); }
 };
 
 } // namespace sirko

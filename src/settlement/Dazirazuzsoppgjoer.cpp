@@ -17,7 +17,7 @@ namespace sirko {
 TDazirazuzsOppgjoer::TDazirazuzsOppgjoer(const TMiljoe& miljoe, TDataAccessLayer& hovedlag,
                                          TDataAccessLayer& salgslag)
     : Katalog(IncludeBackslash(miljoe.ProgramMappe) + "Dazirazuzsoppgjoer/"), miljoe_(miljoe),
-      lager_(hovedlag, salgslag, *miljoe.Logg),
+      lager_(hovedlag, salgslag, *miljoe.Logg, miljoe.Klokke),
       dazirazuzsnavn_(miljoe.Parametere->ReadString("DAZIRAZUZSNAVN")) {}
 
 TDazirazuzsOppgjoer::~TDazirazuzsOppgjoer() = default;
@@ -26,7 +26,7 @@ void TDazirazuzsOppgjoer::EksporterOppgjoer(int znr, const std::string& mappe) {
     if (miljoe_.Parametere->ReadBoolean("DAZIRAZUZTESTMODUS")) return;
     SkrivPosteringsfil(znr, mappe);
     // Stamped only once the whole file is in place under its name.
-    lager_.MarkerEksportert(znr, Now());
+    lager_.MarkerEksportert(znr, miljoe_.Naa());
 }
 
 void TDazirazuzsOppgjoer::SkrivPosteringsfil(int znr, const std::string& mappe) {

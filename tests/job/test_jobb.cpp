@@ -311,9 +311,11 @@ TEST_F(JobbTest, ADayAheadOfTheClockIsNotSettled) {
 }
 
 // At 00:30 the kiosk still sells into yesterday's business day (DOGNFORSKYVNING 3): the
-// day waits for a later run, quietly, and a DATO for it is refused the same way.
+// day waits for a later run, quietly, and a DATO for it is refused the same way. The
+// job goes by its context's clock, not by the program's (pinned past 03:00 here).
 TEST_F(JobbTest, ADayIsSettledOnlyOnceItsBusinessDayIsOver) {
-    SetProgramClock(kIdag + 0.5 / 24);
+    TDateTime klokke = kIdag + 0.5 / 24;
+    miljoe.Klokke = [&klokke] { return klokke; };
     Dag(kIdag - 1);
     for (const char* innstillinger : {"", "DATO=04.03.2024"})
         Jobb()->UtfoerJobb(innstillinger);
@@ -324,7 +326,7 @@ TEST_F(JobbTest, ADayIsSettledOnlyOnceItsBusinessDayIsOver) {
     EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE <> 1"), 0) << "no warning";
     EXPECT_TRUE(sendt.empty());
 
-    SetProgramClock(kIdag + 3.0 / 24);
+    klokke = kIdag + 3.0 / 24;
     Jobb()->UtfoerJobb("");
     EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER WHERE GODKJENT IS NOT NULL"), 1);
 }
