@@ -298,6 +298,18 @@ TEST_F(Entry, AFailingCommandIsLoggedOnceAndTheRunSaysSo) {
               {"0", "5", "PROGRAM AVSLUTTET"}}));
 }
 
+// A day that does not exist is no night's work: the scheduler sees the failure.
+TEST_F(Entry, ABadDayInTheSettingsFailsTheRun) {
+    ASSERT_EQ(Run({"-LESINNOPPSETT"}).ExitCode, 0);
+    SettMapper();
+    const RunResult r = Run({"-ZURIDIRAD", "-PARAMS", "DATO=31.02.2026"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(r.Err.starts_with("zuridirad: Zuridirad.exe feilet: ") &&
+                r.Err.find("31.02.2026") != std::string::npos)
+        << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+}
+
 // A store another process holds locked: the run cannot write, not even its log, and
 // says so on standard error with exit code 1 after a bounded wait.
 TEST_F(Entry, ARunOnALockedStoreSaysSo) {
