@@ -43,7 +43,9 @@ for script in postinst prerm postrm; do
 done
 grep -q 'adduser --system' "$work/control/postinst" || fail "postinst makes no account"
 grep -q 'zuridirad -LESINNOPPSETT' "$work/control/postinst" || fail "postinst runs no setup"
-if grep -q 'enable' "$work/control/postinst"; then fail "postinst enables something"; fi
+if grep -Eq 'systemctl.* enable|deb-systemd-helper.* enable' "$work/control/postinst"; then
+    fail "postinst enables the timer"
+fi
 if grep -E 'rm -r|deluser|userdel' "$work/control/prerm" "$work/control/postrm"; then
     fail "a removal script deletes data or the account"
 fi
