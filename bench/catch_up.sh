@@ -23,7 +23,7 @@ export SIRKO_PROGRAMDIR="$work/"
 # Every calendar day with a receipt gets its settlement, approved and exported.
 settle_every_day "$work"
 days=$(sqlite3 "$work/data/Sirko.db" "SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER")
-"$bin/zuridirad" -kontering # the catalogue, once, outside the timings
+"$bin/zuridirad" -LESINNOPPSETT # the setup, once, outside the timings
 # The export's folders as an installer sets them (a run refuses the catalogue's).
 sqlite3 "$work/data/Sirko.db" "UPDATE PARAMETERE SET VERDI = '$work/regnskap'
     WHERE NAVN = 'DAZIRAZUZSSTI'; UPDATE PARAMETERE SET VERDI = '$work/pdf'
@@ -34,7 +34,8 @@ baseline=""
 i=0
 while [ "$i" -lt "$rounds" ]; do
     start=$(now)
-    "$bin/zuridirad" -kontering
+    # No command: start-up and upgrades only, ending with the usage exit code 2.
+    "$bin/zuridirad" -kontering || [ "$?" = 2 ]
     end=$(now)
     baseline="$baseline $(awk "BEGIN { print $end - $start }")"
 

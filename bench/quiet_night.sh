@@ -19,7 +19,7 @@ quiet_night() {
     export SIRKO_PROGRAMDIR="$work/"
     "$bin/demobutikk" --dager "$1" --bonger 3 --siste 04.03.2024 >/dev/null
     settle_every_day "$work"
-    "$bin/zuridirad" -kontering
+    "$bin/zuridirad" -LESINNOPPSETT
     # The export's folders as an installer sets them (a run refuses the catalogue's).
     sqlite3 "$work/data/Sirko.db" "UPDATE PARAMETERE SET VERDI = '$work/regnskap'
         WHERE NAVN = 'DAZIRAZUZSSTI'; UPDATE PARAMETERE SET VERDI = '$work/pdf'

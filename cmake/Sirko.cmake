@@ -50,10 +50,11 @@ function(sirko_library name)
 endfunction()
 
 # sirko_tests(<folder> LABEL <label> DEPS <targets...>) makes one gtest executable of
-# tests/<folder>/*.cpp; each test case becomes a ctest test with the label.
+# tests/<folder>/test_*.cpp; each test case becomes a ctest test with the label. Helpers
+# beside the tests are libraries of their own, compiled once for every executable.
 function(sirko_tests folder)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/test_*.cpp)
   if(NOT sources)
     return()
   endif()
@@ -68,6 +69,11 @@ function(sirko_tests folder)
   # Test rows are written with designated initialisers that name only what a test
   # cares about; the rest take their declared defaults on purpose.
   target_compile_options(${target} PRIVATE -Wno-missing-field-initializers)
+  if(ZURIDIRAD_PCH)
+    # The test framework's headers are the largest part of every test source.
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string>
+      <vector> <filesystem>)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
     DISCOVERY_TIMEOUT 60)

@@ -9,6 +9,7 @@
 #include "core/Base64.h"
 #include "core/CdsFormat.h"
 #include "core/CdsPacket.h"
+#include "core/Felles.h"
 #include "core/Text.h"
 
 #include <nlohmann/json.hpp>
@@ -23,9 +24,25 @@ using namespace sirko;
 using nlohmann::json;
 
 constexpr int kExitFailure = 2;
-constexpr const char* kUsage = "usage: cdstool dump [--text] FILE\n"
-                               "       cdstool build JSON_FILE CDS_FILE\n"
-                               "       cdstool definitions OUT_DIR SOURCE...";
+// In the language of the database log, like the other programs' command lines.
+constexpr const char* kUsage = "Bruk: cdstool dump [--text] FIL\n"
+                               "      cdstool build JSON_FIL CDS_FIL\n"
+                               "      cdstool definitions UT_MAPPE KILDE...\n"
+                               "      cdstool --help | --version";
+constexpr const char* kHjelp =
+    "\n"
+    "  dump FIL         skriver en .CDS-fil (binær eller XML) som JSON\n"
+    "  dump --text FIL  skriver den som tabell\n"
+    "  build JSON_FIL CDS_FIL\n"
+    "                   skriver en binær .CDS-fil fra JSON (samme form som dump gir)\n"
+    "  definitions UT_MAPPE KILDE...\n"
+    "                   bygger de leverte rapportdefinisjonene (JSON-kilder) til\n"
+    "                   FINANSRAPPORT.CDS, FINANSRAPPORTKOLONNE.CDS og FINANSRAPPORTSQL.CDS\n"
+    "  --help           viser denne teksten\n"
+    "  --version        viser programversjonen\n"
+    "\n"
+    "Avslutningskoder: 0 gjort; 2 feil bruk eller en fil som ikke kan leses eller\n"
+    "skrives (én linje på standard feil).\n";
 
 class EUsage : public Exception {
 public:
@@ -273,9 +290,17 @@ void Build(const std::string& jsonFile, const std::string& cdsFile) {
 }
 
 int Run(const std::vector<std::string>& args) {
+    if (args.size() == 1 && args[0] == "--help") {
+        std::cout << kUsage << "\n" << kHjelp;
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "cdstool " << GetVersionString() << "\n";
+        return 0;
+    }
     if (args.size() >= 2 && args[0] == "dump") {
         const bool text = args[1] == "--text";
-        if (args.size() != (text ? 3u : 2u)) throw EUsage("dump takes one file");
+        if (args.size() != (text ? 3u : 2u)) throw EUsage("dump tar én fil");
         TClientDataSet ds;
         ds.LoadFromFile(args.back());
         if (text)
@@ -294,7 +319,7 @@ int Run(const std::vector<std::string>& args) {
         cdstool::SkrivDefinisjoner(pakker, args[1]);
         return 0;
     }
-    throw EUsage(args.empty() ? "no command" : "unknown command or wrong arguments");
+    throw EUsage(args.empty() ? "ingen kommando" : "ukjent kommando eller feil argumenter");
 }
 
 } // namespace

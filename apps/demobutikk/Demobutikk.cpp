@@ -432,10 +432,12 @@ TDagSummer TDemobutikk::FyllDag(TDateTime dag) {
                 sumOere += int64_t{kVarer[vare].PantOere} * stk;
             }
         }
-        // Returned bottles: the machine's voucher, scanned as a negative line.
+        // Returned bottles: the machine's voucher, scanned as a negative line. It counts
+        // bottles at 2 and 3 kr, so it is whole kroner, at least 2 (every such amount
+        // is some count of each); at most half the receipt.
         if (!retur && kasseNr <= 4 && bong.Linjer.size() < 30 && trekk.Chance(0.06)) {
-            const int64_t pant = std::min<int64_t>(100 * trekk.Int(5, 80), sumOere / 2);
-            if (pant > 0) {
+            const int64_t pant = std::min<int64_t>(100 * trekk.Int(5, 80), sumOere / 2 / 100 * 100);
+            if (pant >= 200) {
                 bong.Linjer.insert(bong.Linjer.begin(), Linje(pantelapp, 1, -pant));
                 sumOere -= pant;
             }

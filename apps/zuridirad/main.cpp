@@ -3,7 +3,6 @@
 #include "core/Felles.h"
 #include "job/Zuridirad.h"
 
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -11,37 +10,50 @@
 
 namespace {
 
-const char* const kUsage =
-    "Usage: zuridirad COMMAND [-PARAMS SETTINGS] [/DEBUG] [/LOGGTID] [/CHECKNET]\n"
+// In the language of the database log, like every line the program writes.
+const char* const kBruk =
+    "Bruk: zuridirad KOMMANDO [-PARAMS INNSTILLINGER] [/DEBUG] [/LOGGTID] [/CHECKNET]\n"
+    "      zuridirad --help | --version\n"
     "\n"
-    "Commands (exact, upper case):\n"
-    "  -ZURIDIRAD      build, check, approve and export the posting settlements\n"
-    "  -LESINNOPPSETT  import delivered report definitions and upgrade the setup\n"
+    "Kommandoer (nøyaktig slik, store bokstaver):\n"
+    "  -ZURIDIRAD      lager, kontrollerer, godkjenner og eksporterer konteringsoppgjørene\n"
+    "                  (nattens kjøring)\n"
+    "  -LESINNOPPSETT  oppsettet: lager databasen i en ny programmappe, installerer\n"
+    "                  parameterkatalogen, oppgraderer databasen og leser inn leverte\n"
+    "                  rapportdefinisjoner; kjøres én gang ved installasjon og oppgradering\n"
     "\n"
-    "SETTINGS is a comma-separated NAME=VALUE list, e.g. DATO=01.02.2011,TVING_EKSPORT=T.\n"
-    "Without arguments the program does nothing. The program folder is the folder of\n"
-    "the executable, or SIRKO_PROGRAMDIR when set. Results go to the database log.\n"
+    "  -PARAMS INNSTILLINGER  jobbinnstillinger, NAVN=VERDI atskilt med komma, f.eks.\n"
+    "                  DATO=01.02.2011,TVING_EKSPORT=T (DATO, TVING_EKSPORT, VERIFISERTALL,\n"
+    "                  SJEKKIKKEGODKJENT, VISIKKEGODKJENT); den siste gjelder\n"
+    "  /DEBUG          diagnoseloggen til standard feil i stedet for zuridirad.log\n"
+    "  /LOGGTID, /CHECKNET  leses og tas vare på for modulene\n"
+    "  --help          viser denne teksten\n"
+    "  --version       viser programversjonen\n"
     "\n"
-    "  --help      show this text\n"
-    "  --version   show the program version\n";
+    "Uten argumenter gjør programmet ingenting. Programmappen er SIRKO_PROGRAMDIR, ellers\n"
+    "programfilens mappe; den må finnes. Kjøringen logges i tabellen Logg.\n"
+    "\n"
+    "Avslutningskoder: 0 arbeidet er gjort; 1 kjøringen kunne ikke starte, feilet eller\n"
+    "kunne ikke skrive loggen sin (én linje på standard feil sier hvorfor); 2 ukjent\n"
+    "kommando eller argument (oppsettet er likevel oppdatert).\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && arguments[0] == "--help") {
-        std::cout << kUsage;
-        return 0;
+        std::cout << kBruk;
+        return sirko::kUtfallOk;
     }
     if (arguments.size() == 1 && arguments[0] == "--version") {
         std::cout << "zuridirad " << sirko::GetVersionString() << "\n";
-        return 0;
+        return sirko::kUtfallOk;
     }
     try {
         return sirko::RunZuridirad(arguments);
     } catch (const std::exception& e) {
         // Only start-up failures get here: the database log did not exist yet.
         std::cerr << "zuridirad: " << e.what() << "\n";
-        return 1;
+        return sirko::kUtfallFeilet;
     }
 }

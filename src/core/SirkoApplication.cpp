@@ -3,6 +3,7 @@
 // several program folders.
 #include "SirkoApplication.h"
 
+#include "Exceptions.h"
 #include "Felles.h"
 
 #include <cstdlib>
@@ -54,6 +55,12 @@ TSirkoApplication::TSirkoApplication() : ExeName(ReadExeName()) {
     std::error_code ec;
     if (!ExePath.empty() && std::filesystem::exists(ExePath + "SirkoConfig.INI", ec))
         ConfigIniFile = ExePath + "SirkoConfig.INI";
+}
+
+void TSirkoApplication::KrevProgramMappe() const {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(ExePath, ec))
+        throw Exception("Programmappen " + ExePath + " finnes ikke (SIRKO_PROGRAMDIR)");
 }
 
 void TSirkoApplication::ShowInfo(const std::string& text) {

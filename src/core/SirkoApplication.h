@@ -55,6 +55,10 @@ public:
     // ExePath + "SirkoConfig.INI" when that file existed at start, otherwise empty.
     std::string ConfigIniFile;
 
+    // Raises when ExePath is not an existing folder: a mistyped SIRKO_PROGRAMDIR must
+    // not get a fresh empty store made for it. Nothing is created.
+    void KrevProgramMappe() const;
+
     // A plain message with one OK button.
     void ShowInfo(const std::string& text);
     TModalResult ShowDialog(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons);

@@ -28,6 +28,11 @@ TdmSirko::TdmSirko(const std::vector<std::string>& arguments) {
     ReadFlags(arguments);
 }
 
+bool TdmSirko::ErFlagg(const std::string& argument) {
+    const std::string upper = UpperCase(argument);
+    return upper == "/DEBUG" || upper == "/LOGGTID" || upper == "/CHECKNET";
+}
+
 void TdmSirko::ReadFlags(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
         const std::string upper = UpperCase(argument);

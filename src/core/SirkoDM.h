@@ -22,6 +22,9 @@ public:
     // Free text for the modules; empty from the start.
     std::string Tekst;
 
+    // Whether the argument is one of the three flags (whole, any letter case).
+    static bool ErFlagg(const std::string& argument);
+
 private:
     void ReadFlags(const std::vector<std::string>& arguments);
 };

@@ -69,6 +69,16 @@ TCommand CommandOf(const std::vector<std::string>& arguments) {
     return TCommand::None;
 }
 
+std::optional<std::string> UkjentArgument(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return std::nullopt;
+    if (CommandOf(arguments) == TCommand::None) return arguments[0];
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const bool parametere = arguments[i] == "-PARAMS" || arguments[i - 1] == "-PARAMS";
+        if (!parametere && !TdmSirko::ErFlagg(arguments[i])) return arguments[i];
+    }
+    return std::nullopt;
+}
+
 std::string TDazirazuzSingleton::FindJobSettings(const std::vector<std::string>& arguments) {
     std::string settings;
     // Position 0 is the command; a value needs a following argument.
@@ -217,7 +227,8 @@ std::string FoersteLinje(const std::string& tekst) {
 } // namespace
 
 int RunZuridirad(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return 0; // nothing is opened, nothing is logged
+    if (arguments.empty()) return kUtfallOk; // nothing is opened, nothing is logged
+    SirkoApplication().KrevProgramMappe();
     Arguments() = arguments;
     DataAccessLayerClass = TdbXDataAccessLayer::Factory();
     auto flags = std::make_unique<TdmSirko>(arguments);
@@ -241,11 +252,11 @@ int RunZuridirad(const std::vector<std::string>& arguments) {
         std::cerr << "zuridirad: " << Logg->UnwrittenCount()
                   << " rader kunne ikke skrives i databaseloggen: "
                   << FoersteLinje(Logg->LastFailureCause()) << "\n";
-        return 1;
+        return kUtfallFeilet;
     }
     if (!feil.empty()) {
         std::cerr << "zuridirad: " << FoersteLinje(feil) << "\n";
-        return 1;
+        return kUtfallFeilet;
     }
     // A step that failed and let the run go on (a folder not set up, a report that could
     // not be written) is in the log as an error; the scheduler hears of it too.
@@ -253,9 +264,17 @@ int RunZuridirad(const std::vector<std::string>& arguments) {
         std::cerr << "zuridirad: " << Logg->ErrorCount()
                   << " feil i databaseloggen; den første: " << FoersteLinje(Logg->FirstError())
                   << "\n";
-        return 1;
+        return kUtfallFeilet;
     }
-    return 0;
+    // Only the setup was brought up to date; a mistyped command in a unit file or a
+    // crontab must not pass for a night's work.
+    if (const auto ukjent = UkjentArgument(arguments)) {
+        const bool kommando = CommandOf(arguments) == TCommand::None;
+        std::cerr << "zuridirad: ukjent " << (kommando ? "kommando" : "argument") << " '" << *ukjent
+                  << "' (zuridirad --help viser bruken)\n";
+        return kUtfallUkjentArgument;
+    }
+    return kUtfallOk;
 }
 
 } // namespace sirko

@@ -5,6 +5,7 @@
 // and reach the start-up modules program-wide.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,17 @@ const std::vector<std::string>& ProgramArguments();
 // Which command the first argument selects; anything else selects nothing.
 enum class TCommand { None, Zuridirad, LesInnOppsett };
 TCommand CommandOf(const std::vector<std::string>& arguments);
+
+// The first argument the program does not understand: a first argument that is no
+// command, or a later one that is neither "-PARAMS", the value right after it, nor one
+// of the flags /DEBUG, /LOGGTID and /CHECKNET. None when every argument is understood.
+std::optional<std::string> UkjentArgument(const std::vector<std::string>& arguments);
+
+// Exit codes: the run did its work; it could not start or its work failed; it did not
+// understand its command line (after bringing the setup up to date).
+inline constexpr int kUtfallOk = 0;
+inline constexpr int kUtfallFeilet = 1;
+inline constexpr int kUtfallUkjentArgument = 2;
 
 // Runs the program with the arguments after the program name; returns the exit code.
 int RunZuridirad(const std::vector<std::string>& arguments);

@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -29,6 +31,14 @@ std::string DatoTid(TDateTime t) {
     return FormatDateTime("yyyy-mm-dd hh:nn:ss", t);
 }
 
+// A number that is whole (a store number read through a sum or a cast, an amount
+// without øre) is shown without decimals, in JSON as an integer.
+std::optional<int64_t> HeltTall(double verdi) {
+    constexpr double kStoersteEksakte = 9007199254740992.0; // 2^53
+    if (std::trunc(verdi) != verdi || std::fabs(verdi) > kStoersteEksakte) return std::nullopt;
+    return static_cast<int64_t>(verdi);
+}
+
 TJson Verdi(const TField& f) {
     if (f.IsNull()) return nullptr;
     switch (f.DataType()) {
@@ -41,8 +51,10 @@ TJson Verdi(const TField& f) {
     case TFieldType::ftCurrency:
         // The shortest text that reads back as the same double is the exact decimal
         // of an amount with at most four decimals.
+        if (const auto helt = HeltTall(f.AsCurrency().ToDouble())) return *helt;
         return f.AsCurrency().ToDouble();
     case TFieldType::ftFloat:
+        if (const auto helt = HeltTall(f.AsFloat())) return *helt;
         return f.AsFloat();
     case TFieldType::ftDate:
     case TFieldType::ftTime:
@@ -55,6 +67,12 @@ TJson Verdi(const TField& f) {
     }
 }
 
+// The day list's last row sums the period under the calendar's end date; it is no day.
+bool ErSumrad(TClientDataSet& dager) {
+    const TField* dato = dager.FindField("DATO");
+    return dato && !dato->IsNull() && DatoTid(dato->AsDateTime()).starts_with("2059-12-31");
+}
+
 TJson Rad(const TClientDataSet& ds) {
     TJson rad = TJson::object();
     for (int i = 0; i < ds.FieldCount(); ++i)
@@ -62,31 +80,44 @@ TJson Rad(const TClientDataSet& ds) {
     return rad;
 }
 
+// A row the output leaves out.
+using THopperOver = bool (*)(TClientDataSet&);
+
 // Every row of a section in the order it was filled, whatever view the run left.
-TJson Rader(TClientDataSet& ds) {
+TJson Rader(TClientDataSet& ds, THopperOver hopperOver = nullptr) {
     ds.SetMasterSource(nullptr, "");
     ds.SetIndexFieldNames("");
     TJson rader = TJson::array();
     for (ds.First(); !ds.Eof(); ds.Next())
-        rader.push_back(Rad(ds));
+        if (!hopperOver || !hopperOver(ds)) rader.push_back(Rad(ds));
     return rader;
 }
 
+// The tables write numbers as the JSON does: a decimal point, no padding zeros.
 std::string Tekst(const TField& f) {
     if (f.IsNull()) return "";
-    if (f.DataType() == TFieldType::ftCurrency) return f.AsCurrency().ToString(4);
-    if (f.DataType() == TFieldType::ftDateTime || f.DataType() == TFieldType::ftDate)
+    switch (f.DataType()) {
+    case TFieldType::ftCurrency:
+    case TFieldType::ftFloat:
+        return Verdi(f).dump();
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
         return DatoTid(f.AsDateTime());
-    return f.AsString();
+    default:
+        return f.AsString();
+    }
 }
 
-void Tabell(std::ostringstream& ut, const std::string& tittel, TClientDataSet& ds) {
+void Tabell(std::ostringstream& ut, const std::string& tittel, TClientDataSet& ds,
+            THopperOver hopperOver = nullptr) {
     ds.SetMasterSource(nullptr, "");
     ds.SetIndexFieldNames("");
     std::vector<std::vector<std::string>> celler(1);
     for (int i = 0; i < ds.FieldCount(); ++i)
         celler[0].push_back(ds.Fields(i).FieldName());
     for (ds.First(); !ds.Eof(); ds.Next()) {
+        if (hopperOver && hopperOver(ds)) continue;
         celler.emplace_back();
         for (int i = 0; i < ds.FieldCount(); ++i)
             celler.back().push_back(Tekst(ds.Fields(i)));
@@ -118,7 +149,7 @@ std::string FinansRapportJson(TdmFinansoppgjoer& modul, const std::string& rappo
     TClientDataSet& hode = modul.RapportHeaderInfo();
     hode.First();
     ut["header"] = hode.IsEmpty() ? TJson::object() : Rad(hode);
-    ut["days"] = modul.DagListe() ? Rader(*modul.DagListe()) : TJson::array();
+    ut["days"] = modul.DagListe() ? Rader(*modul.DagListe(), ErSumrad) : TJson::array();
     TJson seksjoner = TJson::array();
     for (int i = 0; i < modul.AntallSeksjoner(); ++i) {
         TRapportDataProvider& p = modul.DataProvider(i);
@@ -132,7 +163,7 @@ std::string FinansRapportTekst(TdmFinansoppgjoer& modul, const std::string& rapp
     std::ostringstream ut;
     ut << "Rapport: " << rapportNavn << "\n\n";
     Tabell(ut, "Hode", modul.RapportHeaderInfo());
-    if (modul.DagListe()) Tabell(ut, "Dager", *modul.DagListe());
+    if (modul.DagListe()) Tabell(ut, "Dager", *modul.DagListe(), ErSumrad);
     for (int i = 0; i < modul.AntallSeksjoner(); ++i)
         Tabell(ut, modul.DataProvider(i).Seksjon().Navn, modul.DataProvider(i).Data());
     return ut.str();

@@ -3,7 +3,7 @@
 // delivered definition files, then runs the named definition for the period on the
 // program folder's databases and prints every section's dataset, as a readable table
 // or as one JSON object (money exact to its decimals, date-times as
-// "YYYY-MM-DD HH:MM:SS", NULL as null).
+// "YYYY-MM-DD HH:MM:SS", NULL as null; in the tables an empty cell).
 #pragma once
 
 #include "engine/FinansOppgjoerdm.h"
@@ -14,7 +14,9 @@
 
 namespace sirko {
 
-// The report header row, the day list and the sections of the last run as JSON text.
+// The report header row, the days of the period (without the row that sums the
+// period) and the sections of the last run as JSON text. Numbers are written one way
+// in both outputs: a decimal point, no padding zeros, a whole number without decimals.
 std::string FinansRapportJson(TdmFinansoppgjoer& modul, const std::string& rapportNavn);
 // The same as readable tables.
 std::string FinansRapportTekst(TdmFinansoppgjoer& modul, const std::string& rapportNavn);

@@ -90,6 +90,21 @@ TEST_F(DemobutikkTest, EveryReceiptsLinesEqualItsPaymentsAndACancelledReceiptHas
     EXPECT_GT(returer, 0);
 }
 
+// The bottle machine's voucher counts bottles at the deposit rates of 2 and 3 kr: whole
+// kroner, at least 2.
+TEST_F(DemobutikkTest, DepositVouchersAreMadeOfBottlesAtTheDepositRates) {
+    auto ds = Store().Query("SELECT OMSETNING FROM BONGVARE WHERE TEKST = 'Pantelapp'", {},
+                            "SirkoStoreVaresalg");
+    int vouchers = 0;
+    for (; !ds->Eof(); ds->Next(), ++vouchers) {
+        const Currency beloep = -ds->Fields(0).AsCurrency();
+        EXPECT_GE(beloep, Currency::Parse("2")) << beloep.ToString();
+        EXPECT_EQ(beloep.ToString(2).substr(beloep.ToString(2).size() - 3), ".00")
+            << beloep.ToString();
+    }
+    EXPECT_GT(vouchers, 0);
+}
+
 TEST_F(DemobutikkTest, SettlementsAreTheSumsOfTheirReceipts) {
     // Receipt payments per business day and cashier, and per business day.
     std::map<std::pair<TDateTime, int>, Currency> perKasserer;

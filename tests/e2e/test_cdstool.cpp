@@ -124,9 +124,10 @@ TEST_F(CdsTool, DumpsTheXmlForm) {
                         "{\"ZNR\":5,\"NAVN\":\"Æbler\"},\n{\"ZNR\":6,\"NAVN\":null}\n]}\n");
 }
 
-const std::string kUsage = "usage: cdstool dump [--text] FILE\n"
-                           "       cdstool build JSON_FILE CDS_FILE\n"
-                           "       cdstool definitions OUT_DIR SOURCE...\n";
+const std::string kUsage = "Bruk: cdstool dump [--text] FIL\n"
+                           "      cdstool build JSON_FIL CDS_FIL\n"
+                           "      cdstool definitions UT_MAPPE KILDE...\n"
+                           "      cdstool --help | --version\n";
 
 TEST_F(CdsTool, BadInputAndUsageEndWithExitCodeTwo) {
     const std::string truncated =
@@ -146,10 +147,10 @@ TEST_F(CdsTool, BadInputAndUsageEndWithExitCodeTwo) {
              ": No such file or directory\n"},
         {{"build", badJson, folder.File("x.cds")},
          "cdstool: " + badJson + ": row 1, field A: expected a whole number, got \"x\"\n"},
-        {{"dump"}, "cdstool: unknown command or wrong arguments\n" + kUsage},
-        {{"dump", "--text", "a", "b"}, "cdstool: dump takes one file\n" + kUsage},
+        {{"dump"}, "cdstool: ukjent kommando eller feil argumenter\n" + kUsage},
+        {{"dump", "--text", "a", "b"}, "cdstool: dump tar én fil\n" + kUsage},
         {{"definitions", folder.File("ut")},
-         "cdstool: unknown command or wrong arguments\n" + kUsage},
+         "cdstool: ukjent kommando eller feil argumenter\n" + kUsage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args.back());

@@ -117,9 +117,33 @@ TEST_F(Entry, FirstRunCreatesTheStoreAndInstallsTheCatalogueOnce) {
     EXPECT_FALSE(std::filesystem::exists(Dir() + "ENDRET"));
 }
 
-TEST_F(Entry, AnUnknownCommandOnlyUpgradesTheSetup) {
+// A mistyped command or flag still brings the setup up to date, then says what it did
+// not understand, so that a unit file or crontab with a typo does not pass for a night.
+TEST_F(Entry, AnUnknownCommandOrArgumentUpgradesTheSetupAndEndsWithExitCodeTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"-zuridirad"},
+         "zuridirad: ukjent kommando '-zuridirad' (zuridirad --help viser bruken)\n"},
+        {{"--bogus"}, "zuridirad: ukjent kommando '--bogus' (zuridirad --help viser bruken)\n"},
+        {{"/LOGGTID", "-ZURIDIRAD"},
+         "zuridirad: ukjent kommando '/LOGGTID' (zuridirad --help viser bruken)\n"},
+        {{"-LESINNOPPSETT", "--bogus"},
+         "zuridirad: ukjent argument '--bogus' (zuridirad --help viser bruken)\n"},
+        {{"-LESINNOPPSETT", "/LOGGTID", "-PARAMS", "DATO=01.02.2011", "debug"},
+         "zuridirad: ukjent argument 'debug' (zuridirad --help viser bruken)\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Run(c.args);
+        EXPECT_EQ(r.ExitCode, 2) << c.args[0];
+        EXPECT_EQ(r.Err, c.err);
+    }
+    Query("DELETE FROM LOGG");
+    Query("DELETE FROM TIDSSTYRING");
     const RunResult r = Run({"-kontering"});
-    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    ASSERT_EQ(r.ExitCode, 2) << r.Err;
     EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
                            {"28", "1", "Zuridirad.exe: Databaseoppgraderinger"},
                            {"28", "1", "Zuridirad.exe: OppsettEndringer"},
@@ -157,7 +181,7 @@ TEST_F(Entry, LesInnOppsettUpgradesUnderVersionTwoAndSaysTheEmbeddedStoreHasNoSc
 }
 
 TEST_F(Entry, ARunThatFindsTheStoreLockedLeavesTheUpgradesToTheRunHoldingIt) {
-    ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    ASSERT_EQ(Run({"-LESINNOPPSETT"}).ExitCode, 0);
     Query("DELETE FROM LOGG");
     Query("DELETE FROM TIDSSTYRING");
     {
@@ -167,7 +191,7 @@ TEST_F(Entry, ARunThatFindsTheStoreLockedLeavesTheUpgradesToTheRunHoldingIt) {
         ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
         const RunResult r = Run({"-kontering"});
         ::close(fd);
-        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        ASSERT_EQ(r.ExitCode, 2) << r.Err;
     }
     EXPECT_EQ(Log(), (Rows{{"0", "4", StartLine()},
                            {"28", "1",
@@ -189,7 +213,7 @@ TEST_F(Entry, VersionTwoRunsTheJobWithTheLastSettings) {
         {{"-ZURIDIRAD", "/DEBUG", "-PARAMS", "DATO=01.02.2011,TVING_EKSPORT=T"},
          "DATO=01.02.2011,TVING_EKSPORT=T"},
     };
-    ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    ASSERT_EQ(Run({"-LESINNOPPSETT"}).ExitCode, 0);
     SettMapper();
     for (const Case& c : cases) {
         Query("DELETE FROM LOGG");
@@ -217,7 +241,7 @@ TEST_F(Entry, VersionTwoRunsTheJobWithTheLastSettings) {
 }
 
 TEST_F(Entry, VersionThreeRunsTheProcedureAndExportsUnlessInTestMode) {
-    ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    ASSERT_EQ(Run({"-LESINNOPPSETT"}).ExitCode, 0);
     Query("UPDATE PARAMETERE SET VERDI = 'Dazirazuzsoppgjoer_v3' WHERE NAVN = 'DAZIRAZUZSNAVN'");
     SettMapper();
     Query("DELETE FROM LOGG");
@@ -239,7 +263,7 @@ TEST_F(Entry, VersionThreeRunsTheProcedureAndExportsUnlessInTestMode) {
 // Under version 3 no settlement run imports the delivery: the PDF report does, so a
 // posting report delivered just now is the one printed.
 TEST_F(Entry, VersionThreePrintsAPostingReportDeliveredJustNow) {
-    ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    ASSERT_EQ(Run({"-LESINNOPPSETT"}).ExitCode, 0);
     Query("UPDATE PARAMETERE SET VERDI = 'Dazirazuzsoppgjoer_v3' WHERE NAVN = 'DAZIRAZUZSNAVN'");
     SettMapper();
     Query("UPDATE SYSTEMOPPSETT SET BUTIKKNR = 4711, EANLOKASJONSNR = 7080000000017");
@@ -260,7 +284,7 @@ TEST_F(Entry, VersionThreePrintsAPostingReportDeliveredJustNow) {
 // The scheduler must see a failed run: one line on standard error and exit code 1,
 // besides the log row.
 TEST_F(Entry, AFailingCommandIsLoggedOnceAndTheRunSaysSo) {
-    ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    ASSERT_EQ(Run({"-LESINNOPPSETT"}).ExitCode, 0);
     Query("UPDATE PARAMETERE SET PARAMETERTYPE = 1 WHERE NAVN = 'DAZIRAZUZSNAVN'");
     Query("DELETE FROM LOGG");
     const RunResult r = Run({"-ZURIDIRAD"});
@@ -274,10 +298,22 @@ TEST_F(Entry, AFailingCommandIsLoggedOnceAndTheRunSaysSo) {
               {"0", "5", "PROGRAM AVSLUTTET"}}));
 }
 
+// A day that does not exist is no night's work: the scheduler sees the failure.
+TEST_F(Entry, ABadDayInTheSettingsFailsTheRun) {
+    ASSERT_EQ(Run({"-LESINNOPPSETT"}).ExitCode, 0);
+    SettMapper();
+    const RunResult r = Run({"-ZURIDIRAD", "-PARAMS", "DATO=31.02.2026"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(r.Err.starts_with("zuridirad: Zuridirad.exe feilet: ") &&
+                r.Err.find("31.02.2026") != std::string::npos)
+        << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+}
+
 // A store another process holds locked: the run cannot write, not even its log, and
 // says so on standard error with exit code 1 after a bounded wait.
 TEST_F(Entry, ARunOnALockedStoreSaysSo) {
-    ASSERT_EQ(Run({"-kontering"}).ExitCode, 0);
+    ASSERT_EQ(Run({"-LESINNOPPSETT"}).ExitCode, 0);
     sqlite3* annen = nullptr;
     ASSERT_EQ(sqlite3_open(SirkoDb().c_str(), &annen), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(annen, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -321,10 +357,20 @@ TEST_F(Entry, AStartFailureBeforeTheLogExistsEndsWithOneLineAndExitCodeOne) {
     }
 }
 
+// A mistyped program folder must not get a fresh empty store that the night then runs on.
+TEST_F(Entry, AProgramFolderThatDoesNotExistIsRefusedAndNothingIsCreated) {
+    const std::string missing = Dir() + "finnes-ikke/";
+    const auto r =
+        sirko::testing::KjoerProgram("zuridirad", {"-ZURIDIRAD"}, {"SIRKO_PROGRAMDIR=" + missing});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Feil, "zuridirad: Programmappen " + missing + " finnes ikke (SIRKO_PROGRAMDIR)\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
 } // namespace
 
 TEST_F(Entry, DiagnosticLogGoesToAFileUnlessDebugSendsItToStandardError) {
-    RunResult r = Run({"-kontering"});
+    RunResult r = Run({"-LESINNOPPSETT"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Err, "");
     std::ifstream file(Dir() + "zuridirad.log");
@@ -332,7 +378,7 @@ TEST_F(Entry, DiagnosticLogGoesToAFileUnlessDebugSendsItToStandardError) {
     text << file.rdbuf();
     EXPECT_NE(text.str().find("Connecting to SQLite database"), std::string::npos) << text.str();
 
-    r = Run({"-kontering", "/debug"});
+    r = Run({"-LESINNOPPSETT", "/debug"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_NE(r.Err.find("Connecting to SQLite database"), std::string::npos) << r.Err;
 }

@@ -35,8 +35,9 @@ protected:
         const auto r = KjoerProgram(
             "demobutikk", {"--dager", "6", "--bonger", "120", "--siste", "04.03.2024"}, Env(*mal_));
         ASSERT_EQ(r.ExitCode, 0) << r.Feil;
-        // The parameter catalogue, so that a copy can be given its export folders.
-        ASSERT_EQ(KjoerProgram("zuridirad", {"-kontering"}, Env(*mal_)).ExitCode, 0);
+        // The setup command installs the parameter catalogue, so that a copy can be given
+        // its export folders.
+        ASSERT_EQ(KjoerProgram("zuridirad", {"-LESINNOPPSETT"}, Env(*mal_)).ExitCode, 0);
         // A delivery: the definition files beside the program, imported by the next run.
         for (const auto& fil : fs::directory_iterator(SIRKO_DEFINISJONSMAPPE))
             if (fil.path().extension() == ".CDS")

@@ -33,3 +33,28 @@ TEST(Dispatch, LastParamsPairWinsAndATrailingParamsIsIgnored) {
     for (const auto& c : cases)
         EXPECT_EQ(TDazirazuzSingleton::FindJobSettings(c.args), c.settings);
 }
+
+TEST(Dispatch, NamesTheFirstArgumentItDoesNotUnderstand) {
+    const struct {
+        Args args;
+        std::optional<std::string> ukjent;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{"-ZURIDIRAD"}, std::nullopt},
+        {{"-ZURIDIRAD", "/debug", "/LOGGTID", "/CheckNet"}, std::nullopt},
+        {{"-ZURIDIRAD", "-PARAMS", "DATO=01.02.2011", "/DEBUG"}, std::nullopt},
+        {{"-ZURIDIRAD", "-PARAMS"}, std::nullopt},
+        // The value after -PARAMS is taken whatever it reads, as the job takes it.
+        {{"-LESINNOPPSETT", "-PARAMS", "--bogus"}, std::nullopt},
+        {{"-ZURIDIRAD", "-PARAMS", "-PARAMS", "A=1"}, std::nullopt},
+        {{"-zuridirad"}, "-zuridirad"},
+        {{"--bogus", "-ZURIDIRAD"}, "--bogus"},
+        {{"/DEBUG", "-ZURIDIRAD"}, "/DEBUG"},
+        {{"-ZURIDIRAD", "--bogus"}, "--bogus"},
+        {{"-ZURIDIRAD", "/DEBUG=1"}, "/DEBUG=1"},
+        {{"-ZURIDIRAD", "-params", "A=1"}, "-params"},
+        {{"-ZURIDIRAD", "-PARAMS", "A=1", "B=2"}, "B=2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UkjentArgument(c.args), c.ukjent) << ::testing::PrintToString(c.args);
+}

@@ -98,10 +98,13 @@ TEST(FinansrapportDump, ImportsRunsAndPrintsTheSectionsAsJson) {
     const auto j = nlohmann::json::parse(r.Ut);
     EXPECT_EQ(j["report"], "Dagsrapport");
     EXPECT_EQ(j["header"]["JURIDISKNAVN"], "Testbutikken AS");
+    // A whole number in a floating-point column is a JSON integer, as in the sections.
+    EXPECT_TRUE(j["header"]["BUTIKKNR"].is_number_integer()) << j["header"].dump();
     EXPECT_EQ(j["header"]["PERIODEDATO"], "01.03.2024 - 02.03.2024");
-    ASSERT_EQ(j["days"].size(), 3u);
-    EXPECT_EQ(j["days"][2]["DATO"], "2059-12-31 00:00:00");
-    EXPECT_EQ(j["days"][2]["UKEDAGNAVN"], "Sum perioden");
+    // The days of the period, without the row that sums it under the calendar's end.
+    ASSERT_EQ(j["days"].size(), 2u) << j["days"].dump();
+    for (const auto& dag : j["days"])
+        EXPECT_NE(dag["UKEDAGNAVN"], "Sum perioden") << dag.dump();
     ASSERT_EQ(j["sections"].size(), 1u);
     EXPECT_EQ(j["sections"][0]["name"], "Salg");
     const auto& rader = j["sections"][0]["rows"];
@@ -123,7 +126,10 @@ TEST(FinansrapportDump, ImportsRunsAndPrintsTheSectionsAsJson) {
         Kjoer(mappe, {"--dump", "Dagsrapport", "--fra", "01.03.2024"});
     ASSERT_EQ(tekst.ExitCode, 0) << tekst.Feil;
     EXPECT_NE(tekst.Ut.find("== Salg (2 rader) =="), std::string::npos) << tekst.Ut;
-    EXPECT_NE(tekst.Ut.find("100.3000"), std::string::npos) << tekst.Ut;
+    // Numbers as in the JSON: a decimal point and no padding zeros, whole ones bare.
+    EXPECT_NE(tekst.Ut.find(" 100.3 "), std::string::npos) << tekst.Ut;
+    EXPECT_EQ(tekst.Ut.find("100.3000"), std::string::npos) << tekst.Ut;
+    EXPECT_EQ(tekst.Ut.find("Sum perioden"), std::string::npos) << tekst.Ut;
 
     struct TTilfelle {
         std::vector<std::string> Args;
