@@ -39,9 +39,9 @@ void TDataAccessLayer::ExecSQLMemo(const std::string&, const TParams&, const std
 int TDataAccessLayer::ExecProc(const std::string&, const TParams&) {
     throw EAbstractError();
 }
-void TDataAccessLayer::StartTransaction() {}
-void TDataAccessLayer::Commit() {}
-void TDataAccessLayer::Rollback() {}
+void TDataAccessLayer::MarkUnitStart() {}
+void TDataAccessLayer::MarkUnitCommit() {}
+void TDataAccessLayer::MarkUnitRollback() {}
 std::unique_ptr<TDatabaseTransaction> TDataAccessLayer::BeginDatabaseTransaction() {
     throw EAbstractError();
 }

@@ -45,7 +45,8 @@ extern TDataAccessLayerClass DataAccessLayerClass;
 std::unique_ptr<TDataAccessLayer> CreateDataAccessLayer(const std::string& connectionName);
 
 // A real database transaction on a layer's connection, apart from the trace marks of
-// StartTransaction/Commit/Rollback; every layer on the same database name takes part.
+// MarkUnitStart/MarkUnitCommit/MarkUnitRollback; every layer on the same database name
+// takes part.
 // Commit() makes its statements permanent; leaving the scope without Commit() (a
 // failure, an exception) rolls them back, so nothing half done stays behind.
 class TDatabaseTransaction {
@@ -81,10 +82,10 @@ public:
     // its last result row) as an integer; 0 when there is none.
     virtual int ExecProc(const std::string& procName, const TParams& params);
 
-    // Marks of a unit of work; no database transaction is opened by them.
-    virtual void StartTransaction();
-    virtual void Commit();
-    virtual void Rollback();
+    // Marks of a unit of work in the trace; they open, commit and roll back nothing.
+    virtual void MarkUnitStart();
+    virtual void MarkUnitCommit();
+    virtual void MarkUnitRollback();
     // Begins a real transaction (see TDatabaseTransaction); one at a time per connection.
     virtual std::unique_ptr<TDatabaseTransaction> BeginDatabaseTransaction();
 

@@ -153,12 +153,12 @@ void TIBDBFunksjoner::GetIndicesForTable(const std::string& table, std::vector<s
 void TIBDBFunksjoner::MoveFieldToNewField(const std::string& table, const std::string& oldField,
                                           const std::string& newField, const std::string& newType,
                                           bool newFieldNullable) {
-    if (!Layer().InTransaction()) Layer().StartTransaction();
+    if (!Layer().InTransaction()) Layer().MarkUnitStart();
     if (!FieldExists(table, newField)) {
         Exec("ALTER TABLE " + table + " ADD " + newField + " " + newType +
              (newFieldNullable ? "" : " NOT NULL"));
-        Layer().Commit();
-        Layer().StartTransaction();
+        Layer().MarkUnitCommit();
+        Layer().MarkUnitStart();
     }
     Exec("UPDATE " + table + " SET " + newField + " = " + oldField);
     Exec("ALTER TABLE " + table + " DROP " + oldField);

@@ -3,8 +3,13 @@
 // columns, so result columns are typed from their declared types and money is read
 // exactly (text parsed as stored, REAL to the nearest 1/10000). Session settings come
 // from the parameter lines: Database (the file), BusyTimeout (ms), ForeignKeys,
-// JournalMode and one
-// "Attach.<Name>=<file>" line per store file attached under its logical name.
+// JournalMode, Synchronous and one "Attach.<Name>=<file>" line per store file attached
+// under its logical name.
+// With Synchronous=NORMAL (in WAL mode) a commit outside a real transaction is not
+// synced: it survives a killed process but may be lost with the machine's power. A
+// real transaction (BeginTransaction) is the program's promise, so it is synced on
+// commit: the connection is FULL from its BEGIN to its end (SQLite refuses to change
+// the level inside a transaction).
 // A file that is not an SQLite database is refused at open, not on the first query.
 #include "DriverResult.h"
 #include "SQLConnection.h"
@@ -331,6 +336,12 @@ public:
                     throw ESQLDriverError("Invalid journal mode '" + journal + "'");
                 Run("PRAGMA journal_mode = " + journal, file);
             }
+            synchronous_ = params.Value("Synchronous");
+            if (!synchronous_.empty()) {
+                if (!IsIdentifier(synchronous_))
+                    throw ESQLDriverError("Invalid synchronous level '" + synchronous_ + "'");
+                Run("PRAGMA synchronous = " + synchronous_, file);
+            }
         } catch (...) {
             sqlite3_close_v2(db_);
             db_ = nullptr;
@@ -360,11 +371,23 @@ public:
     bool InTransaction() override { return sqlite3_get_autocommit(db_) == 0; }
     // IMMEDIATE takes the write lock at once: a second writer waits on the busy timeout
     // here, before it has done any work, instead of failing halfway through.
-    void BeginTransaction() override { Run("BEGIN IMMEDIATE", "BEGIN"); }
-    void CommitTransaction() override { Run("COMMIT", "COMMIT"); }
+    void BeginTransaction() override {
+        if (!synchronous_.empty()) Run("PRAGMA synchronous = FULL", "BEGIN");
+        try {
+            Run("BEGIN IMMEDIATE", "BEGIN");
+        } catch (...) {
+            RestoreSynchronous();
+            throw;
+        }
+    }
+    void CommitTransaction() override {
+        Run("COMMIT", "COMMIT");
+        RestoreSynchronous();
+    }
     // SQLite may already have rolled back by itself (a full disk, an interrupt).
     void RollbackTransaction() override {
         if (InTransaction()) Run("ROLLBACK", "ROLLBACK");
+        RestoreSynchronous();
     }
     std::string DbmsName() override { return "SQLite"; }
     bool HasStoredProcedures() override { return false; }
@@ -398,7 +421,17 @@ private:
         if (rc != SQLITE_DONE) Fail(db_, file);
     }
 
+    // Back to the configured level after a transaction. It never raises: a failure
+    // leaves the connection at FULL, the safe side, and must not turn a commit into an
+    // error.
+    void RestoreSynchronous() {
+        if (synchronous_.empty()) return;
+        sqlite3_exec(db_, ("PRAGMA synchronous = " + synchronous_).c_str(), nullptr, nullptr,
+                     nullptr);
+    }
+
     sqlite3* db_ = nullptr;
+    std::string synchronous_; // the configured level; empty: SQLite's default
 };
 
 } // namespace

@@ -257,13 +257,13 @@ void TdbXDataAccessLayer::AddTraceMark(const char* word) {
     trace_.push_back(layerId_ + " " + word + " " + std::to_string(id));
 }
 
-void TdbXDataAccessLayer::StartTransaction() {
+void TdbXDataAccessLayer::MarkUnitStart() {
     AddTraceMark("Start");
 }
-void TdbXDataAccessLayer::Commit() {
+void TdbXDataAccessLayer::MarkUnitCommit() {
     AddTraceMark("Commit");
 }
-void TdbXDataAccessLayer::Rollback() {
+void TdbXDataAccessLayer::MarkUnitRollback() {
     AddTraceMark("Rollback");
 }
 

@@ -46,9 +46,9 @@ public:
     void ExecSQLMemo(const std::string& sql, const TParams& params,
                      const std::vector<int>& memoPositions) override;
     int ExecProc(const std::string& procName, const TParams& params) override;
-    void StartTransaction() override;
-    void Commit() override;
-    void Rollback() override;
+    void MarkUnitStart() override;
+    void MarkUnitCommit() override;
+    void MarkUnitRollback() override;
     std::unique_ptr<TDatabaseTransaction> BeginDatabaseTransaction() override;
     std::unique_ptr<TDbSqlCommand> CreateCommand(const std::string& sql) override;
     void CloseConnection() override;

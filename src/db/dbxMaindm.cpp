@@ -5,7 +5,8 @@
 // per-driver equivalents here, carried as parameter lines so a private copy of a
 // connection (CreateOwnConnection) gets them too: SQLite runs with a 5 s busy
 // timeout (the point of sale may hold the write lock briefly), WAL journal mode (its
-// writes do not block the job's reads) and foreign keys on; ODBC asks FreeTDS for a
+// writes do not block the job's reads) with commits synced only for real transactions,
+// and foreign keys on; ODBC asks FreeTDS for a
 // UTF-8 client character set, the program's text encoding.
 #include "dbxMaindm.h"
 
@@ -156,6 +157,9 @@ void TdmdbxMain::ConfigureSQLite(int index, TSQLConnection& connection) {
     p.Add("BusyTimeout=5000");
     p.Add("ForeignKeys=True");
     p.Add("JournalMode=WAL");
+    // A commit outside a real transaction (a log row, a parameter) is not synced; the
+    // real ones (a day's settlement, an export stamp, a definition import) are.
+    p.Add("Synchronous=NORMAL");
     // Databases without a store schema (3, 4) start as empty files.
     if (index >= kStoreDatabaseCount) p.Add("Create=True");
     for (int other = 0; other < kStoreDatabaseCount; ++other)

@@ -153,8 +153,8 @@ std::string ForsteStor(std::string tekst) {
 // Look-up tables, read once per run and step, so a section of many elements does not
 // query the same master data again and again.
 struct TdmFinansoppgjoer::TNavneOppslag {
-    std::optional<std::unordered_map<int64_t, std::string>> Utsalgssteder, Kontoer, Avdelinger,
-        Vareegenskaper, Varegrupper, Underavdelinger;
+    std::optional<TNavnetabell> Utsalgssteder, Kontoer, Avdelinger, Vareegenskaper, Varegrupper,
+        Underavdelinger;
     std::optional<int64_t> BankKonto;
     std::unordered_map<std::string, std::optional<std::string>> Kasserere;
     std::unordered_map<int64_t, std::string> KasseNrLister;
@@ -404,142 +404,140 @@ void TdmFinansoppgjoer::HentDataFraSQL(const TSQLDefinisjon& d, TClientDataSet& 
     }
 }
 
-void TdmFinansoppgjoer::SlaaOppNavn(TClientDataSet& r) {
-    TNavneOppslag& o = *oppslag_;
-    auto tabell = [&](std::optional<std::unordered_map<int64_t, std::string>>& kart,
-                      const char* sql) -> const std::unordered_map<int64_t, std::string>& {
-        if (!kart) {
-            kart.emplace();
-            auto ds = lag_->OpenQuery(sql);
-            for (ds->First(); !ds->Eof(); ds->Next())
-                if (!ds->Fields(0).IsNull())
-                    kart->emplace(ds->Fields(0).AsVariant().AsInteger(), ds->Fields(1).AsString());
+namespace {
+
+// A number read from a column as the look-up key.
+int64_t Noekkel(const TField& f) {
+    return f.AsVariant().AsInteger();
+}
+
+} // namespace
+
+// A master table of number and name, read on first use in a run.
+const TdmFinansoppgjoer::TNavnetabell&
+TdmFinansoppgjoer::Navnetabell(std::optional<TNavnetabell>& kart, const char* sql) {
+    if (!kart) {
+        kart.emplace();
+        auto ds = lag_->OpenQuery(sql);
+        for (ds->First(); !ds->Eof(); ds->Next())
+            if (!ds->Fields(0).IsNull())
+                kart->emplace(Noekkel(ds->Fields(0)), ds->Fields(1).AsString());
+    }
+    return *kart;
+}
+
+std::optional<std::string> TdmFinansoppgjoer::Kasserernavn(const TField& nr) {
+    const std::string noekkel = Trim(nr.AsString());
+    auto it = oppslag_->Kasserere.find(noekkel);
+    if (it == oppslag_->Kasserere.end()) {
+        std::optional<std::string> funnet;
+        const std::vector<Variant> p{nr.AsVariant()};
+        // By cashier number, or else by a historical one.
+        for (const char* sql : {kSqlAnsattKasserer, kSqlAnsattHistoriskKasserer}) {
+            auto ds = lag_->OpenQueryParams(sql, p);
+            if (ds->IsEmpty()) continue;
+            funnet = ds->FieldByName("FORNAVN").AsString() + " " +
+                     ds->FieldByName("ETTERNAVN").AsString();
+            break;
         }
-        return *kart;
-    };
-    // Sets navn from the number column through the table, where a name is found.
-    auto navnSteg = [&](const char* nrFelt, const char* navnFelt,
-                        std::optional<std::unordered_map<int64_t, std::string>>& kart,
-                        const char* sql) {
+        it = oppslag_->Kasserere.emplace(noekkel, funnet).first;
+    }
+    return it->second;
+}
+
+const std::string& TdmFinansoppgjoer::KasseNrListe(int64_t znr) {
+    auto it = oppslag_->KasseNrLister.find(znr);
+    if (it == oppslag_->KasseNrLister.end()) {
+        std::string tekst;
+        auto ds = lag_->OpenQueryParams(kSqlKasseNrListe,
+                                        std::vector<Variant>{Variant(znr), kGenFeltKasse});
+        for (ds->First(); !ds->Eof(); ds->Next())
+            tekst += (tekst.empty() ? "" : ",") + std::to_string(Noekkel(ds->Fields(0)));
+        it = oppslag_->KasseNrLister.emplace(znr, tekst).first;
+    }
+    return it->second;
+}
+
+// The naming steps that apply to the result's columns, in their order; each changes
+// the current row. Accounts are named before 1910 becomes the bank account, so the
+// names stay those of 1910.
+std::vector<std::function<void()>> TdmFinansoppgjoer::Navnesteg(TClientDataSet& r) {
+    TNavneOppslag& o = *oppslag_;
+    std::vector<std::function<void()>> steg;
+    // Sets the name column from the number column through the table.
+    auto fraTabell = [&](const char* nrFelt, const char* navnFelt,
+                         std::optional<TNavnetabell>& kart, const char* sql) {
         TField* nr = r.FindField(nrFelt);
         TField* navn = r.FindField(navnFelt);
         if (!nr || !navn) return;
-        const auto& t = tabell(kart, sql);
-        for (r.First(); !r.Eof(); r.Next()) {
-            if (nr->IsNull()) continue;
-            const auto it = t.find(nr->AsVariant().AsInteger());
-            if (it == t.end()) continue;
-            r.Edit();
-            navn->SetAsString(it->second);
-            r.Post();
-        }
-        r.First();
+        steg.push_back([this, nr, navn, &kart, sql] {
+            if (nr->IsNull()) return;
+            const TNavnetabell& t = Navnetabell(kart, sql);
+            if (const auto it = t.find(Noekkel(*nr)); it != t.end()) navn->SetAsString(it->second);
+        });
     };
 
-    // 1. Cashier names, by cashier number or a historical cashier number.
-    if (TField* nr = r.FindField("KASSERERNR"); nr && r.FindField("KASSERERNAVN")) {
-        TField& navn = r.FieldByName("KASSERERNAVN");
-        for (r.First(); !r.Eof(); r.Next()) {
-            if (nr->IsNull()) continue;
-            const std::string noekkel = Trim(nr->AsString());
-            auto it = o.Kasserere.find(noekkel);
-            if (it == o.Kasserere.end()) {
-                std::optional<std::string> funnet;
-                const std::vector<Variant> p{nr->AsVariant()};
-                for (const char* sql : {kSqlAnsattKasserer, kSqlAnsattHistoriskKasserer}) {
-                    auto ds = lag_->OpenQueryParams(sql, p);
-                    if (ds->IsEmpty()) continue;
-                    funnet = ds->FieldByName("FORNAVN").AsString() + " " +
-                             ds->FieldByName("ETTERNAVN").AsString();
-                    break;
-                }
-                it = o.Kasserere.emplace(noekkel, funnet).first;
-            }
-            if (!it->second) continue;
-            r.Edit();
-            navn.SetAsString(*it->second);
-            r.Post();
-        }
-        r.First();
+    if (TField* nr = r.FindField("KASSERERNR"), *navn = r.FindField("KASSERERNAVN"); nr && navn) {
+        steg.push_back([this, nr, navn] {
+            if (nr->IsNull()) return;
+            if (const auto funnet = Kasserernavn(*nr)) navn->SetAsString(*funnet);
+        });
     }
-
-    // 2. Sales points; sales point 11 falls back on the name of 0, and UTSALGSSTEDNR2
-    // carries the location code (11 for sales point 0).
-    if (TField* nr = r.FindField("UTSALGSSTEDNR"); nr && r.FindField("UTSALGSSTEDNAVN")) {
-        TField& navn = r.FieldByName("UTSALGSSTEDNAVN");
+    // Sales point 11 falls back on the name of 0, and UTSALGSSTEDNR2 carries the
+    // location code (11 for sales point 0).
+    if (TField* nr = r.FindField("UTSALGSSTEDNR"), *navn = r.FindField("UTSALGSSTEDNAVN");
+        nr && navn) {
         TField* nr2 = r.FindField("UTSALGSSTEDNR2");
-        const auto& t = tabell(o.Utsalgssteder, kSqlUtsalgssteder);
-        for (r.First(); !r.Eof(); r.Next()) {
-            if (nr->IsNull()) continue;
-            const int64_t n = nr->AsVariant().AsInteger();
+        steg.push_back([this, nr, navn, nr2, &o] {
+            if (nr->IsNull()) return;
+            const TNavnetabell& t = Navnetabell(o.Utsalgssteder, kSqlUtsalgssteder);
+            const int64_t n = Noekkel(*nr);
             auto it = t.find(n);
             if (it == t.end() && n == kSalgsstedKode0) it = t.find(0);
-            r.Edit();
-            if (it != t.end()) navn.SetAsString(it->second);
+            if (it != t.end()) navn->SetAsString(it->second);
             if (nr2) nr2->SetAsInteger(n == 0 ? kSalgsstedKode0 : n);
-            r.Post();
-        }
-        r.First();
+        });
     }
-
-    // 3. Account names, before the bank account swap so they stay those of 1910.
-    navnSteg("KREDITKONTONR", "KREDITKONTONAVN", o.Kontoer, kSqlKontoer);
-    navnSteg("DEBETKONTONR", "DEBETKONTONAVN", o.Kontoer, kSqlKontoer);
-    // 4. Departments.
-    navnSteg("AVDELINGSNR", "AVDELINGSNAVN", o.Avdelinger, kSqlAvdelinger);
-
-    // 5. Account 1910 becomes the store's bank account, when one is set.
-    TField* kredit = r.FindField("KREDITKONTONR");
-    TField* debet = r.FindField("DEBETKONTONR");
-    if (kredit && debet) {
+    fraTabell("KREDITKONTONR", "KREDITKONTONAVN", o.Kontoer, kSqlKontoer);
+    fraTabell("DEBETKONTONR", "DEBETKONTONAVN", o.Kontoer, kSqlKontoer);
+    fraTabell("AVDELINGSNR", "AVDELINGSNAVN", o.Avdelinger, kSqlAvdelinger);
+    // Account 1910 becomes the store's bank account, when one is set.
+    if (TField* kredit = r.FindField("KREDITKONTONR"), *debet = r.FindField("DEBETKONTONR");
+        kredit && debet) {
         if (!o.BankKonto) {
             auto ds = lag_->OpenQuery(kSqlBankKonto);
-            o.BankKonto =
-                ds->IsEmpty() || ds->Fields(0).IsNull() ? 0 : ds->Fields(0).AsVariant().AsInteger();
+            o.BankKonto = ds->IsEmpty() || ds->Fields(0).IsNull() ? 0 : Noekkel(ds->Fields(0));
         }
-        if (*o.BankKonto != 0) {
-            for (r.First(); !r.Eof(); r.Next()) {
-                for (TField* f : {kredit, debet}) {
-                    if (f->IsNull() || f->AsVariant().AsInteger() != kBankKontoTilBytte) continue;
-                    r.Edit();
-                    f->SetAsInteger(*o.BankKonto);
-                    r.Post();
-                }
-            }
-            r.First();
+        if (const int64_t bank = *o.BankKonto; bank != 0) {
+            steg.push_back([kredit, debet, bank] {
+                for (TField* f : {kredit, debet})
+                    if (!f->IsNull() && Noekkel(*f) == kBankKontoTilBytte) f->SetAsInteger(bank);
+            });
         }
     }
-
-    // 6. Item properties.
-    navnSteg("VAREEGENSKAPNR", "VAREEGENSKAPNAVN", o.Vareegenskaper, kSqlVareegenskaper);
-
-    // 7. The tills of a posting settlement, from its generic field 3101.
-    if (TField* liste = r.FindField("KASSENRLISTE"); liste && r.FindField("ZNR")) {
-        TField& znr = r.FieldByName("ZNR");
-        for (r.First(); !r.Eof(); r.Next()) {
-            const int64_t z = znr.IsNull() ? 0 : znr.AsVariant().AsInteger();
-            auto it = o.KasseNrLister.find(z);
-            if (it == o.KasseNrLister.end()) {
-                std::vector<std::string> kasser;
-                auto ds = lag_->OpenQueryParams(kSqlKasseNrListe,
-                                                std::vector<Variant>{Variant(z), kGenFeltKasse});
-                for (ds->First(); !ds->Eof(); ds->Next())
-                    kasser.push_back(std::to_string(ds->Fields(0).AsVariant().AsInteger()));
-                std::string tekst;
-                for (size_t i = 0; i < kasser.size(); ++i)
-                    tekst += (i ? "," : "") + kasser[i];
-                it = o.KasseNrLister.emplace(z, tekst).first;
-            }
-            r.Edit();
-            liste->SetAsString(it->second);
-            r.Post();
-        }
-        r.First();
+    fraTabell("VAREEGENSKAPNR", "VAREEGENSKAPNAVN", o.Vareegenskaper, kSqlVareegenskaper);
+    // The tills of a posting settlement, from its generic field 3101.
+    if (TField* liste = r.FindField("KASSENRLISTE"), *znr = r.FindField("ZNR"); liste && znr) {
+        steg.push_back([this, liste, znr] {
+            liste->SetAsString(KasseNrListe(znr->IsNull() ? 0 : Noekkel(*znr)));
+        });
     }
+    fraTabell("VAREGRUPPENR", "VAREGRUPPENAVN", o.Varegrupper, kSqlVaregrupper);
+    fraTabell("UNDERAVDELINGSNR", "UNDERAVDELINGSNAVN", o.Underavdelinger, kSqlUnderavdelinger);
+    return steg;
+}
 
-    // 8, 9. Goods groups and sub-departments.
-    navnSteg("VAREGRUPPENR", "VAREGRUPPENAVN", o.Varegrupper, kSqlVaregrupper);
-    navnSteg("UNDERAVDELINGSNR", "UNDERAVDELINGSNAVN", o.Underavdelinger, kSqlUnderavdelinger);
+// Names the result's numbers in one walk over its rows.
+void TdmFinansoppgjoer::SlaaOppNavn(TClientDataSet& r) {
+    const auto steg = Navnesteg(r);
+    if (steg.empty()) return;
+    for (r.First(); !r.Eof(); r.Next()) {
+        r.Edit();
+        for (const auto& s : steg)
+            s();
+        r.Post();
+    }
+    r.First();
 }
 
 std::string TdmFinansoppgjoer::JuridiskNavn() const {

@@ -20,10 +20,12 @@
 #include "engine/Miljoe.h"
 #include "engine/Pipeline.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sirko {
@@ -90,7 +92,14 @@ private:
                      TRapportSeksjon& seksjon, TClientDataSet& resultat);
     void HentDataFraSQL(const TSQLDefinisjon& d, TClientDataSet& resultat,
                         const TRapportSeksjon& seksjon, const TDynRapCriteria& kriterier);
+    // Names the result's numbers (cashiers, sales points, accounts, departments, ...)
+    // from the master tables, read once per run.
     void SlaaOppNavn(TClientDataSet& resultat);
+    std::vector<std::function<void()>> Navnesteg(TClientDataSet& resultat);
+    using TNavnetabell = std::unordered_map<int64_t, std::string>;
+    const TNavnetabell& Navnetabell(std::optional<TNavnetabell>& kart, const char* sql);
+    std::optional<std::string> Kasserernavn(const TField& nr);
+    const std::string& KasseNrListe(int64_t znr);
     std::vector<int> Utsalgssteder();
     bool LesFlagg(const char* navn) const;
     void LogFeil(const std::string& tekst) const;

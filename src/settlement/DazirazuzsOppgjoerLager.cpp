@@ -407,9 +407,14 @@ std::vector<std::pair<int, TDateTime>> TDazirazuzsOppgjoerLager::GodkjenteUekspo
 }
 
 void TDazirazuzsOppgjoerLager::MarkerEksportert(int znr, TDateTime tidspunkt) {
+    // The stamp says the posting file has gone to accounting: a real transaction, so it
+    // reaches the disk before the next file is written (a lost stamp ships it twice).
+    std::unique_ptr<TDatabaseTransaction> transaksjon;
+    if (!hovedlag_.InTransaction()) transaksjon = hovedlag_.BeginDatabaseTransaction();
     hovedlag_.ExecSQLParams(
         sql::kMarkerEksportert,
         VerdierEtterNavn(sql::kMarkerEksportert, {{"DATO", Dato(tidspunkt)}, {"ZNR", znr}}));
+    if (transaksjon) transaksjon->Commit();
 }
 
 TPosteringsfil TDazirazuzsOppgjoerLager::LesPosteringsfil(int znr, TPosteringsfilVersjon versjon) {

@@ -137,6 +137,19 @@ TEST_F(ConnectionsModule, WithoutIniFilesOpensTheEmbeddedStore) {
     EXPECT_EQ(&main.Connection(), &dm.conSirkoDb);
     EXPECT_EQ(main.OpenQuery("PRAGMA journal_mode")->Fields(0).AsString(), "wal");
     EXPECT_EQ(main.OpenQuery("PRAGMA foreign_keys")->Fields(0).AsInteger(), 1);
+    // A plain commit is not synced (NORMAL = 1); a real transaction is (FULL = 2) from its
+    // start to its end, committed or rolled back.
+    const auto synkronisering = [&] {
+        return main.OpenQuery("PRAGMA synchronous")->Fields(0).AsInteger();
+    };
+    EXPECT_EQ(synkronisering(), 1);
+    for (const bool bekreft : {true, false}) {
+        auto transaksjon = main.BeginDatabaseTransaction();
+        EXPECT_EQ(synkronisering(), 2);
+        if (bekreft) transaksjon->Commit();
+        transaksjon.reset();
+        EXPECT_EQ(synkronisering(), 1) << (bekreft ? "after a commit" : "after a rollback");
+    }
     // The other store files answer under their logical names, in SQL Server spelling too.
     main.OpenQuery("SELECT COUNT(*) FROM SirkoStoreVaresalg.dbo.BONG");
     TdbXDataAccessLayer sales("SirkoStoreVaresalg");

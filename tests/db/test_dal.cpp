@@ -258,12 +258,12 @@ TEST_P(DataAccessLayer, FailingStatementRaisesTheDriversMessageAndLogsTheSql) {
 
 TEST_P(DataAccessLayer, TransactionsAreTraceMarksOnly) {
     TdbXDataAccessLayer layer("DalTest");
-    layer.StartTransaction();
+    layer.MarkUnitStart();
     layer.ExecSQL("INSERT INTO T (ID) VALUES (1)");
-    layer.Commit();
-    layer.StartTransaction();
+    layer.MarkUnitCommit();
+    layer.MarkUnitStart();
     layer.ExecSQL("INSERT INTO T (ID) VALUES (2)");
-    layer.Rollback();
+    layer.MarkUnitRollback();
     EXPECT_FALSE(layer.InTransaction());
 
     const int id = layer.TransactionId();

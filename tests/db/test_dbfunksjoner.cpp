@@ -67,8 +67,8 @@ public:
     void ExecSQLParams(const std::string& sql, const TParams& params) override {
         Calls.push_back({sql, params.value_or(std::vector<Variant>{})});
     }
-    void StartTransaction() override { Calls.push_back({"<Start>", {}}); }
-    void Commit() override { Calls.push_back({"<Commit>", {}}); }
+    void MarkUnitStart() override { Calls.push_back({"<Start>", {}}); }
+    void MarkUnitCommit() override { Calls.push_back({"<Commit>", {}}); }
 };
 
 // Puts the recording layer behind DataAccessLayerClass for one test.
