@@ -40,6 +40,11 @@ struct TRapportMiljoe {
 // sections that are not per day are added up.
 TRapportBeskrivelse BeskrivRapport(const TRapport& rapport);
 
+// The reports the window offers: every stored one but the posting definitions the
+// nightly job runs as its input (names beginning "Dazirazuzsoppgjoer", any case), which
+// are not reports for the staff. The posting report stays.
+std::vector<std::string> RapporterForVinduet(const TRapportListe& rapporter);
+
 // Raised when a request names a report the database does not hold.
 class ERapportIkkeDefinert : public Exception {
 public:
@@ -78,12 +83,17 @@ public:
 private:
     std::string SkrivFil(const TRapportForespoersel& f, const std::string& mappe);
     std::string StandardFilNavn(const TRapportForespoersel& f) const;
+    void LeggTilTerskelMeldinger(TRapportBeskrivelse& beskrivelse);
 
     TRapportMiljoe miljoe_;
     std::unique_ptr<TdmFinansRapportDefinisjoner> definisjoner_;
     std::unique_ptr<TdmFinansoppgjoer> figurer_;
     // Registered under the figures module's pipelines: freed before it.
     std::unique_ptr<TRapportKomponent> rapport_;
+    // The threshold messages of the last run, a table of their own under the module's
+    // pipelines.
+    TClientDataSet terskelMeldinger_;
+    std::unique_ptr<TDataPipeline> plTerskelMeldinger_;
     TRapportPeriode periode_;
 };
 
