@@ -166,6 +166,7 @@ void TRapportKjoerer::TellKjoering(const std::string& rapportNavn, const std::st
 
 void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, int periodeType, TDateTime d1,
                                    TDateTime d2, TDateTime gittDato, int zNr) {
+    visteTabeller_.clear();
     TRapport* rapport = definisjoner_->FinnRapport(rapportNavn);
     if (!rapport) throw IkkeDefinert(rapportNavn);
     periode_ = BeregnPeriode(periodeType, d1, d2, gittDato, rapport->Periode);
@@ -207,6 +208,8 @@ void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, int periodeTy
     }
     rapport->Periode = lagretPeriode;
     TRapportBeskrivelse beskrivelse = BeskrivRapport(*rapport);
+    for (const auto& seksjon : beskrivelse.Seksjoner)
+        visteTabeller_.push_back(seksjon.Pipeline);
     LeggTilTerskelMeldinger(beskrivelse);
     rapport_->SettBeskrivelse(beskrivelse);
     const std::string* mal = rapport->RapportMal();
@@ -230,6 +233,13 @@ void TRapportKjoerer::LeggTilTerskelMeldinger(TRapportBeskrivelse& beskrivelse) 
     seksjon.Tittel = "Overskredne terskler";
     seksjon.Kolonner.push_back({.FeltNavn = "MELDING", .Tittel = "Melding", .Bredde = 90});
     beskrivelse.Seksjoner.push_back(std::move(seksjon));
+}
+
+bool TRapportKjoerer::HarData() const {
+    return std::any_of(visteTabeller_.begin(), visteTabeller_.end(), [this](const std::string& n) {
+        const TDataPipeline* p = figurer_->Komponenter().FinnPipeline(n);
+        return p && p->Data() && p->Data()->Active() && p->Data()->RecordCount() > 0;
+    });
 }
 
 std::string TRapportKjoerer::Utfoer(const TRapportForespoersel& f) {

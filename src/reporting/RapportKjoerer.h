@@ -73,6 +73,9 @@ public:
     TdmFinansoppgjoer& Figurer() { return *figurer_; }
     // The report object of the last run (ppDagsRap): layout and pipelines of the run.
     TRapportKomponent& Rapport() { return *rapport_; }
+    // Whether the last run has rows for its layout: a section's own, or those of the
+    // table a section of fetch code 101 or 103 shows.
+    bool HarData() const;
     // The period of the last run.
     const TRapportPeriode& Periode() const { return periode_; }
 
@@ -95,6 +98,7 @@ private:
     TClientDataSet terskelMeldinger_;
     std::unique_ptr<TDataPipeline> plTerskelMeldinger_;
     TRapportPeriode periode_;
+    std::vector<std::string> visteTabeller_; // the pipelines the last run's layout shows
 };
 
 } // namespace sirko
