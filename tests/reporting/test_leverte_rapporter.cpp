@@ -2,10 +2,11 @@
 // into a PDF that is read back with pdftotext and held against the store's own rows (a
 // formula column, a threshold message, the sums), and each opens in the report window
 // under X. The posting definition the nightly job runs is not offered there.
+#include "PosteringsButikk.h"
+
 #include "demobutikk/Demobutikk.h"
 #include "reporting/FinansOppgjoerRapportFrm.h"
 
-#include "engine/FinansRapportDefinisjonerdm.h"
 #include "rendering/CustomReportViewFrame.h"
 #include "rendering/PrivatSkjerm.h"
 #include "rendering/QtMiljoe.h"
@@ -21,8 +22,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace sirko {
 namespace {
@@ -56,12 +55,7 @@ protected:
         valg.SisteDag = kSisteDag;
         valg.Froe = 5;
         demo::FyllButikk(store_.Layer("Sirko"), valg);
-        for (const auto& f : std::filesystem::directory_iterator(SIRKO_DEFINISJONSMAPPE))
-            if (f.path().extension() == ".CDS")
-                std::filesystem::copy_file(f.path(),
-                                           store_.ProgramFolder() + f.path().filename().string());
-        TdmFinansRapportDefinisjoner(DataAccessLayerClass, store_.ProgramFolder())
-            .ImporterDefinisjoner();
+        LeverDefinisjoner(store_.ProgramFolder());
     }
 
     testing::TRader Sirko(const std::string& sql) {
