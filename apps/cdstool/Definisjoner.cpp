@@ -87,6 +87,9 @@ constexpr const char* kDataTyper[] = {"DATETIME", "STRING", "BOOLEAN",
 // Posting definitions are found by this prefix and own the numbers from 1000.
 constexpr const char* kPostingPrefiks = "Dazirazuz";
 constexpr int kFoerstePostingNr = 1000;
+// The reports delivered with the program keep to this range, clear of a store's own
+// reports (below 1000) and of its own posting definitions.
+constexpr int kFoersteLeverteNr = 9000, kSisteLeverteNr = 9999;
 
 template <size_t N> void LagFelter(TClientDataSet& ds, const TFelt (&felter)[N]) {
     for (const TFelt& f : felter)
@@ -271,9 +274,11 @@ void LesKilde(const std::string& fil, TDefinisjonsPakker& pakker, TBrukt& brukt)
         if (posting && nr < kFoerstePostingNr)
             kilde.Feil(sted, std::string(hva) + " " + std::to_string(nr) +
                                  ": posting definitions use numbers from 1000");
-        if (!posting && nr >= kFoerstePostingNr)
+        const bool levert = nr >= kFoersteLeverteNr && nr <= kSisteLeverteNr;
+        if (!posting && nr >= kFoerstePostingNr && !levert)
             kilde.Feil(sted, std::string(hva) + " " + std::to_string(nr) +
-                                 ": numbers from 1000 belong to posting definitions");
+                                 ": numbers from 1000 belong to posting definitions (delivered "
+                                 "reports use 9000-9999)");
     };
 
     const auto seksjoner = LesDataFetch(rapporter.FieldByName("DATAFETCH").AsString());

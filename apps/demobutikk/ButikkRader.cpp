@@ -168,6 +168,22 @@ void TButikkRader::AddBankkortAvstemming(int znr, int typeNr, Currency beloep, i
          std::vector<Variant>{znr, typeNr, beloep, antall});
 }
 
+void TButikkRader::AddLinjeOppgjoer(const TLinjeOppgjoer& o) {
+    const int id = NextNumber(hovedlag_, "KHSOPPGJOER", "KHSOPPGJOERID");
+    Exec("INSERT INTO KHSOPPGJOER (KHSOPPGJOERID, ZNR, OPPGJOERFORDATO, OPPGJOERFORETATT, KASSENR, "
+         "UTSALGSSTEDNR) VALUES (:ID, :ZNR, :DATO, :FORETATT, :KASSENR, :UTSALGSSTEDNR)",
+         std::vector<Variant>{
+             id, o.Znr,
+             Variant::FromDateTime(o.OppgjoerForDato ? DateOf(o.OppgjoerForDato) : defaultDay_),
+             o.OppgjoerForetatt ? Variant::FromDateTime(*o.OppgjoerForetatt) : Variant::Null(),
+             o.KasseNr, o.UtsalgsstedNr});
+    int linjeNr = 0;
+    for (const TLinjeOppgjoerLinje& l : o.Linjer)
+        Exec("INSERT INTO KHSOPPGJOERLINJE (KHSOPPGJOERID, LINJENR, TEKST, ANTALL, BELOEP) VALUES "
+             "(:ID, :LINJENR, :TEKST, :ANTALL, :BELOEP)",
+             std::vector<Variant>{id, ++linjeNr, l.Tekst, l.Antall, l.Beloep});
+}
+
 int TButikkRader::AddDazirazuzsOppgjoer(TDazirazuzsOppgjoer o) {
     const int znr = o.Znr ? o.Znr : NextNumber(hovedlag_, "DAZIRAZUZSOPPGJOER", "ZNR");
     const TDateTime dato = o.OppgjoerForDato ? DateOf(o.OppgjoerForDato) : defaultDay_;

@@ -79,6 +79,21 @@ struct TOppgjoer {
     std::vector<TBetalingsmiddel> Betalingsmidler;
 };
 
+// A line-based settlement: a till's takings as lines of text, count and amount.
+struct TLinjeOppgjoerLinje {
+    std::string Tekst;
+    int Antall = 0;
+    Currency Beloep;
+};
+struct TLinjeOppgjoer {
+    int Znr = 0; // the till settlement it belongs to
+    TDateTime OppgjoerForDato = 0;
+    std::optional<TDateTime> OppgjoerForetatt;
+    int KasseNr = 1;
+    int UtsalgsstedNr = 0;
+    std::vector<TLinjeOppgjoerLinje> Linjer;
+};
+
 // A posting settlement header; lines through AddDazirazuzsLinje.
 struct TDazirazuzsOppgjoer {
     int Znr = 0; // 0: the next free number
@@ -183,6 +198,8 @@ public:
     // The VAT of a day settlement per rate, and its bank card reconciliation per type.
     void AddDagMva(int znr, double mvaSats, Currency mvaBeloep, Currency utVerdi);
     void AddBankkortAvstemming(int znr, int typeNr, Currency beloep, int antall);
+    // A line-based settlement of a till (KHSOPPGJOER) with its lines, numbered from 1.
+    void AddLinjeOppgjoer(const TLinjeOppgjoer& oppgjoer);
 
     int AddDazirazuzsOppgjoer(TDazirazuzsOppgjoer oppgjoer = {});
     void AddDazirazuzsLinje(TDazirazuzsLinje linje);

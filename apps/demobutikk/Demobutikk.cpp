@@ -25,6 +25,14 @@ namespace {
 constexpr int kKontant = 1, kBankkort = 2, kGavekort = 3, kMobil = 4, kPantelapp = 5;
 constexpr int kBankAxept = 1, kVisa = 2, kMastercard = 3, kAmex = 4;
 
+const std::map<int, const char*> kBetalingsmiddelNavn{{kKontant, "Kontant"},
+                                                      {kBankkort, "Bankkort"},
+                                                      {kGavekort, "Gavekort"},
+                                                      {kMobil, "Mobilbetaling"},
+                                                      {kPantelapp, "Pantelapp"}};
+const std::map<int, int> kBetalingsmiddelKonto{
+    {kKontant, 1900}, {kBankkort, 1910}, {kGavekort, 2960}, {kMobil, 1580}, {kPantelapp, 1590}};
+
 // The deposit departments and goods groups the parameters name.
 constexpr int kAvdPantUt = 11, kAvdPantInn = 12, kVgrPantUt = 1101, kVgrPantInn = 1201;
 
@@ -236,6 +244,13 @@ struct TSum {
     }
 };
 
+// The number on the sealed bag a cashier puts the drawer's cash in: day and cashier.
+std::string PoseNr(TDateTime dag, int kassererNr) {
+    const std::string nr = std::to_string(kassererNr);
+    return "P" + FormatDateTime("yyyymmdd", dag) + "-" + std::string(nr.size() < 2 ? 1 : 0, '0') +
+           nr;
+}
+
 bool IsSunday(TDateTime dag) {
     // Day 0 (1899-12-30) was a Saturday.
     return static_cast<int64_t>(std::floor(dag)) % 7 == 1;
@@ -318,11 +333,8 @@ void TDemobutikk::FyllGrunndata() {
                         .VareType = 0,
                         .MvaProsent = static_cast<double>(kVarer[i].MvaProsent),
                         .Ean = EanOf(i)});
-    rader_.AddBetalingsmiddel(kKontant, "Kontant", 1900, true);
-    rader_.AddBetalingsmiddel(kBankkort, "Bankkort", 1910);
-    rader_.AddBetalingsmiddel(kGavekort, "Gavekort", 2960);
-    rader_.AddBetalingsmiddel(kMobil, "Mobilbetaling", 1580);
-    rader_.AddBetalingsmiddel(kPantelapp, "Pantelapp", 1590);
+    for (const auto& [nr, navn] : kBetalingsmiddelNavn)
+        rader_.AddBetalingsmiddel(nr, navn, kBetalingsmiddelKonto.at(nr), nr == kKontant);
     const std::vector<std::pair<int, const char*>> kontoer{{1580, "Fordring mobilbetaling"},
                                                            {1590, "Pantelapper til gode"},
                                                            {1900, "Kontanter"},
@@ -347,6 +359,8 @@ void TDemobutikk::FyllGrunndata() {
     rader_.SetParameter("AVDINNPANT", std::to_string(kAvdPantInn), 1, 5);
     rader_.SetParameter("DEFAULTKREDITKONTONR", "3000", 1, 8);
     rader_.SetParameter("DEFAULTKREDITKONTONRPANT", "3055", 1, 8);
+    // The store wants the reports' warnings (a cash shortfall over the limit).
+    rader_.SetParameter("FLGBRUKTERSKELVERDIER", "T", 4, 14);
 }
 
 TDagSummer TDemobutikk::FyllDag(TDateTime dag) {
@@ -531,6 +545,7 @@ TDagSummer TDemobutikk::FyllDag(TDateTime dag) {
         TOppgjoer o = oppgjoer(kasserer[s], kortVakt == s ? mangel : Currency());
         o.KassererNr = vaktKasserer[s];
         o.AnsattNr = 100 + vaktKasserer[s];
+        if (kasserer[s].Betalingsmidler.count(kKontant)) o.PoseNr = PoseNr(dag, o.KassererNr);
         o.KasseNr = kVakter[s].KasseNr;
         o.UtsalgsstedNr = UtsalgsstedOf(kVakter[s].KasseNr);
         if (!IVinduet(*o.OppgjoerForetatt)) continue;
@@ -543,7 +558,17 @@ TDagSummer TDemobutikk::FyllDag(TDateTime dag) {
         o.KasseNr = kasseNr;
         o.UtsalgsstedNr = UtsalgsstedOf(kasseNr);
         o.AnsattNr = 0;
-        if (IVinduet(*o.OppgjoerForetatt)) rader_.AddKasseOppgjoer(std::move(o));
+        if (!IVinduet(*o.OppgjoerForetatt)) continue;
+        rader::TLinjeOppgjoer linjer{.OppgjoerForDato = dag,
+                                     .OppgjoerForetatt = o.OppgjoerForetatt,
+                                     .KasseNr = kasseNr,
+                                     .UtsalgsstedNr = o.UtsalgsstedNr,
+                                     .Linjer = {}};
+        for (const auto& b : o.Betalingsmidler)
+            linjer.Linjer.push_back({kBetalingsmiddelNavn.at(b.BetalingsmiddelNr), b.Antall,
+                                     b.BeloepOpptalt.value_or(b.Beloep)});
+        linjer.Znr = rader_.AddKasseOppgjoer(std::move(o));
+        rader_.AddLinjeOppgjoer(linjer);
     }
     if (total.Kunder + total.Kanselleringer > 0) {
         TOppgjoer o = oppgjoer(total, kortVakt ? mangel : Currency());

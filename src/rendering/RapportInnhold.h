@@ -65,6 +65,6 @@ TRapportInnhold ByggRapportInnhold(const TRapportMal& mal, const TKomponentEier*
 std::string FormaterTall(double verdi, int desimaler, bool gruppert = true);
 
 // The date of the total rows and of the day list's "Sum perioden" heading.
-inline constexpr TDateTime kSumDato = 58804; // 2059-12-31
+inline constexpr TDateTime kSumDato = 58440; // 2059-12-31 (days since 1899-12-30)
 
 } // namespace sirko

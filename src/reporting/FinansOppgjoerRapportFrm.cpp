@@ -263,7 +263,7 @@ void TfrmFinansOppgjoerRapport::btnVisClick() {
     try {
         kjoerer_->TellKjoering(RapportNavn(ValgtRapportIndeks()), "RAPLOGG", false);
         KjoerRapport(kPeriodeRapportens, false);
-        if (!kjoerer_->Figurer().HarData())
+        if (!kjoerer_->HarData())
             Melding(QMessageBox::Information, QStringLiteral("Ingen data for valgt periode"));
     } catch (const ERapportIkkeDefinert&) {
         Melding(QMessageBox::Information,
@@ -276,8 +276,7 @@ void TfrmFinansOppgjoerRapport::btnVisClick() {
 }
 
 void TfrmFinansOppgjoerRapport::btnUtskriftClick() {
-    TClientDataSet* data = kjoerer_->Figurer().cdsData();
-    if (!data || !data->Active() || data->RecordCount() == 0) {
+    if (!kjoerer_->HarData()) {
         Melding(QMessageBox::Information, QStringLiteral("Ingen data for valgt periode"));
         return;
     }

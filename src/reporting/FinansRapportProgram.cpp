@@ -85,11 +85,7 @@ int KjoerRapportVindu(std::ostream& feil) {
     TdmFinansRapportDefinisjoner(DataAccessLayerClass, oppstart->ProgramMappe(), &oppstart->Logg())
         .ImporterDefinisjoner();
     TfrmFinansOppgjoerRapport vindu(oppstart->Miljoe());
-    std::vector<std::string> navn;
-    const TRapportListe& rapporter = vindu.Kjoerer().Definisjoner().Rapporter();
-    for (int i = 0; i < rapporter.Count(); ++i)
-        navn.push_back(rapporter.Items(i).Navn);
-    vindu.VisRapporter(navn);
+    vindu.VisRapporter(RapporterForVinduet(vindu.Kjoerer().Definisjoner().Rapporter()));
     vindu.show();
     return QApplication::exec();
 }

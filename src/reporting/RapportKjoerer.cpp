@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -17,6 +18,12 @@ namespace fs = std::filesystem;
 namespace sirko {
 
 namespace {
+
+// The posting definitions the nightly job runs: its input, not a report.
+constexpr const char* kPosteringsgrunnlag = "Dazirazuzsoppgjoer";
+
+constexpr const char* kTerskelPipeline = "plTerskelMeldinger";
+constexpr int kMeldingBredde = 250; // a line names the cashier and every figure crossed
 
 // Store number and external name, for the airport reports.
 inline constexpr const char* kSqlSystemoppsett = "select BUTIKKNR, EKSTERNNAVN from systemoppsett";
@@ -57,6 +64,23 @@ private:
     bool dialog_, tilFil_;
 };
 
+// Fetch codes 101 (bag numbers) and 103 (line settlements) leave their rows in tables of
+// their own rather than in the section's result; a section of one of them shows that
+// table. The bag numbers come once per day and once more for the period, so they are
+// grouped under the day list.
+struct TEgenTabell {
+    const char* Pipeline;
+    bool PerDag;
+};
+
+std::optional<TEgenTabell> EgenTabell(const TRapportSeksjon& s) {
+    if (s.ErSQL) return std::nullopt;
+    if (VelgProviderType(s) == TProviderType::Pose) return TEgenTabell{"plPosenr", true};
+    for (const std::string& e : s.Elementer())
+        if (Trim(e) == "103") return TEgenTabell{"plKHSData", false};
+    return std::nullopt;
+}
+
 ERapportIkkeDefinert IkkeDefinert(const std::string& rapportNavn) {
     return ERapportIkkeDefinert("Rapporten " + rapportNavn +
                                 " er ikke definert i databasen. Rapportdefinisjoner må lastes "
@@ -75,6 +99,10 @@ TRapportBeskrivelse BeskrivRapport(const TRapport& rapport) {
         // stands for one.
         seksjon.Tittel = ReplaceAll(s->Navn, "_", " ");
         seksjon.Loekke = s->HarLoekke();
+        if (const auto egen = EgenTabell(*s)) {
+            seksjon.Pipeline = egen->Pipeline;
+            seksjon.Loekke = egen->PerDag;
+        }
         for (const auto& k : s->Kolonner) {
             TKolonneBeskrivelse kol;
             kol.FeltNavn = k->FeltNavn;
@@ -94,15 +122,28 @@ TRapportBeskrivelse BeskrivRapport(const TRapport& rapport) {
     return b;
 }
 
+std::vector<std::string> RapporterForVinduet(const TRapportListe& rapporter) {
+    std::vector<std::string> navn;
+    for (int i = 0; i < rapporter.Count(); ++i)
+        if (!StartsText(kPosteringsgrunnlag, rapporter.Items(i).Navn))
+            navn.push_back(rapporter.Items(i).Navn);
+    return navn;
+}
+
 TRapportKjoerer::TRapportKjoerer(TMiljoe miljoe) : miljoe_(std::move(miljoe)) {
     definisjoner_ = std::make_unique<TdmFinansRapportDefinisjoner>(
         miljoe_.LagKlasse, miljoe_.ProgramMappe, miljoe_.Logg, miljoe_.Databaser.Hoved);
     definisjoner_->OppdaterLister();
     figurer_ = std::make_unique<TdmFinansoppgjoer>(miljoe_);
     rapport_ = std::make_unique<TRapportKomponent>(&figurer_->Komponenter());
+    terskelMeldinger_.AddFieldDef("MELDING", TFieldType::ftString, kMeldingBredde);
+    terskelMeldinger_.CreateDataSet();
+    plTerskelMeldinger_ = std::make_unique<TDataPipeline>(&figurer_->Komponenter(),
+                                                          kTerskelPipeline, &terskelMeldinger_);
 }
 
 TRapportKjoerer::~TRapportKjoerer() {
+    plTerskelMeldinger_.reset();
     rapport_.reset();
     figurer_.reset();
 }
@@ -124,6 +165,7 @@ void TRapportKjoerer::TellKjoering(const std::string& rapportNavn, const std::st
 
 void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, int periodeType, TDateTime d1,
                                    TDateTime d2, TDateTime gittDato, int zNr) {
+    visteTabeller_.clear();
     TRapport* rapport = definisjoner_->FinnRapport(rapportNavn);
     if (!rapport) throw IkkeDefinert(rapportNavn);
     periode_ = BeregnPeriode(periodeType, d1, d2, gittDato, rapport->Periode);
@@ -164,9 +206,39 @@ void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, int periodeTy
         throw;
     }
     rapport->Periode = lagretPeriode;
-    rapport_->SettBeskrivelse(BeskrivRapport(*rapport));
+    TRapportBeskrivelse beskrivelse = BeskrivRapport(*rapport);
+    for (const auto& seksjon : beskrivelse.Seksjoner)
+        visteTabeller_.push_back(seksjon.Pipeline);
+    LeggTilTerskelMeldinger(beskrivelse);
+    rapport_->SettBeskrivelse(beskrivelse);
     const std::string* mal = rapport->RapportMal();
     rapport_->LastMal(mal ? *mal : std::string());
+}
+
+// The engine marks a row that crosses a threshold only in SQL sections, and the rows of
+// fixed fetch codes (the cashier settlements) have no mark; its messages ("Kasserer 7
+// Emma Nilsen har overskredet terskel for Kontantdifferanse.") name the cashier and the
+// figure, so the report ends with them.
+void TRapportKjoerer::LeggTilTerskelMeldinger(TRapportBeskrivelse& beskrivelse) {
+    terskelMeldinger_.EmptyDataSet();
+    for (const std::string& melding : figurer_->TerskelMeldinger()) {
+        terskelMeldinger_.Append();
+        terskelMeldinger_.FieldByName("MELDING").SetAsString(melding);
+        terskelMeldinger_.Post();
+    }
+    if (terskelMeldinger_.IsEmpty()) return;
+    TSeksjonBeskrivelse seksjon;
+    seksjon.Pipeline = kTerskelPipeline;
+    seksjon.Tittel = "Overskredne terskler";
+    seksjon.Kolonner.push_back({.FeltNavn = "MELDING", .Tittel = "Melding", .Bredde = 90});
+    beskrivelse.Seksjoner.push_back(std::move(seksjon));
+}
+
+bool TRapportKjoerer::HarData() const {
+    return std::any_of(visteTabeller_.begin(), visteTabeller_.end(), [this](const std::string& n) {
+        const TDataPipeline* p = figurer_->Komponenter().FinnPipeline(n);
+        return p && p->Data() && p->Data()->Active() && p->Data()->RecordCount() > 0;
+    });
 }
 
 std::string TRapportKjoerer::Utfoer(const TRapportForespoersel& f) {

@@ -29,6 +29,11 @@ class TLogg;
 // sections that are not per day are added up.
 TRapportBeskrivelse BeskrivRapport(const TRapport& rapport);
 
+// The reports the window offers: every stored one but the posting definitions the
+// nightly job runs as its input (names beginning "Dazirazuzsoppgjoer", any case), which
+// are not reports for the staff. The posting report stays.
+std::vector<std::string> RapporterForVinduet(const TRapportListe& rapporter);
+
 // Raised when a request names a report the database does not hold.
 class ERapportIkkeDefinert : public Exception {
 public:
@@ -57,6 +62,9 @@ public:
     TdmFinansoppgjoer& Figurer() { return *figurer_; }
     // The report object of the last run (ppDagsRap): layout and pipelines of the run.
     TRapportKomponent& Rapport() { return *rapport_; }
+    // Whether the last run has rows for its layout: a section's own, or those of the
+    // table a section of fetch code 101 or 103 shows.
+    bool HarData() const;
     // The period of the last run.
     const TRapportPeriode& Periode() const { return periode_; }
 
@@ -67,13 +75,19 @@ public:
 private:
     std::string SkrivFil(const TRapportForespoersel& f, const std::string& mappe);
     std::string StandardFilNavn(const TRapportForespoersel& f) const;
+    void LeggTilTerskelMeldinger(TRapportBeskrivelse& beskrivelse);
 
     TMiljoe miljoe_;
     std::unique_ptr<TdmFinansRapportDefinisjoner> definisjoner_;
     std::unique_ptr<TdmFinansoppgjoer> figurer_;
     // Registered under the figures module's pipelines: freed before it.
     std::unique_ptr<TRapportKomponent> rapport_;
+    // The threshold messages of the last run, a table of their own under the module's
+    // pipelines.
+    TClientDataSet terskelMeldinger_;
+    std::unique_ptr<TDataPipeline> plTerskelMeldinger_;
     TRapportPeriode periode_;
+    std::vector<std::string> visteTabeller_; // the pipelines the last run's layout shows
 };
 
 } // namespace sirko

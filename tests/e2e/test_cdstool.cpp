@@ -261,6 +261,10 @@ TEST_F(CdsTool, RefusesADamagedOrIncompleteDefinitionWithOneLineAndWritesNothing
              d["sql"][1]["SQLNR"] = 999;
          },
          "/sql/1: SQL 999: posting definitions use numbers from 1000"},
+        {"a report numbered like a posting definition",
+         [](json& d) { d["rapport"]["RAPPORTNAVN"] = "Kassen"; },
+         "/kolonner/0: setup 1000: numbers from 1000 belong to posting definitions (delivered "
+         "reports use 9000-9999)"},
         {"text the file cannot hold", [](json& d) { d["sql"][0]["NAVN"] = "Salg \u20ac\u2192"; },
          "/sql/0/NAVN: holds characters that Windows-1252 cannot hold"},
     };

@@ -134,6 +134,18 @@ TEST_F(Utskrift, LoopSectionGroupsRowsUnderTheDayListLinkedOrNot) {
     }
 }
 
+TEST_F(Utskrift, PeriodTotalsStandUnderSumPeriodenWithoutTheirDate) {
+    auto d = LagDemoRapport(10, 5);
+    d->Seksjoner[0]->AppendRecord(
+        {Variant::FromDateTime(EncodeDate(2059, 12, 31)), 1, "Alle", 99999.5, 0.0, 1.0});
+    const std::string t =
+        Kjoer("pdftotext -layout '" + SkrivUt(*d, "PDFFile", "sum.pdf") + "' -").Utdata;
+    const size_t sum = t.find("Sum perioden");
+    ASSERT_NE(sum, std::string::npos) << t;
+    EXPECT_LT(sum, t.find("99 999,50"));
+    EXPECT_EQ(t.find("31.12.2059"), std::string::npos) << "the totals' date is no day\n" << t;
+}
+
 TEST_F(Utskrift, RtfAndExcelCarryTheSameFigures) {
     auto d = LagDemoRapport(20);
     const std::string rtf = SkrivUt(*d, "RTFFile", "rapport.rtf");

@@ -26,6 +26,14 @@ inline std::vector<std::string> Filer(const std::string& mappe) {
     return navn;
 }
 
+// The delivered definitions copied beside the program and imported, as a delivery is.
+inline void LeverDefinisjoner(const std::string& programMappe) {
+    for (const auto& f : std::filesystem::directory_iterator(SIRKO_DEFINISJONSMAPPE))
+        if (f.path().extension() == ".CDS")
+            std::filesystem::copy_file(f.path(), programMappe + f.path().filename().string());
+    TdmFinansRapportDefinisjoner(DataAccessLayerClass, programMappe).ImporterDefinisjoner();
+}
+
 inline const TDateTime kDag = EncodeDate(2024, 1, 31);
 
 // A store with the day's posting settlement (ZNR 15, two sales points), a deleted
@@ -86,12 +94,7 @@ protected:
                                    .KreditKontoNr = 3000,
                                    .KreditBeloep = Currency::Parse("777.77")});
 
-        for (const auto& f : std::filesystem::directory_iterator(SIRKO_DEFINISJONSMAPPE))
-            if (f.path().extension() == ".CDS")
-                std::filesystem::copy_file(f.path(),
-                                           store_.ProgramFolder() + f.path().filename().string());
-        TdmFinansRapportDefinisjoner(DataAccessLayerClass, store_.ProgramFolder())
-            .ImporterDefinisjoner();
+        LeverDefinisjoner(store_.ProgramFolder());
     }
 
     TMiljoe Miljoe() {
