@@ -8,6 +8,9 @@
 # export of a month adds to a night. Each round works on a fresh copy of the store;
 # the sides alternate; medians of the rounds.
 #
+# The disk syncs (fsync, fdatasync, counted by strace) of one more run of each side
+# give what the export adds per settlement.
+#
 #   bench/export.sh [bin folder] [rounds]
 set -eu
 bin=$(cd "${1:-build/release/bin}" && pwd)
@@ -82,3 +85,18 @@ printf '31 settlements of 200 lines: %s posting files shipped, %s PDF reports\n'
 printf 'baseline (the same night, export off): median %.4f s\n' "$b"
 printf 'night with the export:                 median %.4f s (%.2fx baseline)\n' "$r" \
     "$(awk "BEGIN { print $r / $b }")"
+
+# Disk syncs of one more run of each side, when strace is at hand.
+syncs() {
+    strace -f -c -o "$work/strace" -e trace=fsync,fdatasync \
+        env SIRKO_PROGRAMDIR="$1/" "$bin/zuridirad" -ZURIDIRAD -PARAMS DATO=14.02.2024
+    awk '$NF == "fsync" || $NF == "fdatasync" { n += $4 } END { print n + 0 }' "$work/strace"
+}
+if command -v strace >/dev/null; then
+    copy "$work/off" T
+    s_off=$(syncs "$work/off")
+    copy "$work/on" F
+    s_on=$(syncs "$work/on")
+    printf 'disk syncs: %s without the export, %s with it (%.2f per settlement)\n' "$s_off" \
+        "$s_on" "$(awk "BEGIN { print ($s_on - $s_off) / 31 }")"
+fi

@@ -295,7 +295,8 @@ std::string TRapportKjoerer::SkrivFil(const TRapportForespoersel& f, const std::
     rapport_->OutputFileName = arbeidsnavn;
     try {
         rapport_->Print();
-        SyncFile(arbeidsnavn);
+        // The PDF device writes its file synced; the others are synced here.
+        if (f.Format != "PDF") SyncFile(arbeidsnavn);
         RenameReplacing(arbeidsnavn, endelig);
     } catch (...) {
         std::error_code ignorert;
