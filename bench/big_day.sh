@@ -15,7 +15,7 @@ receipts=${3:-20000}
 definitions="$bin/../definitions"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export ZURIDIRAD_NOW="2024-03-05 00:30:00"
+export ZURIDIRAD_NOW="2024-03-05 03:30:00"
 
 . "$(dirname "$0")/support/tid.sh"
 

@@ -18,7 +18,7 @@ rounds=${2:-5}
 src=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export ZURIDIRAD_NOW="2024-02-15 00:30:00" QT_HASH_SEED=0
+export ZURIDIRAD_NOW="2024-02-15 03:30:00" QT_HASH_SEED=0
 seed="$work/seed/"
 
 . "$(dirname "$0")/support/tid.sh"

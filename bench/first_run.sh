@@ -18,7 +18,8 @@ export ZURIDIRAD_NOW="2024-03-05 00:30:00"
 
 # A first run refuses the catalogue's Windows export folders and says so with exit
 # code 1; what is timed here is the start-up, so that exit code is expected.
-run() { SIRKO_PROGRAMDIR="$1" "$bin" -ZURIDIRAD 2>/dev/null || [ $? = 1 ]; }
+# The folder exists: the job refuses a program folder that is not there.
+run() { mkdir -p "$1" && SIRKO_PROGRAMDIR="$1" "$bin" -ZURIDIRAD 2>/dev/null || [ $? = 1 ]; }
 
 # The dumps the baseline replays.
 run "$work/seed/"
