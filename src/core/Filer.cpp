@@ -74,7 +74,7 @@ std::string WorkingNameOf(const std::string& finalName) {
     return (path.parent_path() / name).string();
 }
 
-bool CopyWhole(const std::string& from, const std::string& to) {
+bool CopyWhole(const std::string& from, const std::string& to, TFolderSync folderSync) {
     const std::string working = WorkingNameOf(to);
     try {
         std::error_code ec;
@@ -85,7 +85,8 @@ bool CopyWhole(const std::string& from, const std::string& to) {
         SyncFile(working);
         const bool moved = RenameNoReplace(working, to);
         if (!moved) std::filesystem::remove(working, ec);
-        SyncFolder(std::filesystem::path(to).parent_path().string());
+        if (folderSync == TFolderSync::Now)
+            SyncFolder(std::filesystem::path(to).parent_path().string());
         return moved;
     } catch (...) {
         std::error_code ec;

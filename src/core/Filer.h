@@ -24,11 +24,16 @@ void SyncFolder(const std::string& folder);
 // extension sees it before it is whole.
 std::string WorkingNameOf(const std::string& finalName);
 
+// Whether a step that names a file syncs the folder's list of names itself, or leaves
+// that to its caller, who syncs the folder once after a batch of files.
+enum class TFolderSync { Now, ByCaller };
+
 // Copies `from` to `to` so that `to` appears only whole and synced: written under its
 // working name, synced, then given its name unless a file of that name exists (false:
 // nothing is changed and the working copy is removed). Raises EInOutError for any
 // failure (a full disk, a missing or unwritable folder); no working copy stays behind.
-bool CopyWhole(const std::string& from, const std::string& to);
+bool CopyWhole(const std::string& from, const std::string& to,
+               TFolderSync folderSync = TFolderSync::Now);
 
 // Writes `bytes` as the whole content of `file` (created or emptied) and syncs it. Raises
 // EInOutError naming the file and the system's own cause ("No space left on device").

@@ -199,21 +199,36 @@ int TDazirazuzsEksport::SendFiler(const std::string& regnskapsmappe) {
         if (n.starts_with(".QYDazirazuz") && n.ends_with(".skrives")) fs::remove(fil.path());
     }
     std::sort(navn.begin(), navn.end());
-    int antall = 0;
+    // Every copy, then one sync of the accounting folder, and only then is any file
+    // archived (gone from the XML folder): a file leaves the XML folder only once its
+    // copy is on the disk, and the folders are synced once a night, not once a file.
+    std::vector<std::string> kopiert;
     for (const std::string& n : navn)
-        if (SendFil(n, regnskapsmappe)) ++antall;
+        if (KopierTilRegnskap(n, regnskapsmappe)) kopiert.push_back(n);
+    if (kopiert.empty()) return 0;
+    try {
+        SyncFolder(regnskapsmappe);
+    } catch (const std::exception& e) {
+        Feil("Zuridirad.exe: Klarte ikke å sende posteringsfilene til " + regnskapsmappe + ": " +
+             e.what() + "; filene blir liggende til neste kjøring");
+        return 0;
+    }
+    int antall = 0;
+    for (const std::string& n : kopiert)
+        if (Arkiver(n, regnskapsmappe)) ++antall;
+    SyncFolder(ArkivMappe());
+    SyncFolder(XmlMappe());
     return antall;
 }
 
-// Copy (never over an existing file), archive, and only then is the file gone from the
-// XML folder. Any failure keeps it there for the next run.
-bool TDazirazuzsEksport::SendFil(const std::string& navn, const std::string& regnskapsmappe) {
+// Copy, never over an existing file; the caller syncs the accounting folder.
+bool TDazirazuzsEksport::KopierTilRegnskap(const std::string& navn,
+                                           const std::string& regnskapsmappe) {
     const fs::path kilde = XmlMappe() + navn;
     const fs::path maal = regnskapsmappe + navn;
-    const fs::path arkiv = ArkivMappe() + navn;
     Info("Zuridirad.exe: Kopierer fil " + kilde.string() + " til fil " + maal.string());
     try {
-        if (!CopyWhole(kilde.string(), maal.string())) {
+        if (!CopyWhole(kilde.string(), maal.string(), TFolderSync::ByCaller)) {
             if (!SammeInnhold(kilde, maal)) {
                 Feil("Zuridirad.exe: " + maal.string() +
                      " finnes allerede med annet innhold; filen blir liggende i " + XmlMappe());
@@ -223,6 +238,19 @@ bool TDazirazuzsEksport::SendFil(const std::string& navn, const std::string& reg
                                      "Zuridirad.exe: " + maal.string() +
                                          " finnes allerede med samme innhold og kopieres ikke");
         }
+        return true;
+    } catch (const std::exception& e) {
+        Feil("Zuridirad.exe: Klarte ikke å sende " + kilde.string() + " til " + regnskapsmappe +
+             ": " + e.what() + "; filen blir liggende til neste kjøring");
+        return false;
+    }
+}
+
+// Into the archive, and so out of the XML folder; the caller syncs both folders.
+bool TDazirazuzsEksport::Arkiver(const std::string& navn, const std::string& regnskapsmappe) {
+    const fs::path kilde = XmlMappe() + navn;
+    const fs::path arkiv = ArkivMappe() + navn;
+    try {
         if (!RenameNoReplace(kilde.string(), arkiv.string())) {
             if (!SammeInnhold(kilde, arkiv)) {
                 Feil("Zuridirad.exe: " + arkiv.string() +
@@ -231,8 +259,6 @@ bool TDazirazuzsEksport::SendFil(const std::string& navn, const std::string& reg
             }
             fs::remove(kilde);
         }
-        SyncFolder(ArkivMappe());
-        SyncFolder(XmlMappe());
         return true;
     } catch (const std::exception& e) {
         Feil("Zuridirad.exe: Klarte ikke å sende " + kilde.string() + " til " + regnskapsmappe +

@@ -56,7 +56,10 @@ private:
     // number of reports still waiting with it.
     bool SkrivUtPDF(const std::string& pdfMappe, int znr, const std::string& pdfNavn,
                     TDateTime dato, int venter);
-    bool SendFil(const std::string& navn, const std::string& regnskapsmappe);
+    // The two steps of shipping a posting file; each is false, with the cause logged,
+    // when the file stays in the XML folder for the next run.
+    bool KopierTilRegnskap(const std::string& navn, const std::string& regnskapsmappe);
+    bool Arkiver(const std::string& navn, const std::string& regnskapsmappe);
     void Info(const std::string& tekst);
     void Feil(const std::string& tekst);
 
