@@ -95,9 +95,10 @@ bool CopyWhole(const std::string& from, const std::string& to, TFolderSync folde
     }
 }
 
-void RenameReplacing(const std::string& from, const std::string& to) {
+void RenameReplacing(const std::string& from, const std::string& to, TFolderSync folderSync) {
     if (std::rename(from.c_str(), to.c_str()) != 0) Fail(from, to, errno);
-    SyncFolder(std::filesystem::path(to).parent_path().string());
+    if (folderSync == TFolderSync::Now)
+        SyncFolder(std::filesystem::path(to).parent_path().string());
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {

@@ -40,9 +40,11 @@ bool CopyWhole(const std::string& from, const std::string& to,
 void WriteFileBytes(const std::string& file, std::string_view bytes);
 
 // Gives the file `from` the name `to` in one step, replacing a file of that name, and
-// then syncs the folder of `to`, so that after a crash the folder holds either the old
-// file or the whole new one under that name. `from` should already be synced (see
-// TXMLWriter::SyncOnClose). Both names must be on one file system. Raises EInOutError.
-void RenameReplacing(const std::string& from, const std::string& to);
+// then syncs the folder of `to` (unless its caller does), so that after a crash the
+// folder holds either the old file or the whole new one under that name. `from` should
+// already be synced (see TXMLWriter::SyncOnClose). Both names must be on one file
+// system. Raises EInOutError.
+void RenameReplacing(const std::string& from, const std::string& to,
+                     TFolderSync folderSync = TFolderSync::Now);
 
 } // namespace sirko

@@ -99,7 +99,17 @@ int TDazirazuzsEksport::EksporterGodkjente(TDazirazuzsOppgjoer& oppgjoer,
                                            const std::string& mappe) {
     if (miljoe_.Parametere->ReadBoolean("DAZIRAZUZTESTMODUS")) return 0;
     const int behandlingstid = miljoe_.Parametere->ReadInteger("DAZIRAZUZBEHANDLINGSTID");
-    int antall = 0;
+    // The files and the notes of their reports, then one sync of each folder, then the
+    // stamps in one transaction: a run stopped before the stamps writes the files again
+    // under the same names, and a stamped settlement always has its report written or
+    // waiting. What was written before a failure is stamped before the failure is told.
+    std::vector<std::pair<int, TDateTime>> skrevet;
+    const auto stempleSkrevne = [&] {
+        if (skrevet.empty()) return;
+        SyncFolder(fs::path(oppgjoer.SisteFil()).parent_path().string());
+        SyncFolder(PdfVenterMappe());
+        oppgjoer.Lager().MarkerEksportert(skrevet);
+    };
     for (const auto& [znr, dato] : oppgjoer.Lager().GodkjenteUeksporterte()) {
         if (std::floor(miljoe_.Naa() - dato) < behandlingstid) continue; // waits for a later run
         try {
@@ -107,23 +117,21 @@ int TDazirazuzsEksport::EksporterGodkjente(TDazirazuzsOppgjoer& oppgjoer,
             // The moment of the export, taken once: the settlement is stamped with it and
             // its report, written after the stamp, prints it.
             const TDateTime eksportert = miljoe_.Naa();
-            // The file, then the note of its report, then the mark: a run stopped in
-            // between writes the file again under the same name, and a stamped
-            // settlement always has its report written or waiting.
-            oppgjoer.SkrivPosteringsfil(znr, mappe);
+            oppgjoer.SkrivPosteringsfil(znr, mappe, TFolderSync::ByCaller);
             const std::string fil = oppgjoer.SisteFil();
             Info("Zuridirad.exe: Eksportert " + fil + " til " + mappe);
             NoterVentendePdf(znr, dato,
                              fs::path(fil).replace_extension(".pdf").filename().string());
-            oppgjoer.Lager().MarkerEksportert(znr, eksportert);
-            ++antall;
+            skrevet.emplace_back(znr, eksportert);
         } catch (const std::exception& e) {
+            stempleSkrevne();
             throw Exception(Format("Klarte ikke å eksportere konteringsoppgjøret for ZNR %d\r\n"
                                    "Feilmelding: %s",
                                    {znr, std::string(e.what())}));
         }
     }
-    return antall;
+    stempleSkrevne();
+    return static_cast<int>(skrevet.size());
 }
 
 // The note is the settlement's number, its day and the report's file name, written whole.
@@ -134,7 +142,7 @@ void TDazirazuzsEksport::NoterVentendePdf(int znr, TDateTime dato, const std::st
         std::to_string(znr) + "\n" + FormatDateTime("dd.mm.yyyy", dato) + "\n" + pdfNavn + "\n";
     const std::string arbeidsnavn = WorkingNameOf(navn);
     WriteFileBytes(arbeidsnavn, innhold);
-    RenameReplacing(arbeidsnavn, navn);
+    RenameReplacing(arbeidsnavn, navn, TFolderSync::ByCaller); // synced before the stamps
 }
 
 int TDazirazuzsEksport::SkrivVentendePdf(const std::string& pdfMappe) {

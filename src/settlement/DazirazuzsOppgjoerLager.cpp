@@ -407,13 +407,21 @@ std::vector<std::pair<int, TDateTime>> TDazirazuzsOppgjoerLager::GodkjenteUekspo
 }
 
 void TDazirazuzsOppgjoerLager::MarkerEksportert(int znr, TDateTime tidspunkt) {
-    // The stamp says the posting file has gone to accounting: a real transaction, so it
-    // reaches the disk before the next file is written (a lost stamp ships it twice).
+    MarkerEksportert({{znr, tidspunkt}});
+}
+
+void TDazirazuzsOppgjoerLager::MarkerEksportert(
+    const std::vector<std::pair<int, TDateTime>>& oppgjoer) {
+    if (oppgjoer.empty()) return;
+    // The stamp says the posting file is written and may go to accounting: a real
+    // transaction, so it is on the disk before the files are shipped (a lost stamp
+    // would write and ship them again).
     std::unique_ptr<TDatabaseTransaction> transaksjon;
     if (!hovedlag_.InTransaction()) transaksjon = hovedlag_.BeginDatabaseTransaction();
-    hovedlag_.ExecSQLParams(
-        sql::kMarkerEksportert,
-        VerdierEtterNavn(sql::kMarkerEksportert, {{"DATO", Dato(tidspunkt)}, {"ZNR", znr}}));
+    for (const auto& [znr, tidspunkt] : oppgjoer)
+        hovedlag_.ExecSQLParams(
+            sql::kMarkerEksportert,
+            VerdierEtterNavn(sql::kMarkerEksportert, {{"DATO", Dato(tidspunkt)}, {"ZNR", znr}}));
     if (transaksjon) transaksjon->Commit();
 }
 

@@ -112,6 +112,8 @@ public:
     // The live settlements approved and not yet exported, by ZNR: number and day.
     std::vector<std::pair<int, TDateTime>> GodkjenteUeksporterte();
     void MarkerEksportert(int znr, TDateTime tidspunkt);
+    // Each settlement with its moment, all in one real transaction (one sync).
+    void MarkerEksportert(const std::vector<std::pair<int, TDateTime>>& oppgjoer);
 
     // What the posting file of a settlement says, gathered from the store; the program
     // and machine fields are left to the caller. A settlement that does not exist (under

@@ -29,13 +29,14 @@ void TDazirazuzsOppgjoer::EksporterOppgjoer(int znr, const std::string& mappe) {
     lager_.MarkerEksportert(znr, miljoe_.Naa());
 }
 
-void TDazirazuzsOppgjoer::SkrivPosteringsfil(int znr, const std::string& mappe) {
+void TDazirazuzsOppgjoer::SkrivPosteringsfil(int znr, const std::string& mappe,
+                                             TFolderSync mappesynk) {
     if (!mappe.empty()) Katalog = IncludeBackslash(mappe);
     TPosteringsfil fil = lager_.LesPosteringsfil(znr, PosteringsfilVersjon(dazirazuzsnavn_));
     fil.Programversjon = miljoe_.Programversjon;
     fil.Nettverksadresse = miljoe_.Nettverksadresse;
     fil.Maskinnavn = miljoe_.Maskinnavn;
-    sisteFil_ = LagrePosteringsfil(fil, Katalog);
+    sisteFil_ = LagrePosteringsfil(fil, Katalog, mappesynk);
 }
 
 std::unique_ptr<TClientDataSet>

@@ -56,7 +56,8 @@ public:
     void EksporterOppgjoer(int znr, const std::string& mappe);
     // The file alone, not stamped: the export writes the PDF posting report between the
     // two, so that a settlement marked exported always has both.
-    void SkrivPosteringsfil(int znr, const std::string& mappe);
+    void SkrivPosteringsfil(int znr, const std::string& mappe,
+                            TFolderSync mappesynk = TFolderSync::Now);
     // The full name of the posting file last written; empty before the first.
     const std::string& SisteFil() const { return sisteFil_; }
     const std::string& Dazirazuzsnavn() const { return dazirazuzsnavn_; }

@@ -197,7 +197,8 @@ void SkrivPosteringsfil(const TPosteringsfil& fil, const std::string& filnavn) {
     w.EndDocument();
 }
 
-std::string LagrePosteringsfil(const TPosteringsfil& fil, const std::string& katalog) {
+std::string LagrePosteringsfil(const TPosteringsfil& fil, const std::string& katalog,
+                               TFolderSync mappesynk) {
     // The store's GLN is part of the name; without one every store's files would look
     // alike ("QYDazirazuz20240301--15.xml").
     if (Trim(fil.ButikkGln).empty())
@@ -221,7 +222,7 @@ std::string LagrePosteringsfil(const TPosteringsfil& fil, const std::string& kat
         SkrivPosteringsfil(fil, midlertidig);
         // Read back before it gets its name: what the accounting side receives parses.
         KontrollerXml(midlertidig);
-        RenameReplacing(midlertidig, filnavn);
+        RenameReplacing(midlertidig, filnavn, mappesynk);
     } catch (...) {
         std::error_code ec;
         std::filesystem::remove(midlertidig, ec);

@@ -9,6 +9,7 @@
 
 #include "core/Currency.h"
 #include "core/DateTime.h"
+#include "core/Filer.h"
 
 #include <functional>
 #include <optional>
@@ -115,7 +116,8 @@ void SkrivPosteringsfil(const TPosteringsfil& fil, const std::string& filnavn);
 // written posting file under a name that would be shipped. Nothing is left behind on
 // failure. The written document is read back and must parse before it is renamed. A
 // store without a GLN, or a name that would lead out of katalog (a "/" in the store's
-// GLN), is refused.
-std::string LagrePosteringsfil(const TPosteringsfil& fil, const std::string& katalog);
+// GLN), is refused. With TFolderSync::ByCaller the caller syncs katalog afterwards.
+std::string LagrePosteringsfil(const TPosteringsfil& fil, const std::string& katalog,
+                               TFolderSync mappesynk = TFolderSync::Now);
 
 } // namespace sirko

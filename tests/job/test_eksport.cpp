@@ -128,6 +128,32 @@ TEST_F(EksportTest, SettlementsPastTheProcessingTimeAreStampedAndTheirReportPrin
     EXPECT_TRUE(fs::is_empty(Xml() / "pdf-venter"));
 }
 
+// The files are stamped together after they are written; a settlement that fails stops
+// the export, and those written before it are stamped (their reports waiting) first.
+TEST_F(EksportTest, AFailingSettlementStopsTheExportAndThoseWrittenBeforeItAreStamped) {
+    std::vector<int> znr;
+    for (TDateTime dag : {kIdag - 5, kIdag - 4, kIdag - 3}) {
+        znr.push_back(store.AddDazirazuzsOppgjoer({.OppgjoerForDato = dag, .Godkjent = kIdag}));
+        store.AddDazirazuzsLinje(
+            {.Znr = znr.back(), .DebetKontoNr = 1920, .DebetBeloep = Currency::FromInt(5)});
+    }
+    // The second one's name is taken by a folder: its file cannot be put in place.
+    const std::string gln = store.Scalar("SELECT EANLOKASJONSNR FROM SYSTEMOPPSETT").AsString();
+    fs::create_directories(
+        Xml() / ("QYDazirazuz20240301-" + gln + "-" + std::to_string(znr[1]) + ".xml") / "opptatt");
+    EXPECT_THROW(Eksport().Eksporter(), Exception);
+
+    const auto stemplet = [&](int z) {
+        return !store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :Z", {{z}})
+                    .IsNull();
+    };
+    EXPECT_TRUE(stemplet(znr[0]));
+    EXPECT_FALSE(stemplet(znr[1]));
+    EXPECT_FALSE(stemplet(znr[2])) << "the export stops at the failing settlement";
+    EXPECT_TRUE(fs::exists(Xml() / "pdf-venter" / (std::to_string(znr[0]) + ".venter")));
+    EXPECT_FALSE(fs::exists(Xml() / "pdf-venter" / (std::to_string(znr[1]) + ".venter")));
+}
+
 // A report that cannot be written never holds the posting back, and is written by the
 // first run after the cause is gone: whether a folder not set up, or a failing device.
 TEST_F(EksportTest, AReportThatFailsIsWrittenByALaterRunAndThePostingShipsMeanwhile) {
