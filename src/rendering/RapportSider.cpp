@@ -70,10 +70,12 @@ public:
 
     void Sett() {
         dok_.Tittel = Q(inn_.Tittel);
+        for (const TInnholdSeksjon& s : inn_.Seksjoner)
+            celleTekstBredder_.push_back(CelleTekstBredder(s));
         VelgRetning();
         NySide();
-        for (const TInnholdSeksjon& s : inn_.Seksjoner)
-            SettSeksjon(s);
+        for (size_t nr = 0; nr < inn_.Seksjoner.size(); ++nr)
+            SettSeksjon(nr);
         SettFoetter();
     }
 
@@ -91,26 +93,32 @@ private:
         return b;
     }
 
-    // The width each column needs to show its texts whole: the widest cell, and its
-    // heading on one line or (`hodeEnLinje` false) its heading's longest word, since a
-    // heading wraps between words.
-    std::vector<double> Innholdsbredder(const TInnholdSeksjon& s, bool hodeEnLinje = false) const {
-        const QFontMetricsF& hode = M(TFontRolle::KolonneTittel);
-        std::vector<double> b;
-        for (const auto& k : s.Kolonner) {
-            double bredest = hodeEnLinje ? hode.horizontalAdvance(Q(k.Tittel)) : 0;
-            for (const QString& ord : Q(k.Tittel).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                bredest = std::max(bredest, hode.horizontalAdvance(ord));
-            b.push_back(bredest);
-        }
+    // The widest cell text of each column, measured once per section.
+    std::vector<double> CelleTekstBredder(const TInnholdSeksjon& s) const {
+        std::vector<double> b(s.Kolonner.size(), 0.0);
         for (const TInnholdRad& rad : s.Rader) {
             const QFontMetricsF& m = M(CelleFont(rad));
             for (size_t i = 0; i < rad.Celler.size() && i < b.size(); ++i)
                 if (!rad.Celler[i].Tekst.empty())
                     b[i] = std::max(b[i], m.horizontalAdvance(Q(rad.Celler[i].Tekst)));
         }
-        for (double& x : b)
-            x = std::ceil(x) + 2 * kCellePadding;
+        return b;
+    }
+
+    // The width each column of section `nr` needs to show its texts whole: the widest
+    // cell, and its heading on one line or (`hodeEnLinje` false) its heading's longest
+    // word, since a heading wraps between words.
+    std::vector<double> Innholdsbredder(size_t nr, bool hodeEnLinje = false) const {
+        const TInnholdSeksjon& s = inn_.Seksjoner[nr];
+        const QFontMetricsF& hode = M(TFontRolle::KolonneTittel);
+        std::vector<double> b = celleTekstBredder_[nr];
+        for (size_t i = 0; i < s.Kolonner.size(); ++i) {
+            const QString tittel = Q(s.Kolonner[i].Tittel);
+            if (hodeEnLinje) b[i] = std::max(b[i], hode.horizontalAdvance(tittel));
+            for (const QString& ord : tittel.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                b[i] = std::max(b[i], hode.horizontalAdvance(ord));
+            b[i] = std::ceil(b[i]) + 2 * kCellePadding;
+        }
         return b;
     }
 
@@ -123,8 +131,9 @@ private:
 
     void VelgRetning() {
         double bredest = 0;
-        for (const auto& s : inn_.Seksjoner)
-            bredest = std::max({bredest, Sum(NaturligeBredder(s)), Sum(Innholdsbredder(s))});
+        for (size_t nr = 0; nr < inn_.Seksjoner.size(); ++nr)
+            bredest = std::max(
+                {bredest, Sum(NaturligeBredder(inn_.Seksjoner[nr])), Sum(Innholdsbredder(nr))});
         bool liggende =
             inn_.Retning == TSideRetning::Liggende ||
             (inn_.Retning == TSideRetning::Auto && bredest > 2100 - kMargVenstre - kMargHoeyre);
@@ -200,12 +209,13 @@ private:
     // than the page gives up first what its columns have beyond their texts and
     // one-line headings, then the headings' room (they wrap), and is scaled down only
     // when that is not enough.
-    void Kolonneposisjoner(const TInnholdSeksjon& s) {
-        const std::vector<double> behov = Innholdsbredder(s);
+    void Kolonneposisjoner(size_t nr) {
+        const TInnholdSeksjon& s = inn_.Seksjoner[nr];
+        const std::vector<double> behov = Innholdsbredder(nr);
         bredder_ = NaturligeBredder(s);
         for (size_t i = 0; i < bredder_.size(); ++i)
             bredder_[i] = std::max(bredder_[i], behov[i]);
-        SmalnTil(Innholdsbredder(s, true));
+        SmalnTil(Innholdsbredder(nr, true));
         SmalnTil(behov);
         const double sum = Sum(bredder_);
         trangt_ = Sum(behov) > Nyttebredde();
@@ -351,9 +361,10 @@ private:
         return y + hoeyde > Bunn() && fortsattTopp + hoeyde <= Bunn();
     }
 
-    void SettSeksjon(const TInnholdSeksjon& s) {
+    void SettSeksjon(size_t nr) {
+        const TInnholdSeksjon& s = inn_.Seksjoner[nr];
         gruppe_.clear();
-        Kolonneposisjoner(s);
+        Kolonneposisjoner(nr);
         if (y_ > kMargTopp + 200) y_ += kSeksjonAvstand;
         // The heading with the first group, or at least its first two rows.
         const double foersteGruppe = s.Rader.empty() ? radHoeyde_ : GruppeHoeyde(s, 0);
@@ -447,6 +458,7 @@ private:
     std::vector<QFontMetricsF> metrikk_;
     double radHoeyde_ = 0, tegnBredde_ = 0, y_ = 0, tabellBredde_ = 0;
     std::vector<double> bredder_, kolonneX_;
+    std::vector<std::vector<double>> celleTekstBredder_; // per section
     int tittelLinjer_ = 1;
     bool stripe_ = false;
     bool trangt_ = false; // the section's columns are scaled below their texts' widths
