@@ -5,7 +5,7 @@
 // is never cut; a table that is still too wide takes the room from columns wider than
 // their texts, and only then is scaled, its texts wrapping onto more lines. A group
 // (a day's heading, rows and total; a table without days as a whole) that fits on a
-// page is never split: it starts on the next page instead.
+// page is not split from the lower half of one: it starts on the next page instead.
 #include "RapportSider.h"
 
 #include "QtMiljoe.h"
@@ -356,9 +356,11 @@ private:
     }
 
     // A group that would straddle the foot of the page starts on the next one, when it
-    // fits there whole; a longer one breaks where the page ends.
+    // fits there whole; a longer one breaks where the page ends, and so does one that
+    // starts in the upper half of a page, which it would otherwise leave empty.
     bool FlyttesHel(double y, double hoeyde, double fortsattTopp) const {
-        return y + hoeyde > Bunn() && fortsattTopp + hoeyde <= Bunn();
+        const bool nedreHalvdel = y - fortsattTopp > (Bunn() - fortsattTopp) / 2;
+        return nedreHalvdel && y + hoeyde > Bunn() && fortsattTopp + hoeyde <= Bunn();
     }
 
     void SettSeksjon(size_t nr) {

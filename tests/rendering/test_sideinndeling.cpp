@@ -119,23 +119,26 @@ TEST(Sideinndeling, AGroupThatWouldStraddleTheFootOfAPageStartsOnTheNextOne) {
 }
 
 // A group longer than a page starts where it stands and runs on under its repeated
-// heading, as a table without days or as one day.
-TEST(Sideinndeling, AGroupLongerThanAPageRunsOnUnderItsHeading) {
-    for (const bool somDag : {false, true}) {
-        TRapportInnhold innhold;
-        innhold.Seksjoner.push_back(Fyll(5));
-        TInnholdSeksjon lang = Tabell("Posteringslinjer", {{"Konto", 8}, {"Beløp", 12}});
-        if (somDag) lang.Rader.push_back(Gruppe("Dag 1"));
-        for (int i = 0; i < 150; ++i)
-            lang.Rader.push_back(Data({"linje " + std::to_string(i), "1,00"}));
-        innhold.Seksjoner.push_back(lang);
+// heading, as a table without days or as one day; so does one that would fit a page
+// but starts in the upper half of one, which it would leave empty.
+TEST(Sideinndeling, AGroupLongerThanAPageOrStartingHighRunsOnUnderItsHeading) {
+    for (const int rader : {150, 50})
+        for (const bool somDag : {false, true}) {
+            TRapportInnhold innhold;
+            innhold.Seksjoner.push_back(Fyll(5));
+            TInnholdSeksjon lang = Tabell("Posteringslinjer", {{"Konto", 8}, {"Beløp", 12}});
+            if (somDag) lang.Rader.push_back(Gruppe("Dag 1"));
+            for (int i = 0; i < rader; ++i)
+                lang.Rader.push_back(Data({"linje " + std::to_string(i), "1,00"}));
+            innhold.Seksjoner.push_back(lang);
 
-        const TRapportDokument dok = SideInndel(innhold);
-        EXPECT_EQ(SiderMed(dok, "linje 0"), std::set<int>{0}) << "somDag=" << somDag;
-        EXPECT_GE(*SiderMed(dok, "linje 149").begin(), 2) << somDag;
-        EXPECT_FALSE(SiderMed(dok, "Posteringslinjer (forts.)").empty()) << somDag;
-        if (somDag) EXPECT_FALSE(SiderMed(dok, "Dag 1 (forts.)").empty());
-    }
+            const TRapportDokument dok = SideInndel(innhold);
+            const std::string sist = "linje " + std::to_string(rader - 1);
+            EXPECT_EQ(SiderMed(dok, "linje 0"), std::set<int>{0}) << rader << " " << somDag;
+            EXPECT_GE(*SiderMed(dok, sist).begin(), 1) << rader << " " << somDag;
+            EXPECT_FALSE(SiderMed(dok, "Posteringslinjer (forts.)").empty()) << somDag;
+            if (somDag) EXPECT_FALSE(SiderMed(dok, "Dag 1 (forts.)").empty());
+        }
 }
 
 // An account name longer than its column prints whole on its row: the column widens on
