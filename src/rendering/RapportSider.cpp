@@ -1,8 +1,11 @@
 // Pagination and drawing. Measures are in tenths of a millimetre; the sizes below
 // give about 8.5 pt body text and 4.4 mm rows, which keeps some 55 rows on a
 // portrait page while staying readable on paper. Tables wider than a portrait page
-// turn the document to landscape; wider than that they are scaled and their texts
-// shortened with an ellipsis rather than cut off at the paper edge.
+// turn the document to landscape. A column is as wide as its widest text, so a name
+// is never cut; a table that is still too wide takes the room from columns wider than
+// their texts, and only then is scaled, its texts wrapping onto more lines. A group
+// (a day's heading, rows and total; a table without days as a whole) that fits on a
+// page is not split from the lower half of one: it starts on the next page instead.
 #include "RapportSider.h"
 
 #include "QtMiljoe.h"
@@ -18,6 +21,7 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sirko {
 
@@ -66,10 +70,12 @@ public:
 
     void Sett() {
         dok_.Tittel = Q(inn_.Tittel);
+        for (const TInnholdSeksjon& s : inn_.Seksjoner)
+            celleTekstBredder_.push_back(CelleTekstBredder(s));
         VelgRetning();
         NySide();
-        for (const TInnholdSeksjon& s : inn_.Seksjoner)
-            SettSeksjon(s);
+        for (size_t nr = 0; nr < inn_.Seksjoner.size(); ++nr)
+            SettSeksjon(nr);
         SettFoetter();
     }
 
@@ -87,15 +93,47 @@ private:
         return b;
     }
 
+    // The widest cell text of each column, measured once per section.
+    std::vector<double> CelleTekstBredder(const TInnholdSeksjon& s) const {
+        std::vector<double> b(s.Kolonner.size(), 0.0);
+        for (const TInnholdRad& rad : s.Rader) {
+            const QFontMetricsF& m = M(CelleFont(rad));
+            for (size_t i = 0; i < rad.Celler.size() && i < b.size(); ++i)
+                if (!rad.Celler[i].Tekst.empty())
+                    b[i] = std::max(b[i], m.horizontalAdvance(Q(rad.Celler[i].Tekst)));
+        }
+        return b;
+    }
+
+    // The width each column of section `nr` needs to show its texts whole: the widest
+    // cell, and its heading on one line or (`hodeEnLinje` false) its heading's longest
+    // word, since a heading wraps between words.
+    std::vector<double> Innholdsbredder(size_t nr, bool hodeEnLinje = false) const {
+        const TInnholdSeksjon& s = inn_.Seksjoner[nr];
+        const QFontMetricsF& hode = M(TFontRolle::KolonneTittel);
+        std::vector<double> b = celleTekstBredder_[nr];
+        for (size_t i = 0; i < s.Kolonner.size(); ++i) {
+            const QString tittel = Q(s.Kolonner[i].Tittel);
+            if (hodeEnLinje) b[i] = std::max(b[i], hode.horizontalAdvance(tittel));
+            for (const QString& ord : tittel.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                b[i] = std::max(b[i], hode.horizontalAdvance(ord));
+            b[i] = std::ceil(b[i]) + 2 * kCellePadding;
+        }
+        return b;
+    }
+
+    static double Sum(const std::vector<double>& v) {
+        double sum = 0;
+        for (double x : v)
+            sum += x;
+        return sum;
+    }
+
     void VelgRetning() {
         double bredest = 0;
-        for (const auto& s : inn_.Seksjoner) {
-            auto b = NaturligeBredder(s);
-            double sum = 0;
-            for (double x : b)
-                sum += x;
-            bredest = std::max(bredest, sum);
-        }
+        for (size_t nr = 0; nr < inn_.Seksjoner.size(); ++nr)
+            bredest = std::max(
+                {bredest, Sum(NaturligeBredder(inn_.Seksjoner[nr])), Sum(Innholdsbredder(nr))});
         bool liggende =
             inn_.Retning == TSideRetning::Liggende ||
             (inn_.Retning == TSideRetning::Auto && bredest > 2100 - kMargVenstre - kMargHoeyre);
@@ -154,13 +192,34 @@ private:
         y_ += 30;
     }
 
-    // Column positions of a section, scaled down when even landscape is too narrow.
-    void Kolonneposisjoner(const TInnholdSeksjon& s) {
+    // Narrows the columns wider than `gulv` in proportion to what they have beyond it,
+    // until the table fits the page or every column is down to its floor.
+    void SmalnTil(const std::vector<double>& gulv) {
+        double overskudd = 0;
+        for (size_t i = 0; i < bredder_.size(); ++i)
+            overskudd += std::max(0.0, bredder_[i] - gulv[i]);
+        const double mangler = Sum(bredder_) - Nyttebredde();
+        if (mangler <= 0 || overskudd <= 0) return;
+        const double andel = std::min(1.0, mangler / overskudd);
+        for (size_t i = 0; i < bredder_.size(); ++i)
+            bredder_[i] -= std::max(0.0, bredder_[i] - gulv[i]) * andel;
+    }
+
+    // Column positions of a section: as defined, widened to their texts. A table wider
+    // than the page gives up first what its columns have beyond their texts and
+    // one-line headings, then the headings' room (they wrap), and is scaled down only
+    // when that is not enough.
+    void Kolonneposisjoner(size_t nr) {
+        const TInnholdSeksjon& s = inn_.Seksjoner[nr];
+        const std::vector<double> behov = Innholdsbredder(nr);
         bredder_ = NaturligeBredder(s);
-        double sum = 0;
-        for (double b : bredder_)
-            sum += b;
-        if (sum > Nyttebredde())
+        for (size_t i = 0; i < bredder_.size(); ++i)
+            bredder_[i] = std::max(bredder_[i], behov[i]);
+        SmalnTil(Innholdsbredder(nr, true));
+        SmalnTil(behov);
+        const double sum = Sum(bredder_);
+        trangt_ = Sum(behov) > Nyttebredde();
+        if (trangt_)
             for (double& b : bredder_)
                 b *= Nyttebredde() / sum;
         tabellBredde_ = std::min(sum, Nyttebredde());
@@ -212,6 +271,10 @@ private:
     // Moves to a new page when `behov` does not fit; repeats the section heading.
     void SikrePlass(const TInnholdSeksjon& s, double behov) {
         if (y_ + behov <= Bunn()) return;
+        FortsettPaaNySide(s);
+    }
+
+    void FortsettPaaNySide(const TInnholdSeksjon& s) {
         NySide();
         SeksjonsHode(s, true);
         // A day's rows that run onto the next page keep their day in view.
@@ -227,12 +290,90 @@ private:
         stripe_ = false;
     }
 
-    void SettSeksjon(const TInnholdSeksjon& s) {
+    static TFontRolle CelleFont(const TInnholdRad& rad) {
+        return rad.Type == TRadType::Sum ? TFontRolle::TekstFet : TFontRolle::Tekst;
+    }
+
+    double SeksjonsHodeHoeyde() const {
+        return Linje(TFontRolle::SeksjonTittel) + 6 + KolonneTittelHoeyde() + 4;
+    }
+
+    // Where the rows start on a page after the first, below the repeated headings (as
+    // NySide and SeksjonsHode set them).
+    double FortsattRadTopp() const {
+        return kMargTopp + Linje(TFontRolle::TittelLiten) + 12 + 30 + SeksjonsHodeHoeyde();
+    }
+
+    // How a cell's text goes onto its width: on one line (0), wrapped between words,
+    // or, with a word wider than the cell, anywhere.
+    static int Brytning(const QFontMetricsF& m, const QString& t, double bredde) {
+        if (m.horizontalAdvance(t) <= bredde) return 0;
+        for (const QString& ord : t.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (m.horizontalAdvance(ord) > bredde) return Qt::TextWrapAnywhere;
+        return Qt::TextWordWrap;
+    }
+
+    double CelleBredde(size_t i) const { return bredder_[i] - 2 * kCellePadding; }
+
+    // A row as tall as its most wrapped cell; cells wrap only in a table scaled below
+    // its texts' widths.
+    double RadHoeyde(const TInnholdRad& rad) const {
+        if (!trangt_ || rad.Type == TRadType::Gruppe) return radHoeyde_;
+        const QFontMetricsF& m = M(CelleFont(rad));
+        double hoeyde = radHoeyde_;
+        for (size_t i = 0; i < rad.Celler.size() && i < bredder_.size(); ++i) {
+            const QString t = Q(rad.Celler[i].Tekst);
+            const int brytning = Brytning(m, t, CelleBredde(i));
+            if (brytning == 0) continue;
+            const QRectF b = m.boundingRect(QRectF(0, 0, CelleBredde(i), 1e6), brytning, t);
+            hoeyde = std::max(hoeyde, b.height() + radHoeyde_ - m.height());
+        }
+        return hoeyde;
+    }
+
+    // The height a row takes as SettSeksjon sets it.
+    double Plass(const TInnholdRad& rad) const {
+        switch (rad.Type) {
+        case TRadType::Gruppe:
+            return 4 + radHoeyde_;
+        case TRadType::Sum:
+            return 4 + RadHoeyde(rad) + 6;
+        case TRadType::Data:
+            break;
+        }
+        return RadHoeyde(rad);
+    }
+
+    // The group that starts at row `fra`: a day heading with its rows and total, or the
+    // rows of a table without days.
+    double GruppeHoeyde(const TInnholdSeksjon& s, size_t fra) const {
+        double hoeyde = 0;
+        for (size_t i = fra; i < s.Rader.size(); ++i) {
+            if (i > fra && s.Rader[i].Type == TRadType::Gruppe) break;
+            hoeyde += Plass(s.Rader[i]);
+        }
+        return hoeyde;
+    }
+
+    // A group that would straddle the foot of the page starts on the next one, when it
+    // fits there whole; a longer one breaks where the page ends, and so does one that
+    // starts in the upper half of a page, which it would otherwise leave empty.
+    bool FlyttesHel(double y, double hoeyde, double fortsattTopp) const {
+        const bool nedreHalvdel = y - fortsattTopp > (Bunn() - fortsattTopp) / 2;
+        return nedreHalvdel && y + hoeyde > Bunn() && fortsattTopp + hoeyde <= Bunn();
+    }
+
+    void SettSeksjon(size_t nr) {
+        const TInnholdSeksjon& s = inn_.Seksjoner[nr];
         gruppe_.clear();
-        Kolonneposisjoner(s);
-        double hodeBehov = Linje(TFontRolle::SeksjonTittel) + 6 + KolonneTittelHoeyde() + 4;
+        Kolonneposisjoner(nr);
         if (y_ > kMargTopp + 200) y_ += kSeksjonAvstand;
-        if (y_ + hodeBehov + 2 * radHoeyde_ > Bunn()) NySide();
+        // The heading with the first group, or at least its first two rows.
+        const double foersteGruppe = s.Rader.empty() ? radHoeyde_ : GruppeHoeyde(s, 0);
+        const double radTopp = y_ + SeksjonsHodeHoeyde();
+        if (radTopp + std::min(foersteGruppe, 2 * radHoeyde_) > Bunn() ||
+            FlyttesHel(radTopp, foersteGruppe, FortsattRadTopp()))
+            NySide();
         SeksjonsHode(s, false);
         if (s.Rader.empty()) {
             Tekst(QRectF(kMargVenstre + kCellePadding, y_, Nyttebredde(), radHoeyde_),
@@ -241,40 +382,52 @@ private:
             y_ += radHoeyde_;
             return;
         }
-        for (const TInnholdRad& rad : s.Rader) {
+        for (size_t i = 0; i < s.Rader.size(); ++i) {
+            const TInnholdRad& rad = s.Rader[i];
             switch (rad.Type) {
             case TRadType::Gruppe:
                 // A day heading never stands alone at the foot of a page.
                 gruppe_.clear();
-                SikrePlass(s, 2 * radHoeyde_ + 8);
+                if (FlyttesHel(y_, GruppeHoeyde(s, i), FortsattRadTopp()))
+                    FortsettPaaNySide(s);
+                else
+                    SikrePlass(s, 2 * radHoeyde_ + 8);
                 y_ += 4;
                 gruppe_ = Q(rad.GruppeTekst);
                 GruppeHode(gruppe_);
                 break;
-            case TRadType::Data:
-                SikrePlass(s, radHoeyde_);
-                if (stripe_)
-                    Flate(QRectF(kMargVenstre, y_, tabellBredde_, radHoeyde_), kStripeFarge);
+            case TRadType::Data: {
+                const double h = RadHoeyde(rad);
+                SikrePlass(s, h);
+                if (stripe_) Flate(QRectF(kMargVenstre, y_, tabellBredde_, h), kStripeFarge);
                 stripe_ = !stripe_;
-                Celler(s, rad, TFontRolle::Tekst);
-                y_ += radHoeyde_;
+                Celler(s, rad, h);
+                y_ += h;
                 break;
-            case TRadType::Sum:
-                SikrePlass(s, radHoeyde_ + 6);
+            }
+            case TRadType::Sum: {
+                const double h = RadHoeyde(rad);
+                SikrePlass(s, h + 6);
                 Strek(kMargVenstre, y_ + 1, kMargVenstre + tabellBredde_);
                 y_ += 4;
-                Celler(s, rad, TFontRolle::TekstFet);
-                y_ += radHoeyde_ + 6;
+                Celler(s, rad, h);
+                y_ += h + 6;
                 break;
+            }
             }
         }
     }
 
-    void Celler(const TInnholdSeksjon& s, const TInnholdRad& rad, TFontRolle font) {
+    // A text wider than its cell wraps (only in a scaled table); it is never cut.
+    void Celler(const TInnholdSeksjon& s, const TInnholdRad& rad, double hoeyde) {
+        const TFontRolle font = CelleFont(rad);
         for (size_t i = 0; i < rad.Celler.size() && i < s.Kolonner.size(); ++i) {
             if (rad.Celler[i].Tekst.empty()) continue;
-            QRectF r(kolonneX_[i] + kCellePadding, y_, bredder_[i] - 2 * kCellePadding, radHoeyde_);
-            Tekst(r, Q(rad.Celler[i].Tekst), font, QtJustering(s.Kolonner[i].Justering));
+            const QRectF r(kolonneX_[i] + kCellePadding, y_, CelleBredde(i), hoeyde);
+            const QString t = Q(rad.Celler[i].Tekst);
+            int just = QtJustering(s.Kolonner[i].Justering);
+            if (trangt_) just |= Brytning(M(font), t, r.width());
+            Side().Elementer.push_back({TSideElement::TType::Tekst, r, t, font, just, Qt::black});
         }
     }
 
@@ -307,9 +460,11 @@ private:
     std::vector<QFontMetricsF> metrikk_;
     double radHoeyde_ = 0, tegnBredde_ = 0, y_ = 0, tabellBredde_ = 0;
     std::vector<double> bredder_, kolonneX_;
+    std::vector<std::vector<double>> celleTekstBredder_; // per section
     int tittelLinjer_ = 1;
     bool stripe_ = false;
-    QString gruppe_; // the day heading the rows being set belong to
+    bool trangt_ = false; // the section's columns are scaled below their texts' widths
+    QString gruppe_;      // the day heading the rows being set belong to
 };
 
 } // namespace
@@ -347,7 +502,9 @@ void TegnSide(QPainter& p, const TRapportDokument& dok, int side, const QRect& m
             }
             p.setPen(e.Farge);
             p.drawText(e.Rekt,
-                       e.Justering | (e.Justering & Qt::TextWordWrap ? 0 : Qt::TextSingleLine),
+                       e.Justering | (e.Justering & (Qt::TextWordWrap | Qt::TextWrapAnywhere)
+                                          ? 0
+                                          : Qt::TextSingleLine),
                        e.Tekst);
             break;
         }

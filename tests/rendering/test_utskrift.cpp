@@ -59,6 +59,11 @@ protected:
 
 TEST_F(Utskrift, PdfOfThreeSectionsReadsBackWithTitlesAmountsAndPageNumbers) {
     auto d = LagDemoRapport(200);
+    // Saturday is longer than a page (a shorter day is kept whole): it runs on under
+    // its heading.
+    for (int i = 0; i < 70; ++i)
+        d->Seksjoner[0]->AppendRecord(
+            {Variant::FromDateTime(EncodeDate(2024, 3, 2)), 60, "Lørdagsvakt", 10.0, 2.0, 1.0});
     const std::string pdf = SkrivUt(*d, "PDFFile", "rapport.pdf");
     Behold(pdf);
 

@@ -1,6 +1,7 @@
 // The test store of the posting report: the day's posting settlement (ZNR 15, two
-// sales points, balanced), a deleted settlement of the same day that must never show,
-// and the delivered definitions imported as a delivery would be.
+// sales points, balanced, the demo store's longest account name and a cashier's cash
+// difference), a deleted settlement of the same day that must never show, and the
+// delivered definitions imported as a delivery would be.
 #pragma once
 
 #include "engine/FinansRapportDefinisjonerdm.h"
@@ -48,6 +49,7 @@ protected:
         store_.AddKonto(3000, "Salgsinntekt");
         store_.AddKonto(1920, "Bankinnskudd");
         store_.AddKonto(7790, "Kassedifferanser");
+        store_.AddKonto(1580, "Fordring mobilbetaling");
         const int znr = store_.AddDazirazuzsOppgjoer({.Znr = 15,
                                                       .OppgjoerForDato = kDag,
                                                       .Opprettet = kDag + 1.1,
@@ -78,7 +80,21 @@ protected:
                                    .UtsalgsstedNr = 1,
                                    .DebetKontoNr = 7790,
                                    .DebetBeloep = Currency::Parse("99.99"),
-                                   .FriTekst1 = "Kassedifferanse"});
+                                   .FriTekst1 = "Kassedifferanse",
+                                   .FriTekst3 = "Kasserer 7"});
+        store_.AddDazirazuzsLinje({.Znr = znr,
+                                   .Dato = kDag,
+                                   .UtsalgsstedNr = 1,
+                                   .DebetKontoNr = 1580,
+                                   .DebetBeloep = Currency::Parse("10885.20"),
+                                   .FriTekst1 = "Mobilbetaling"});
+        store_.AddDazirazuzsLinje({.Znr = znr,
+                                   .Dato = kDag,
+                                   .UtsalgsstedNr = 1,
+                                   .AvdelingsNr = 10,
+                                   .KreditKontoNr = 3000,
+                                   .KreditBeloep = Currency::Parse("10885.20"),
+                                   .FriTekst1 = "Salg"});
         // The row writer binds an optional double as a date-time: the VAT rate by hand.
         store_.Exec("UPDATE DAZIRAZUZSOPPGJOERLINJE SET MVAPROSENT = CASE UTSALGSSTEDNR "
                     "WHEN 0 THEN 15 ELSE 25 END WHERE KREDITKONTONR = 3000");

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 namespace sirko {
 namespace {
@@ -61,12 +62,17 @@ TEST_F(PosteringsRapport, WritesTheDaysSettlementAsPdfNamedLikeThePostingFile) {
                             "Betalingsmidler fra oppgjør"})
         EXPECT_NE(t.find(bit), std::string::npos) << bit << "\n" << t;
     EXPECT_EQ(t.find("777,77"), std::string::npos) << "the deleted settlement shows";
+    // The account name whole on its line, and the cash difference naming its cashier.
+    EXPECT_TRUE(std::regex_search(t, std::regex(R"(1580 +Fordring mobilbetaling +10 885,20)")))
+        << t;
+    EXPECT_EQ(t.find("…"), std::string::npos) << t;
+    EXPECT_TRUE(std::regex_search(t, std::regex(R"(7790 +Kassedifferanser .*Kasserer 7\n)"))) << t;
 
-    // The figures behind the pages: four lines, two sales points, five generic fields.
+    // The figures behind the pages: six lines, two sales points, five generic fields.
     TdmFinansoppgjoer& figurer = kjoerer.Figurer();
     ASSERT_EQ(figurer.AntallSeksjoner(), 4);
     EXPECT_EQ(figurer.DataProvider(0).Data().RecordCount(), 1);
-    EXPECT_EQ(figurer.DataProvider(1).Data().RecordCount(), 4);
+    EXPECT_EQ(figurer.DataProvider(1).Data().RecordCount(), 6);
     TClientDataSet& summer = figurer.DataProvider(2).Data();
     ASSERT_EQ(summer.RecordCount(), 2);
     for (summer.First(); !summer.Eof(); summer.Next())

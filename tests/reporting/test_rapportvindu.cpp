@@ -138,7 +138,7 @@ TEST_F(RapportVindu, ShowRunsTheChosenPeriodIntoTheViewFrame) {
     const TRapportPeriode& p = vindu->Kjoerer().Periode();
     EXPECT_EQ(p.FraDato, EncodeDate(2024, 1, 1)) << "the month of the first date";
     EXPECT_EQ(p.TilDato, kDag);
-    EXPECT_EQ(vindu->Kjoerer().Figurer().cdsData()->RecordCount(), 4);
+    EXPECT_EQ(vindu->Kjoerer().Figurer().cdsData()->RecordCount(), 6);
     ASSERT_NE(vindu->frame->ppViewer->Dokument(), nullptr);
     EXPECT_EQ(vindu->frame->ppViewer->SideAntall(), 1);
     EXPECT_EQ(vindu->frame->pnlPageNumber->text(), "1");
