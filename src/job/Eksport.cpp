@@ -229,6 +229,12 @@ int TDazirazuzsEksport::SendFiler(const std::string& regnskapsmappe) {
     return antall;
 }
 
+void TDazirazuzsEksport::IkkeSendt(const std::string& fil, const std::string& regnskapsmappe,
+                                   const std::exception& aarsak) {
+    Feil("Zuridirad.exe: Klarte ikke å sende " + fil + " til " + regnskapsmappe + ": " +
+         aarsak.what() + "; filen blir liggende til neste kjøring");
+}
+
 // Copy, never over an existing file; the caller syncs the accounting folder.
 bool TDazirazuzsEksport::KopierTilRegnskap(const std::string& navn,
                                            const std::string& regnskapsmappe) {
@@ -248,8 +254,7 @@ bool TDazirazuzsEksport::KopierTilRegnskap(const std::string& navn,
         }
         return true;
     } catch (const std::exception& e) {
-        Feil("Zuridirad.exe: Klarte ikke å sende " + kilde.string() + " til " + regnskapsmappe +
-             ": " + e.what() + "; filen blir liggende til neste kjøring");
+        IkkeSendt(kilde.string(), regnskapsmappe, e);
         return false;
     }
 }
@@ -269,8 +274,7 @@ bool TDazirazuzsEksport::Arkiver(const std::string& navn, const std::string& reg
         }
         return true;
     } catch (const std::exception& e) {
-        Feil("Zuridirad.exe: Klarte ikke å sende " + kilde.string() + " til " + regnskapsmappe +
-             ": " + e.what() + "; filen blir liggende til neste kjøring");
+        IkkeSendt(kilde.string(), regnskapsmappe, e);
         return false;
     }
 }

@@ -13,6 +13,7 @@
 #include "core/DateTime.h"
 #include "engine/Miljoe.h"
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -60,6 +61,9 @@ private:
     // when the file stays in the XML folder for the next run.
     bool KopierTilRegnskap(const std::string& navn, const std::string& regnskapsmappe);
     bool Arkiver(const std::string& navn, const std::string& regnskapsmappe);
+    // Logs that the file stays in the XML folder for the next run, and why.
+    void IkkeSendt(const std::string& fil, const std::string& regnskapsmappe,
+                   const std::exception& aarsak);
     void Info(const std::string& tekst);
     void Feil(const std::string& tekst);
 
