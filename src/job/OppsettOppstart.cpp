@@ -12,6 +12,7 @@
 #include "engine/GenFelt.h"
 #include "services/Loggdm.h"
 #include "services/MeldingDef.h"
+#include "services/MeldingXml.h"
 #include "services/Ny_IP.h"
 #include "services/ParametereDM.h"
 
@@ -38,7 +39,10 @@ TMiljoe MiljoeFraOppstart() {
         .DBFunksjoner = DBFunksjonerClass,
         .SendMelding =
             [](int type, const std::string& overskrift, const std::string& tekst, int mottaker,
-               int avsender) { SendMelding(type, overskrift, tekst, 0, avsender, mottaker); },
+               int avsender) {
+                SendMelding({SirkoApplication().ExePath, XmlMeldingerPaa(ZRBParams)}, type,
+                            overskrift, tekst, 0, avsender, mottaker);
+            },
         .Programversjon = GetVersionString(),
         .Nettverksadresse = NettverksadresseEnGang(),
         .Maskinnavn = GetComputerNameText(),

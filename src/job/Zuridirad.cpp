@@ -47,7 +47,7 @@ void SkrivPosteringsrapport(const std::string& pdfMappe, const std::string& filn
         .ImporterDefinisjoner();
     TRapportForespoersel forespoersel;
     forespoersel.RapportNavn = kPosteringsrapport;
-    forespoersel.PeriodeType = kPeriodeGittDato;
+    forespoersel.PeriodeType = TPeriodeType::GittDato;
     forespoersel.Dato = dato;
     forespoersel.Format = "PDF";
     forespoersel.Mappe = pdfMappe;

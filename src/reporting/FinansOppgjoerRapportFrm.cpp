@@ -89,7 +89,8 @@ TfrmFinansOppgjoerRapport::TfrmFinansOppgjoerRapport(TMiljoe miljoe, QWidget* ei
     rgPeriode->setObjectName(QStringLiteral("rgPeriode"));
     rgPeriodeKnapper = new QButtonGroup(this);
     auto* periodeRad = new QHBoxLayout(rgPeriode);
-    int id = 0;
+    // Each button's id is the period kind it chooses.
+    int id = static_cast<int>(TPeriodeType::Dag);
     for (const char* tekst : {"Dag", "Uke", "Måned", "Fra - Til"}) {
         auto* knapp = new QRadioButton(QString::fromUtf8(tekst), rgPeriode);
         rgPeriodeKnapper->addButton(knapp, id++);
@@ -146,6 +147,11 @@ TfrmFinansOppgjoerRapport::~TfrmFinansOppgjoerRapport() {
     frame->ppViewer->SettRapport(nullptr);
 }
 
+TPeriodeType TfrmFinansOppgjoerRapport::ValgtPeriodeType() const {
+    const int id = rgPeriodeKnapper->checkedId();
+    return id < 0 ? TPeriodeType::Rapportens : static_cast<TPeriodeType>(id);
+}
+
 TDateTime TfrmFinansOppgjoerRapport::Dato1() const {
     return FraQDate(dtpDato1->date());
 }
@@ -199,7 +205,7 @@ void TfrmFinansOppgjoerRapport::VisRapporter(const std::vector<std::string>& nav
     if (!navn.empty()) {
         if (const TRapport* r =
                 kjoerer_->Definisjoner().FinnRapport(RapportNavn(ValgtRapportIndeks()))) {
-            if (auto* knapp = rgPeriodeKnapper->button(r->Periode - 1)) knapp->setChecked(true);
+            if (auto* knapp = rgPeriodeKnapper->button(r->Periode)) knapp->setChecked(true);
             rgPeriode->setVisible(r->KanOverstyrePeriode);
             const bool znr = r->Navn == "Dazirazuzsrapport";
             lblZNr->setVisible(znr);
@@ -220,14 +226,14 @@ std::string TfrmFinansOppgjoerRapport::RapportNavn(int indeks) const {
     return rapportNavnListe_[static_cast<size_t>(indeks)];
 }
 
-void TfrmFinansOppgjoerRapport::KjoerRapport(int periodeType, bool ikkeVis) {
+void TfrmFinansOppgjoerRapport::KjoerRapport(TPeriodeType periodeType, bool ikkeVis) {
     ToemViser();
-    if (periodeType == kPeriodeRapportens) periodeType = rgPeriodeKnapper->checkedId() + 1;
+    if (periodeType == TPeriodeType::Rapportens) periodeType = ValgtPeriodeType();
     int znr = -1;
     if (cmbZNR->isVisibleTo(this)) {
         bool ok = false;
         const int valgt = cmbZNR->currentText().toInt(&ok);
-        const TRapportPeriode p = BeregnPeriode(periodeType, Dato1(), Dato2(), 0, kPeriodeDag);
+        const TRapportPeriode p = BeregnPeriode(periodeType, Dato1(), Dato2(), 0, 0);
         FyllZnrListe(ok ? valgt : -1, p.TilDato, p.FraDato);
         znr = cmbZNR->currentText().toInt(&ok);
         if (!ok) znr = -1;
@@ -262,7 +268,7 @@ void TfrmFinansOppgjoerRapport::FyllZnrListe(int znr, TDateTime til, TDateTime f
 void TfrmFinansOppgjoerRapport::btnVisClick() {
     try {
         kjoerer_->TellKjoering(RapportNavn(ValgtRapportIndeks()), "RAPLOGG", false);
-        KjoerRapport(kPeriodeRapportens, false);
+        KjoerRapport(TPeriodeType::Rapportens, false);
         if (!kjoerer_->HarData())
             Melding(QMessageBox::Information, QStringLiteral("Ingen data for valgt periode"));
     } catch (const ERapportIkkeDefinert&) {
@@ -296,7 +302,7 @@ void TfrmFinansOppgjoerRapport::btnUtskriftClick() {
 void TfrmFinansOppgjoerRapport::rgPeriodeClick() {
     ToemViser();
     // "Fra - Til" shows the second date; the layout keeps the rest in order.
-    dtpDato2->setVisible(rgPeriodeKnapper->checkedId() == kPeriodeFraTil - 1);
+    dtpDato2->setVisible(ValgtPeriodeType() == TPeriodeType::FraTil);
 }
 
 void TfrmFinansOppgjoerRapport::dtpDato1CloseUp() {

@@ -44,7 +44,7 @@ public:
     void VisRapporter(const std::vector<std::string>& navn);
     // Runs the selected report for a period kind (0: the kind chosen in rgPeriode);
     // unless ikkeVis, shows it in the view frame. Raises ERapportIkkeDefinert.
-    void KjoerRapport(int periodeType, bool ikkeVis);
+    void KjoerRapport(TPeriodeType periodeType, bool ikkeVis);
     int ValgtRapportIndeks() const;
     std::string RapportNavn(int indeks) const;
     // Refills the settlement choice for the days fra to til and selects znr when found.
@@ -56,6 +56,8 @@ public:
     void dtpDato1CloseUp();
 
     TRapportKjoerer& Kjoerer() { return *kjoerer_; }
+    // The kind of the checked button; the report's own when none is checked.
+    TPeriodeType ValgtPeriodeType() const;
     TDateTime Dato1() const;
     TDateTime Dato2() const;
     void SettDatoer(TDateTime d1, TDateTime d2);

@@ -90,10 +90,6 @@ std::vector<size_t> KolonerUtenforSitat(const std::string& element) {
     return koloner;
 }
 
-bool KjentPeriodeType(int type) {
-    return type >= kPeriodeForrigeMaaned && type <= kPeriodeFraTil;
-}
-
 void LesPeriode(const std::string& element, TRapportForespoersel& f) {
     const std::string tekst = Tekst(element);
     if (tekst.empty()) Feil("perioden mangler");
@@ -104,16 +100,17 @@ void LesPeriode(const std::string& element, TRapportForespoersel& f) {
         const auto dato = datoTekst.find(' ') == std::string::npos ? TryStrToDateTime(datoTekst)
                                                                    : std::optional<TDateTime>();
         if (!dato) Feil("'" + datoTekst + "' er ikke en dato (dd.mm.yyyy)");
-        f.PeriodeType = kPeriodeGittDato;
+        f.PeriodeType = TPeriodeType::GittDato;
         f.Dato = DateOf(*dato);
         return;
     }
     size_t i = tekst[0] == '-' ? 1 : 0;
     const bool heltall = tekst.size() > i && tekst.size() <= 3 &&
                          tekst.find_first_not_of("0123456789", i) == std::string::npos;
-    if (!heltall || !KjentPeriodeType(std::stoi(tekst)))
+    const auto type = heltall ? PeriodeTypeAv(std::stoi(tekst)) : std::nullopt;
+    if (!type)
         Feil("ukjent periodetype '" + tekst + "' (0 til 4, -1 til -3, eller Dato:dd.mm.yyyy)");
-    f.PeriodeType = std::stoi(tekst);
+    f.PeriodeType = *type;
 }
 
 void LesUtdata(const std::string& element, TRapportForespoersel& f) {
@@ -135,10 +132,10 @@ void LesUtdata(const std::string& element, TRapportForespoersel& f) {
 
 void SjekkRapportForespoersel(const TRapportForespoersel& f) {
     if (Trim(f.RapportNavn).empty()) Feil("rapportnavnet mangler");
-    if (f.PeriodeType == kPeriodeGittDato) {
+    if (f.PeriodeType == TPeriodeType::GittDato) {
         if (!std::isfinite(f.Dato) || f.Dato <= 0) Feil("datoen mangler");
-    } else if (!KjentPeriodeType(f.PeriodeType)) {
-        Feil("ukjent periodetype " + std::to_string(f.PeriodeType));
+    } else if (!PeriodeTypeAv(static_cast<int>(f.PeriodeType))) {
+        Feil("ukjent periodetype " + std::to_string(static_cast<int>(f.PeriodeType)));
     }
     if (!f.SkrivTilFil()) {
         if (!f.Mappe.empty() || !f.FilNavn.empty()) Feil("mappe eller filnavn uten format");
@@ -208,11 +205,18 @@ void Maaned(int aar, int maaned, TRapportPeriode& p) {
 
 } // namespace
 
-TRapportPeriode BeregnPeriode(int type, TDateTime d1, TDateTime d2, TDateTime gittDato,
+std::optional<TPeriodeType> PeriodeTypeAv(int nummer) {
+    if (nummer < -3 || nummer > 4) return std::nullopt;
+    return static_cast<TPeriodeType>(nummer);
+}
+
+TRapportPeriode BeregnPeriode(TPeriodeType type, TDateTime d1, TDateTime d2, TDateTime gittDato,
                               int rapportensType) {
-    if (type == kPeriodeRapportens)
-        type = rapportensType >= kPeriodeDag && rapportensType <= kPeriodeFraTil ? rapportensType
-                                                                                 : kPeriodeDag;
+    if (type == TPeriodeType::Rapportens) {
+        // A stored report keeps one of the four kinds of the window's buttons.
+        const auto lagret = PeriodeTypeAv(rapportensType);
+        type = lagret && *lagret >= TPeriodeType::Dag ? *lagret : TPeriodeType::Dag;
+    }
     d1 = DateOf(d1);
     d2 = DateOf(d2);
     int aar = 0, maaned = 0, dag = 0;
@@ -220,33 +224,33 @@ TRapportPeriode BeregnPeriode(int type, TDateTime d1, TDateTime d2, TDateTime gi
     TRapportPeriode p;
     p.Type = type;
     switch (type) {
-    case kPeriodeUke:
+    case TPeriodeType::Uke:
         Uke(d1, p);
         break;
-    case kPeriodeMaaned:
+    case TPeriodeType::Maaned:
         Maaned(aar, maaned, p);
         break;
-    case kPeriodeFraTil:
+    case TPeriodeType::FraTil:
         p.FraDato = d1;
         p.TilDato = d2;
         break;
-    case kPeriodeGittDato:
+    case TPeriodeType::GittDato:
         p.FraDato = p.TilDato = DateOf(gittDato);
         break;
-    case kPeriodeIdag:
+    case TPeriodeType::Idag:
         p.FraDato = p.TilDato = Date();
         break;
-    case kPeriodeForrigeUke:
+    case TPeriodeType::ForrigeUke:
         Uke(d1 - 7, p);
         break;
-    case kPeriodeForrigeMaaned:
+    case TPeriodeType::ForrigeMaaned:
         if (maaned == 1)
             Maaned(aar - 1, 12, p);
         else
             Maaned(aar, maaned - 1, p);
         break;
     default:
-        p.Type = kPeriodeDag;
+        p.Type = TPeriodeType::Dag;
         p.FraDato = p.TilDato = d1;
         break;
     }

@@ -13,6 +13,7 @@
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
 
+#include <optional>
 #include <string>
 
 namespace sirko {
@@ -24,21 +25,25 @@ public:
     using Exception::Exception;
 };
 
-// Period kinds: 0 the report's own (its stored kind), 1 day, 2 week, 3 month, 4 from-to,
-// -1 today, -2 the week before, -3 the month before, 9 the given date.
-inline constexpr int kPeriodeRapportens = 0;
-inline constexpr int kPeriodeDag = 1;
-inline constexpr int kPeriodeUke = 2;
-inline constexpr int kPeriodeMaaned = 3;
-inline constexpr int kPeriodeFraTil = 4;
-inline constexpr int kPeriodeIdag = -1;
-inline constexpr int kPeriodeForrigeUke = -2;
-inline constexpr int kPeriodeForrigeMaaned = -3;
-inline constexpr int kPeriodeGittDato = 9;
+// Period kinds, numbered as requests and stored reports write them.
+enum class TPeriodeType : int {
+    Rapportens = 0, // the report's own stored kind
+    Dag = 1,
+    Uke = 2,
+    Maaned = 3,
+    FraTil = 4,
+    Idag = -1,
+    ForrigeUke = -2,
+    ForrigeMaaned = -3,
+    GittDato = 9,
+};
+
+// The kind a request may name by number (-3 to 4; a given date is written "Dato:").
+std::optional<TPeriodeType> PeriodeTypeAv(int nummer);
 
 struct TRapportForespoersel {
     std::string RapportNavn;
-    int PeriodeType = kPeriodeRapportens;
+    TPeriodeType PeriodeType = TPeriodeType::Rapportens;
     TDateTime Dato = 0; // the day of kind 9
     // "PDF", "RTF" or "XLS"; empty: the report is printed on the station's printer.
     std::string Format;
@@ -69,9 +74,9 @@ std::string FilNavnForFormat(const std::string& filNavn, const std::string& form
 struct TRapportPeriode {
     TDateTime FraDato = 0;
     TDateTime TilDato = 0;
-    int Type = kPeriodeDag; // the kind used (0 resolved; an unknown kind becomes 1)
+    TPeriodeType Type = TPeriodeType::Dag; // the kind used (the report's own resolved)
 };
-TRapportPeriode BeregnPeriode(int type, TDateTime d1, TDateTime d2, TDateTime gittDato,
+TRapportPeriode BeregnPeriode(TPeriodeType type, TDateTime d1, TDateTime d2, TDateTime gittDato,
                               int rapportensType);
 
 } // namespace sirko

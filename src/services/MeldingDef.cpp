@@ -7,7 +7,6 @@
 
 #include "core/Exceptions.h"
 #include "core/FormatSettings.h"
-#include "core/SirkoApplication.h"
 #include "core/Text.h"
 
 #include <filesystem>
@@ -42,10 +41,6 @@ std::string NextMeldingFile(const std::string& folder, const std::string& extens
     return name;
 }
 
-std::string NextMeldingMldFile() {
-    return NextMeldingFile(SirkoApplication().ExePath, ".MLD");
-}
-
 std::string MldFileText(const TMelding& m) {
     std::string text;
     auto line = [&text](const std::string& s) { text += s + "\r\n"; };
@@ -74,21 +69,23 @@ void WriteMldFile(const std::string& fileName, const TMelding& melding) {
     if (!out) throw Exception("Kan ikke skrive meldingsfilen " + fileName);
 }
 
-void SendMelding(int meldingType, const std::string& overskrift, const std::string& tekst,
-                 int opprettetAv, int avsenderNode, int mottakerNode) {
+void SendMelding(const TMeldingsmottak& til, int meldingType, const std::string& overskrift,
+                 const std::string& tekst, int opprettetAv, int avsenderNode, int mottakerNode) {
     const TDateTime now = Now();
-    try {
-        SkrivXmlMelding(meldingType, overskrift, tekst, opprettetAv, avsenderNode, mottakerNode,
-                        now);
-    } catch (const std::exception& e) {
-        // The XML file is an extra for newer readers; the MLD file is the message.
-        spdlog::warn("Meldingen \"{}\" ble skrevet uten XML-fil: {}", overskrift, e.what());
+    if (til.XmlMeldinger) {
+        try {
+            SkrivXmlMelding(MeldingXmlFolder(til.ProgramMappe), meldingType, overskrift, tekst,
+                            now);
+        } catch (const std::exception& e) {
+            // The XML file is an extra for newer readers; the MLD file is the message.
+            spdlog::warn("Meldingen \"{}\" ble skrevet uten XML-fil: {}", overskrift, e.what());
+        }
     }
     if (meldingType != 1 && meldingType != 5) {
         if (gMeldingsNivaa != 1 && gMeldingsNivaa < meldingType) return;
     }
     TMelding m{meldingType, overskrift, tekst, opprettetAv, avsenderNode, mottakerNode, now};
-    WriteMldFile(NextMeldingMldFile(), m);
+    WriteMldFile(NextMeldingFile(til.ProgramMappe, ".MLD"), m);
 }
 
 } // namespace sirko

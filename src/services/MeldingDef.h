@@ -29,13 +29,18 @@ struct TMelding {
     TDateTime Opprettet = 0;
 };
 
+// Where a message goes: the program folder (ending in "/") and whether the store wants
+// the XML file as well (XmlMeldingerPaa in MeldingXml.h reads the store's switch).
+struct TMeldingsmottak {
+    std::string ProgramMappe;
+    bool XmlMeldinger = true;
+};
+
 // Writes the XML file (when switched on; its errors are swallowed) and then the MLD
 // file (when the level allows); errors writing the MLD file are raised.
-void SendMelding(int meldingType, const std::string& overskrift, const std::string& tekst,
-                 int opprettetAv, int avsenderNode, int mottakerNode);
+void SendMelding(const TMeldingsmottak& til, int meldingType, const std::string& overskrift,
+                 const std::string& tekst, int opprettetAv, int avsenderNode, int mottakerNode);
 
-// The first free "MELDING<n>.MLD" in the program folder.
-std::string NextMeldingMldFile();
 // The lines of the MLD file, each ended by CR LF, still in UTF-8.
 std::string MldFileText(const TMelding& melding);
 // Writes the MLD file in Windows-1252 (creating or overwriting it).

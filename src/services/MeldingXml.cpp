@@ -7,7 +7,6 @@
 #include "ParametereDM.h"
 
 #include "core/Felles.h"
-#include "core/SirkoApplication.h"
 #include "core/XMLWriter.h"
 
 #include <cstdio>
@@ -39,26 +38,22 @@ std::string XmlDateTime(TDateTime localTime) {
     return result + text;
 }
 
-std::string MeldingXmlFolder() {
-    return SirkoApplication().ExePath + "ENDRET/UT/MELDINGER/";
+std::string MeldingXmlFolder(const std::string& programMappe) {
+    return programMappe + "ENDRET/UT/MELDINGER/";
 }
 
-std::string NextMeldingXmlFile() {
-    return NextMeldingFile(MeldingXmlFolder(), ".XML");
-}
-
-void SkrivXmlMelding(int meldingType, const std::string& overskrift, const std::string& tekst, int,
-                     int, int, TDateTime opprettet) {
-    bool enabled = true;
+bool XmlMeldingerPaa(TZRBParams* parametere) {
     try {
-        if (ZRBParams) enabled = ZRBParams->ReadBoolean("FLGOPPRETTXMLMELDINGER");
+        return !parametere || parametere->ReadBoolean("FLGOPPRETTXMLMELDINGER");
     } catch (const std::exception&) {
-        // A store without the switch gets both files, as before the switch existed.
+        return true;
     }
-    if (!enabled) return;
+}
 
-    const std::string file = NextMeldingXmlFile();
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+void SkrivXmlMelding(const std::string& folder, int meldingType, const std::string& overskrift,
+                     const std::string& tekst, TDateTime opprettet) {
+    const std::string file = NextMeldingFile(folder, ".XML");
+    std::filesystem::create_directories(folder);
     const std::string ip = ChosenIpAddress();
 
     TXMLWriter xml(file, false);

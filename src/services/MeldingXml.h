@@ -11,13 +11,19 @@
 
 namespace sirko {
 
-// Writes the XML file of a message; raises on failures (SendMelding swallows them).
-void SkrivXmlMelding(int meldingType, const std::string& overskrift, const std::string& tekst,
-                     int opprettetAv, int avsenderNode, int mottakerNode, TDateTime opprettet);
+class TZRBParams;
 
-// The first free "MELDING<n>.XML" in the program folder's ENDRET/UT/MELDINGER/.
-std::string NextMeldingXmlFile();
-std::string MeldingXmlFolder();
+// Whether the store wants XML messages: FLGOPPRETTXMLMELDINGER, on when the store has
+// no such parameter (or no parameter store), as before the switch existed.
+bool XmlMeldingerPaa(TZRBParams* parametere);
+
+// Writes the XML file of a message as the first free "MELDING<n>.XML" in folder;
+// raises on failures (SendMelding swallows them).
+void SkrivXmlMelding(const std::string& folder, int meldingType, const std::string& overskrift,
+                     const std::string& tekst, TDateTime opprettet);
+
+// The program folder's ENDRET/UT/MELDINGER/.
+std::string MeldingXmlFolder(const std::string& programMappe);
 
 // "YYYY-MM-DDTHH:MM:SS.mmm" followed by "+hh:mm", "-hh:mm" or "Z" for the local offset
 // from UTC in force at that local time.

@@ -153,6 +153,10 @@ int TDazirazuzsOppgjoerLager::FinnUgodkjentOppgjoer(TDateTime dag) {
 }
 
 int TDazirazuzsOppgjoerLager::OpprettOppgjoer(TDateTime dag) {
+    // A new number is the highest plus one: only the write lock of a real transaction
+    // keeps two runs from taking the same.
+    if (!hovedlag_.InTransaction())
+        throw Exception("Konteringsoppgjør opprettes bare i en databasetransaksjon");
     try {
         const int eksisterende = FinnUgodkjentOppgjoer(dag);
 

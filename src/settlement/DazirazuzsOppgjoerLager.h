@@ -86,7 +86,8 @@ public:
     // The lowest live, unapproved settlement of the day; -1 when there is none.
     int FinnUgodkjentOppgjoer(TDateTime dag);
     // The day's unapproved settlement emptied of lines and generic fields, or a new
-    // header with the next number (deleted settlements count).
+    // header with the next number (deleted settlements count). Only inside a real
+    // transaction on the main layer; outside one it raises.
     int OpprettOppgjoer(TDateTime dag);
     // Removes the settlement's lines, generic fields and header.
     void SlettOppgjoer(int znr);

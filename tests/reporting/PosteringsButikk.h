@@ -120,7 +120,7 @@ protected:
     TRapportForespoersel Pdf(const std::string& mappe) {
         TRapportForespoersel f;
         f.RapportNavn = "Dazirazuzsrapport_v2";
-        f.PeriodeType = kPeriodeGittDato;
+        f.PeriodeType = TPeriodeType::GittDato;
         f.Dato = kDag;
         f.Format = "PDF";
         f.Mappe = mappe;

@@ -13,7 +13,7 @@ TEST(RapportForespoersel, ReadsTheJobsPdfRequest) {
         "Dazirazuzsrapport_v2,Dato:31.01.2024,PDF:\"/srv/rapporter%fra%butikk\","
         "QYDazirazuz20240131-g-15.xml");
     EXPECT_EQ(f.RapportNavn, "Dazirazuzsrapport_v2");
-    EXPECT_EQ(f.PeriodeType, kPeriodeGittDato);
+    EXPECT_EQ(f.PeriodeType, TPeriodeType::GittDato);
     EXPECT_EQ(f.Dato, EncodeDate(2024, 1, 31));
     EXPECT_EQ(f.Format, "PDF");
     EXPECT_EQ(f.Mappe, "/srv/rapporter fra butikk");
@@ -25,21 +25,21 @@ TEST(RapportForespoersel, ReadsTheShorterForms) {
     struct TTilfelle {
         const char* Linje;
         std::string Navn;
-        int Type;
+        TPeriodeType Type;
         std::string Format, Mappe, Fil;
     };
     const TTilfelle tilfeller[] = {
-        {"Dagsrapport", "Dagsrapport", kPeriodeRapportens, "", "", ""},
-        {"  Dagsrapport , -1 ", "Dagsrapport", kPeriodeIdag, "", "", ""},
-        {"Dagsrapport,3", "Dagsrapport", kPeriodeMaaned, "", "", ""},
-        {"\"Gyldige Flights\",1", "Gyldige Flights", kPeriodeDag, "", "", ""},
+        {"Dagsrapport", "Dagsrapport", TPeriodeType::Rapportens, "", "", ""},
+        {"  Dagsrapport , -1 ", "Dagsrapport", TPeriodeType::Idag, "", "", ""},
+        {"Dagsrapport,3", "Dagsrapport", TPeriodeType::Maaned, "", "", ""},
+        {"\"Gyldige Flights\",1", "Gyldige Flights", TPeriodeType::Dag, "", "", ""},
         // a quoted folder keeps its commas, colons and blanks
-        {"R,2,xls:\"/tmp/a, b:c\"", "R", kPeriodeUke, "XLS", "/tmp/a, b:c", ""},
-        {"R,4,Rtf:/tmp/ut", "R", kPeriodeFraTil, "RTF", "/tmp/ut", ""},
-        {"R,4,PDF:/tmp/\"a:b\"", "R", kPeriodeFraTil, "PDF", "/tmp/a:b", ""},
+        {"R,2,xls:\"/tmp/a, b:c\"", "R", TPeriodeType::Uke, "XLS", "/tmp/a, b:c", ""},
+        {"R,4,Rtf:/tmp/ut", "R", TPeriodeType::FraTil, "RTF", "/tmp/ut", ""},
+        {"R,4,PDF:/tmp/\"a:b\"", "R", TPeriodeType::FraTil, "PDF", "/tmp/a:b", ""},
         // a trailing comma leaves the file name empty: the default name is used
-        {"R,1,PDF:/tmp/ut,", "R", kPeriodeDag, "PDF", "/tmp/ut", ""},
-        {"R,1,PDF:/tmp/ut,\"min%rapport.txt\"", "R", kPeriodeDag, "PDF", "/tmp/ut",
+        {"R,1,PDF:/tmp/ut,", "R", TPeriodeType::Dag, "PDF", "/tmp/ut", ""},
+        {"R,1,PDF:/tmp/ut,\"min%rapport.txt\"", "R", TPeriodeType::Dag, "PDF", "/tmp/ut",
          "min rapport.txt"},
     };
     for (const auto& t : tilfeller) {
@@ -66,7 +66,7 @@ TEST(RapportForespoersel, ReadsTheDateAsTheShortDateFormatDoes) {
     for (const auto& t : tilfeller) {
         SCOPED_TRACE(t.Linje);
         const auto f = LesRapportForespoersel(t.Linje);
-        EXPECT_EQ(f.PeriodeType, kPeriodeGittDato);
+        EXPECT_EQ(f.PeriodeType, TPeriodeType::GittDato);
         EXPECT_EQ(f.Dato, t.Dato);
     }
 }
@@ -109,7 +109,7 @@ TEST(RapportForespoersel, RefusesMalformedRequests) {
 TEST(RapportForespoersel, ChecksRequestsBuiltInCode) {
     TRapportForespoersel f;
     f.RapportNavn = "Dazirazuzsrapport_v2";
-    f.PeriodeType = kPeriodeGittDato;
+    f.PeriodeType = TPeriodeType::GittDato;
     f.Dato = EncodeDate(2024, 1, 31);
     f.Format = "PDF";
     f.Mappe = "/srv/rapporter fra butikk"; // blanks as they are: no "%" round trip
@@ -142,34 +142,34 @@ TEST(RapportForespoersel, PeriodsOfTheKinds) {
     const TDateTime ons = EncodeDate(2019, 1, 2); // Wednesday 2 January 2019
     const TDateTime fre = EncodeDate(2024, 3, 15);
     struct TTilfelle {
-        int Type;
+        TPeriodeType Type;
         TDateTime D1, D2;
         int Rapportens;
         TDateTime Fra, Til;
-        int Brukt;
+        TPeriodeType Brukt;
     };
     const TTilfelle tilfeller[] = {
-        {kPeriodeDag, fre, fre, 1, fre, fre, kPeriodeDag},
+        {TPeriodeType::Dag, fre, fre, 1, fre, fre, TPeriodeType::Dag},
         // a week is cut at the year boundary
-        {kPeriodeUke, ons, ons, 1, EncodeDate(2019, 1, 1), EncodeDate(2019, 1, 6), kPeriodeUke},
-        {kPeriodeUke, EncodeDate(2019, 12, 31), 0, 1, EncodeDate(2019, 12, 30),
-         EncodeDate(2019, 12, 31), kPeriodeUke},
-        {kPeriodeMaaned, EncodeDate(2024, 2, 10), 0, 1, EncodeDate(2024, 2, 1),
-         EncodeDate(2024, 2, 29), kPeriodeMaaned},
-        {kPeriodeFraTil, EncodeDate(2024, 3, 1), fre, 1, EncodeDate(2024, 3, 1), fre,
-         kPeriodeFraTil},
-        {kPeriodeForrigeUke, fre, fre, 1, EncodeDate(2024, 3, 4), EncodeDate(2024, 3, 10),
-         kPeriodeForrigeUke},
-        {kPeriodeForrigeMaaned, EncodeDate(2024, 1, 31), 0, 1, EncodeDate(2023, 12, 1),
-         EncodeDate(2023, 12, 31), kPeriodeForrigeMaaned},
+        {TPeriodeType::Uke, ons, ons, 1, EncodeDate(2019, 1, 1), EncodeDate(2019, 1, 6), TPeriodeType::Uke},
+        {TPeriodeType::Uke, EncodeDate(2019, 12, 31), 0, 1, EncodeDate(2019, 12, 30),
+         EncodeDate(2019, 12, 31), TPeriodeType::Uke},
+        {TPeriodeType::Maaned, EncodeDate(2024, 2, 10), 0, 1, EncodeDate(2024, 2, 1),
+         EncodeDate(2024, 2, 29), TPeriodeType::Maaned},
+        {TPeriodeType::FraTil, EncodeDate(2024, 3, 1), fre, 1, EncodeDate(2024, 3, 1), fre,
+         TPeriodeType::FraTil},
+        {TPeriodeType::ForrigeUke, fre, fre, 1, EncodeDate(2024, 3, 4), EncodeDate(2024, 3, 10),
+         TPeriodeType::ForrigeUke},
+        {TPeriodeType::ForrigeMaaned, EncodeDate(2024, 1, 31), 0, 1, EncodeDate(2023, 12, 1),
+         EncodeDate(2023, 12, 31), TPeriodeType::ForrigeMaaned},
         // kind 0 is the report's own kind; an unusable stored kind is a day
-        {kPeriodeRapportens, fre, fre, kPeriodeMaaned, EncodeDate(2024, 3, 1),
-         EncodeDate(2024, 3, 31), kPeriodeMaaned},
-        {kPeriodeRapportens, fre, fre, 0, fre, fre, kPeriodeDag},
-        {kPeriodeGittDato, fre, fre, 1, ons, ons, kPeriodeGittDato},
+        {TPeriodeType::Rapportens, fre, fre, 3, EncodeDate(2024, 3, 1),
+         EncodeDate(2024, 3, 31), TPeriodeType::Maaned},
+        {TPeriodeType::Rapportens, fre, fre, 0, fre, fre, TPeriodeType::Dag},
+        {TPeriodeType::GittDato, fre, fre, 1, ons, ons, TPeriodeType::GittDato},
     };
     for (const auto& t : tilfeller) {
-        SCOPED_TRACE(t.Type);
+        SCOPED_TRACE(static_cast<int>(t.Type));
         const auto p = BeregnPeriode(t.Type, t.D1, t.D2, ons, t.Rapportens);
         EXPECT_EQ(p.FraDato, t.Fra);
         EXPECT_EQ(p.TilDato, t.Til);

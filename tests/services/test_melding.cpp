@@ -92,16 +92,16 @@ class SendMeldingTest : public ::testing::Test {
 protected:
     SendMeldingTest() {
         params.SetLayer(CreateDataAccessLayer("Sirko"));
-        ZRBParams = &params;
         SetProgramClock(EncodeDateTime(2024, 3, 5, 10, 11, 12, 345));
     }
     ~SendMeldingTest() override {
-        ZRBParams = nullptr;
         SetProgramClock(std::nullopt);
         SetMeldingsNivaa(4);
     }
 
     std::string Folder() const { return store.ProgramFolder(); }
+    // As the job sends them: the store's switch is read at each message.
+    TMeldingsmottak Mottak() { return {Folder(), XmlMeldingerPaa(&params)}; }
     bool Exists(const std::string& relative) const {
         return std::filesystem::exists(Folder() + relative);
     }
@@ -112,37 +112,37 @@ protected:
 
 TEST_F(SendMeldingTest, TheSwitchDecidesTheXmlFile) {
     store.SetParameter("FLGOPPRETTXMLMELDINGER", "F", 4);
-    SendMelding(3, "Overskrift", "Tekst", 0, 0, 0);
+    SendMelding(Mottak(), 3, "Overskrift", "Tekst", 0, 0, 0);
     EXPECT_TRUE(Exists("MELDING1.MLD"));
     EXPECT_FALSE(Exists("ENDRET/UT/MELDINGER/MELDING1.XML"));
 
     store.Exec("DELETE FROM PARAMETERE WHERE NAVN = 'FLGOPPRETTXMLMELDINGER'");
-    SendMelding(3, "Overskrift", "Tekst", 0, 0, 0);
+    SendMelding(Mottak(), 3, "Overskrift", "Tekst", 0, 0, 0);
     EXPECT_TRUE(Exists("MELDING2.MLD"));
     EXPECT_TRUE(Exists("ENDRET/UT/MELDINGER/MELDING1.XML"));
 }
 
 TEST_F(SendMeldingTest, TheLevelHoldsBackTypesAboveIt) {
     store.SetParameter("FLGOPPRETTXMLMELDINGER", "T", 4);
-    SendMelding(6, "Seks", "", 0, 0, 0);
+    SendMelding(Mottak(), 6, "Seks", "", 0, 0, 0);
     EXPECT_FALSE(Exists("MELDING1.MLD"));
     EXPECT_TRUE(Exists("ENDRET/UT/MELDINGER/MELDING1.XML"));
 
     SetMeldingsNivaa(2);
-    SendMelding(5, "Fem skrives alltid", "", 0, 0, 0);
-    SendMelding(4, "Fire over nivået", "", 0, 0, 0);
+    SendMelding(Mottak(), 5, "Fem skrives alltid", "", 0, 0, 0);
+    SendMelding(Mottak(), 4, "Fire over nivået", "", 0, 0, 0);
     EXPECT_TRUE(Exists("MELDING1.MLD"));
     EXPECT_FALSE(Exists("MELDING2.MLD"));
 
     SetMeldingsNivaa(1);
-    SendMelding(6, "Nivå 1 skriver alt", "", 0, 0, 0);
+    SendMelding(Mottak(), 6, "Nivå 1 skriver alt", "", 0, 0, 0);
     EXPECT_TRUE(Exists("MELDING2.MLD"));
 }
 
 TEST_F(SendMeldingTest, XmlDocumentHasTheEventLayout) {
     ScopedTimeZone tz("UTC0");
     store.SetParameter("FLGOPPRETTXMLMELDINGER", "T", 4);
-    SendMelding(3, "Usendte <oppgjør>", "Linje 1\r\nLinje & 2", 0, 0, 0);
+    SendMelding(Mottak(), 3, "Usendte <oppgjør>", "Linje 1\r\nLinje & 2", 0, 0, 0);
     std::string expected = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                            "<Event Version=\"1.0\">\r\n"
                            "    <Event ID=\"3\">Usendte &lt;oppgjør&gt;</Event>\r\n"
@@ -165,12 +165,9 @@ TEST_F(SendMeldingTest, XmlDocumentHasTheEventLayout) {
 
 TEST_F(SendMeldingTest, AnUnwritableFolderRaisesForTheMldFileOnly) {
     store.SetParameter("FLGOPPRETTXMLMELDINGER", "T", 4);
-    const std::string saved = SirkoApplication().ExePath;
     std::ofstream(Folder() + "fil") << "ikke en mappe";
-    SirkoApplication().ExePath = Folder() + "fil/";
     testing::TCapturedLog log;
-    EXPECT_THROW(SendMelding(3, "x", "y", 0, 0, 0), Exception);
-    SirkoApplication().ExePath = saved;
+    EXPECT_THROW(SendMelding({Folder() + "fil/", true}, 3, "x", "y", 0, 0, 0), Exception);
     EXPECT_FALSE(Exists("MELDING1.MLD"));
     // The XML file failed first, and said so.
     EXPECT_NE(log.Text().find("Meldingen \"x\" ble skrevet uten XML-fil: "), std::string::npos)

@@ -38,6 +38,13 @@ protected:
     int Antall(const std::string& tabell) {
         return static_cast<int>(store.Scalar("SELECT COUNT(*) FROM " + tabell).AsInteger());
     }
+    // A new settlement as SkrivDag makes it: inside the day's transaction.
+    int Opprett(TDateTime d) {
+        auto transaksjon = store.Layer("Sirko").BeginDatabaseTransaction();
+        const int znr = lager.OpprettOppgjoer(d);
+        transaksjon->Commit();
+        return znr;
+    }
     std::vector<std::string> Logg() {
         std::vector<std::string> tekster;
         auto ds = store.Query("SELECT LOGGMELDING FROM LOGG ORDER BY LOGGID");
@@ -74,14 +81,16 @@ protected:
 };
 
 TEST_F(Lager, NewNumbersFollowTheHighestEvenWhenDeleted) {
-    EXPECT_EQ(lager.OpprettOppgjoer(dag), 1);
+    EXPECT_THROW(lager.OpprettOppgjoer(dag), Exception) << "not outside a transaction";
+    EXPECT_EQ(Antall("DAZIRAZUZSOPPGJOER"), 0);
+    EXPECT_EQ(Opprett(dag), 1);
     store.AddDazirazuzsOppgjoer(
         {.Znr = 7, .OppgjoerForDato = dag - 5, .Slettet = EncodeDate(2024, 2, 27)});
     // Day 1's settlement is unapproved and reused; another day gets 7 + 1.
-    EXPECT_EQ(lager.OpprettOppgjoer(dag), 1);
-    EXPECT_EQ(lager.OpprettOppgjoer(dag + 1), 8);
+    EXPECT_EQ(Opprett(dag), 1);
+    EXPECT_EQ(Opprett(dag + 1), 8);
     store.Exec("UPDATE DAZIRAZUZSOPPGJOER SET GODKJENT = :G WHERE ZNR = 8", {{DT(dag + 2)}});
-    EXPECT_EQ(lager.OpprettOppgjoer(dag + 1), 9);
+    EXPECT_EQ(Opprett(dag + 1), 9);
 }
 
 TEST_F(Lager, ADeletionMarkedSettlementIsNotReusedAndMarksAreStored) {
@@ -89,7 +98,7 @@ TEST_F(Lager, ADeletionMarkedSettlementIsNotReusedAndMarksAreStored) {
     lager.MarkerSlettet(1);
     lager.MarkerEksportert(1, dag + 2.5);
     EXPECT_EQ(lager.FinnUgodkjentOppgjoer(dag), -1);
-    EXPECT_EQ(lager.OpprettOppgjoer(dag), 2);
+    EXPECT_EQ(Opprett(dag), 2);
     auto hode = store.Query("SELECT SLETTET, XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = 1");
     EXPECT_FALSE(hode->Fields(0).IsNull());
     EXPECT_DOUBLE_EQ(hode->Fields(1).AsDateTime(), dag + 2.5);
@@ -106,7 +115,7 @@ TEST_F(Lager, ReuseTakesTheLowestUnapprovedAndEmptiesItOnly) {
     store.AddBong({.DatoTid = dag + 0.25});
     store.AddBong({.DatoTid = dag + 1}); // 00:00 of the next day belongs to the span
 
-    EXPECT_EQ(lager.OpprettOppgjoer(dag), 3);
+    EXPECT_EQ(Opprett(dag), 3);
     EXPECT_EQ(Antall("DAZIRAZUZSOPPGJOERLINJE", 3), 0);
     EXPECT_EQ(Antall("DAZIRAZUZSOPPGJOERGENFELT", 3), 0);
     EXPECT_EQ(Antall("DAZIRAZUZSOPPGJOERLINJE", 5), 1);
@@ -120,7 +129,7 @@ TEST_F(Lager, ReuseTakesTheLowestUnapprovedAndEmptiesItOnly) {
 
 TEST_F(Lager, ANewHeaderOfADayWithoutReceiptsSpansTheDayItself) {
     store.SetSystemoppsett({.EgenId = 42});
-    const int znr = lager.OpprettOppgjoer(dag);
+    const int znr = Opprett(dag);
     auto hode = store.Query("SELECT OPPGJOERFORDATO, FOERSTESALG, SISTESALG, VIRKSOMHETSID, "
                             "OPPRETTET, GODKJENT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :ZNR",
                             {{znr}});
