@@ -163,8 +163,8 @@ void TRapportKjoerer::TellKjoering(const std::string& rapportNavn, const std::st
     miljoe_.Logg->LogReportCounter(egen ? loggNavn : "OPPGJOER", planlagt, &p);
 }
 
-void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, TPeriodeType periodeType, TDateTime d1,
-                                   TDateTime d2, TDateTime gittDato, int zNr) {
+void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, TPeriodeType periodeType,
+                                   TDateTime d1, TDateTime d2, TDateTime gittDato, int zNr) {
     visteTabeller_.clear();
     TRapport* rapport = definisjoner_->FinnRapport(rapportNavn);
     if (!rapport) throw IkkeDefinert(rapportNavn);
@@ -197,8 +197,8 @@ void TRapportKjoerer::KjoerRapport(const std::string& rapportNavn, TPeriodeType 
     // The header's period text follows the kind run; a given date is one day. The
     // stored kind is put back afterwards, so the next run's default stays the report's.
     const int lagretPeriode = rapport->Periode;
-    rapport->Periode = static_cast<int>(
-        periode_.Type == TPeriodeType::GittDato ? TPeriodeType::Dag : periode_.Type);
+    rapport->Periode = static_cast<int>(periode_.Type == TPeriodeType::GittDato ? TPeriodeType::Dag
+                                                                                : periode_.Type);
     try {
         figurer_->SettSQLDefinisjoner(definisjoner_->SQLDefinisjoner());
         figurer_->HentRapportData(kriterier, rapport, true);

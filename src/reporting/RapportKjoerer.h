@@ -55,8 +55,8 @@ public:
     // Runs a report for the period of a kind without output (the window's "Vis"):
     // d1 and d2 are the chosen dates, zNr a chosen settlement (-1: none).
     // ERapportIkkeDefinert when it is not defined.
-    void KjoerRapport(const std::string& rapportNavn, TPeriodeType periodeType, TDateTime d1, TDateTime d2,
-                      TDateTime gittDato = 0, int zNr = -1);
+    void KjoerRapport(const std::string& rapportNavn, TPeriodeType periodeType, TDateTime d1,
+                      TDateTime d2, TDateTime gittDato = 0, int zNr = -1);
 
     TdmFinansRapportDefinisjoner& Definisjoner() { return *definisjoner_; }
     TdmFinansoppgjoer& Figurer() { return *figurer_; }

@@ -151,7 +151,8 @@ TEST(RapportForespoersel, PeriodsOfTheKinds) {
     const TTilfelle tilfeller[] = {
         {TPeriodeType::Dag, fre, fre, 1, fre, fre, TPeriodeType::Dag},
         // a week is cut at the year boundary
-        {TPeriodeType::Uke, ons, ons, 1, EncodeDate(2019, 1, 1), EncodeDate(2019, 1, 6), TPeriodeType::Uke},
+        {TPeriodeType::Uke, ons, ons, 1, EncodeDate(2019, 1, 1), EncodeDate(2019, 1, 6),
+         TPeriodeType::Uke},
         {TPeriodeType::Uke, EncodeDate(2019, 12, 31), 0, 1, EncodeDate(2019, 12, 30),
          EncodeDate(2019, 12, 31), TPeriodeType::Uke},
         {TPeriodeType::Maaned, EncodeDate(2024, 2, 10), 0, 1, EncodeDate(2024, 2, 1),
@@ -163,8 +164,8 @@ TEST(RapportForespoersel, PeriodsOfTheKinds) {
         {TPeriodeType::ForrigeMaaned, EncodeDate(2024, 1, 31), 0, 1, EncodeDate(2023, 12, 1),
          EncodeDate(2023, 12, 31), TPeriodeType::ForrigeMaaned},
         // kind 0 is the report's own kind; an unusable stored kind is a day
-        {TPeriodeType::Rapportens, fre, fre, 3, EncodeDate(2024, 3, 1),
-         EncodeDate(2024, 3, 31), TPeriodeType::Maaned},
+        {TPeriodeType::Rapportens, fre, fre, 3, EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31),
+         TPeriodeType::Maaned},
         {TPeriodeType::Rapportens, fre, fre, 0, fre, fre, TPeriodeType::Dag},
         {TPeriodeType::GittDato, fre, fre, 1, ons, ons, TPeriodeType::GittDato},
     };

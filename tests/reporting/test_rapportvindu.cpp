@@ -108,9 +108,11 @@ TEST_F(RapportVindu, OffersTheReportsAndThePeriodChoicesTheirDefinitionsAskFor) 
     EXPECT_EQ(vindu->ValgtPeriodeType(), TPeriodeType::Maaned) << "the stored kind";
     EXPECT_FALSE(vindu->dtpDato2->isVisibleTo(vindu.get()));
 
-    QTest::mouseClick(vindu->rgPeriodeKnapper->button(static_cast<int>(TPeriodeType::FraTil)), Qt::LeftButton);
+    QTest::mouseClick(vindu->rgPeriodeKnapper->button(static_cast<int>(TPeriodeType::FraTil)),
+                      Qt::LeftButton);
     EXPECT_TRUE(vindu->dtpDato2->isVisibleTo(vindu.get())) << "Fra - Til shows the second date";
-    QTest::mouseClick(vindu->rgPeriodeKnapper->button(static_cast<int>(TPeriodeType::Dag)), Qt::LeftButton);
+    QTest::mouseClick(vindu->rgPeriodeKnapper->button(static_cast<int>(TPeriodeType::Dag)),
+                      Qt::LeftButton);
     EXPECT_FALSE(vindu->dtpDato2->isVisibleTo(vindu.get()));
 }
 
@@ -123,7 +125,8 @@ TEST_F(RapportVindu, AHiddenSecondDateTakesTheFirst) {
     EXPECT_EQ(vindu->Dato2(), kDag - 7);
 
     // "Fra - Til" starts from the first date; the second then keeps its own.
-    QTest::mouseClick(vindu->rgPeriodeKnapper->button(static_cast<int>(TPeriodeType::FraTil)), Qt::LeftButton);
+    QTest::mouseClick(vindu->rgPeriodeKnapper->button(static_cast<int>(TPeriodeType::FraTil)),
+                      Qt::LeftButton);
     EXPECT_EQ(vindu->Dato2(), kDag - 7);
     vindu->dtpDato2->setDate(vindu->dtpDato2->date().addDays(2));
     EXPECT_EQ(vindu->Dato1(), kDag - 7);
@@ -144,7 +147,8 @@ TEST_F(RapportVindu, ShowRunsTheChosenPeriodIntoTheViewFrame) {
     EXPECT_EQ(vindu->frame->pnlPageNumber->text(), "1");
 
     // A change of period clears the viewer; "Fra - Til" runs exactly the two dates.
-    QTest::mouseClick(vindu->rgPeriodeKnapper->button(static_cast<int>(TPeriodeType::FraTil)), Qt::LeftButton);
+    QTest::mouseClick(vindu->rgPeriodeKnapper->button(static_cast<int>(TPeriodeType::FraTil)),
+                      Qt::LeftButton);
     EXPECT_EQ(vindu->frame->ppViewer->Dokument(), nullptr);
     vindu->SettDatoer(kDag + 1, kDag + 5);
     QTest::mouseClick(vindu->btnVis, Qt::LeftButton);
