@@ -65,6 +65,12 @@ void WriteFileBytes(const std::string& file, std::string_view bytes) {
     if (rc != 0) FailOn("Kan ikke skrive filen", file, error);
 }
 
+void CreateEmptyFile(const std::string& file) {
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) FailOn("Kan ikke opprette filen", file, errno);
+    if (close(fd) != 0) FailOn("Kan ikke opprette filen", file, errno);
+}
+
 std::string WorkingNameOf(const std::string& finalName) {
     const std::filesystem::path path(finalName);
     // Appended piece by piece: "." + a temporary string trips a false -Wrestrict in GCC 12.

@@ -39,6 +39,10 @@ bool CopyWhole(const std::string& from, const std::string& to,
 // EInOutError naming the file and the system's own cause ("No space left on device").
 void WriteFileBytes(const std::string& file, std::string_view bytes);
 
+// Creates `file` empty (or empties it). Its name is all it says, so nothing but the
+// folder's list of names needs syncing: the caller's SyncFolder makes it last.
+void CreateEmptyFile(const std::string& file);
+
 // Gives the file `from` the name `to` in one step, replacing a file of that name, and
 // then syncs the folder of `to` (unless its caller does), so that after a crash the
 // folder holds either the old file or the whole new one under that name. `from` should

@@ -134,15 +134,37 @@ int TDazirazuzsEksport::EksporterGodkjente(TDazirazuzsOppgjoer& oppgjoer,
     return static_cast<int>(skrevet.size());
 }
 
-// The note is the settlement's number, its day and the report's file name, written whole.
+// The note's name is what it says, so the note has no content to sync: the one sync of
+// its folder before the stamps makes it last.
 void TDazirazuzsEksport::NoterVentendePdf(int znr, TDateTime dato, const std::string& pdfNavn) {
     fs::create_directories(PdfVenterMappe());
-    const std::string navn = PdfVenterMappe() + std::to_string(znr) + ".venter";
-    const std::string innhold =
-        std::to_string(znr) + "\n" + FormatDateTime("dd.mm.yyyy", dato) + "\n" + pdfNavn + "\n";
-    const std::string arbeidsnavn = WorkingNameOf(navn);
-    WriteFileBytes(arbeidsnavn, innhold);
-    RenameReplacing(arbeidsnavn, navn, TFolderSync::ByCaller); // synced before the stamps
+    CreateEmptyFile(PdfVenterMappe() + std::to_string(znr) + "_" +
+                    FormatDateTime("yyyymmdd", dato) + "_" + pdfNavn + ".venter");
+}
+
+std::optional<TDazirazuzsEksport::TVentendePdf> TDazirazuzsEksport::LesNote(const fs::path& note) {
+    const std::string navn = note.stem().string();
+    const size_t etterZnr = navn.find('_');
+    const size_t etterDato =
+        etterZnr == std::string::npos ? etterZnr : navn.find('_', etterZnr + 1);
+    if (etterDato == std::string::npos) {
+        // Written by an earlier version: "<ZNR>.venter" holding the three lines.
+        std::ifstream inn(note);
+        std::string znrTekst, datoTekst, pdfNavn;
+        std::getline(inn, znrTekst);
+        std::getline(inn, datoTekst);
+        std::getline(inn, pdfNavn);
+        const auto znr = TryStrToInt(znrTekst);
+        const auto dato = TryStrToDateTime(datoTekst);
+        if (!znr || !dato || pdfNavn.empty()) return std::nullopt;
+        return TVentendePdf{static_cast<int>(*znr), *dato, pdfNavn};
+    }
+    const auto znr = TryStrToInt(navn.substr(0, etterZnr));
+    const auto dato =
+        TryParseDateTime("yyyymmdd", navn.substr(etterZnr + 1, etterDato - etterZnr - 1));
+    const std::string pdfNavn = navn.substr(etterDato + 1);
+    if (!znr || !dato || pdfNavn.empty()) return std::nullopt;
+    return TVentendePdf{static_cast<int>(*znr), *dato, pdfNavn};
 }
 
 int TDazirazuzsEksport::SkrivVentendePdf(const std::string& pdfMappe) {
@@ -152,16 +174,12 @@ int TDazirazuzsEksport::SkrivVentendePdf(const std::string& pdfMappe) {
         if (fil.path().extension() == ".venter") noter.push_back(fil.path());
     if (noter.empty()) return 0;
     std::sort(noter.begin(), noter.end());
-    int antall = 0;
+    // The reports, then one sync of the PDF folder, and only then are their notes
+    // removed: a crash in between writes them again, never leaves one unwritten.
+    std::vector<fs::path> skrevet;
     for (const fs::path& note : noter) {
-        std::ifstream inn(note);
-        std::string znrTekst, datoTekst, pdfNavn;
-        std::getline(inn, znrTekst);
-        std::getline(inn, datoTekst);
-        std::getline(inn, pdfNavn);
-        const auto znr = TryStrToInt(znrTekst);
-        const auto dato = TryStrToDateTime(datoTekst);
-        if (!znr || !dato || pdfNavn.empty()) {
+        const auto venter = LesNote(note);
+        if (!venter) {
             Feil("Zuridirad.exe: Ugyldig notat om ventende PDF-rapport " + note.string() +
                  "; det blir liggende");
             continue;
@@ -169,14 +187,17 @@ int TDazirazuzsEksport::SkrivVentendePdf(const std::string& pdfMappe) {
         Info("Zuridirad.exe: Skriver ut PDF");
         // What fails one report (a full or read-only folder, a missing definition) fails
         // the rest: they wait with it rather than each logging the same error.
-        if (!SkrivUtPDF(pdfMappe, static_cast<int>(*znr), pdfNavn, *dato,
-                        static_cast<int>(noter.size()) - antall))
+        if (!SkrivUtPDF(pdfMappe, venter->Znr, venter->PdfNavn, venter->Dato,
+                        static_cast<int>(noter.size() - skrevet.size())))
             break;
-        fs::remove(note);
-        ++antall;
+        skrevet.push_back(note);
     }
+    if (skrevet.empty()) return 0;
+    SyncFolder(pdfMappe);
+    for (const fs::path& note : skrevet)
+        fs::remove(note);
     SyncFolder(PdfVenterMappe());
-    return antall;
+    return static_cast<int>(skrevet.size());
 }
 
 bool TDazirazuzsEksport::SkrivUtPDF(const std::string& pdfMappe, int znr,

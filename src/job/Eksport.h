@@ -14,7 +14,9 @@
 #include "engine/Miljoe.h"
 
 #include <exception>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace sirko {
@@ -22,7 +24,7 @@ namespace sirko {
 class TDazirazuzsOppgjoer;
 
 // Writes the PDF posting report of one settlement's day into the PDF folder under the
-// given file name; raises when it cannot.
+// given file name, the file synced but not the folder; raises when it cannot.
 using TSkrivPdf =
     std::function<void(const std::string& pdfMappe, const std::string& filnavn, TDateTime dato)>;
 
@@ -46,13 +48,21 @@ public:
 
     std::string XmlMappe() const { return miljoe_.ProgramMappe + "Dazirazuzsoppgjoer/"; }
     std::string ArkivMappe() const { return XmlMappe() + "prosessert/"; }
-    // One note per exported settlement whose PDF report is not written yet.
+    // One note per exported settlement whose PDF report is not written yet: an empty
+    // file named "<ZNR>_<yyyymmdd>_<report file name>.venter".
     std::string PdfVenterMappe() const { return XmlMappe() + "pdf-venter/"; }
 
 private:
     // The folder a parameter names, or empty with the error logged.
     std::string Mappeparameter(const char* navn, const std::string& hva, const std::string& foelge);
     void NoterVentendePdf(int znr, TDateTime dato, const std::string& pdfNavn);
+    struct TVentendePdf {
+        int Znr = 0;
+        TDateTime Dato = 0;
+        std::string PdfNavn;
+    };
+    // What a note says; none when it is not a note of ours.
+    static std::optional<TVentendePdf> LesNote(const std::filesystem::path& note);
     // False, with the cause logged, when the report could not be written; venter is the
     // number of reports still waiting with it.
     bool SkrivUtPDF(const std::string& pdfMappe, int znr, const std::string& pdfNavn,

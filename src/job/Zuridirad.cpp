@@ -52,6 +52,7 @@ void SkrivPosteringsrapport(const std::string& pdfMappe, const std::string& filn
     forespoersel.Format = "PDF";
     forespoersel.Mappe = pdfMappe;
     forespoersel.FilNavn = filnavn;
+    forespoersel.MappeSynk = TFolderSync::ByCaller; // once after all of the night's reports
     TRapportKjoerer(miljoe).Utfoer(forespoersel);
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
+#include "core/Filer.h"
 
 #include <optional>
 #include <string>
@@ -49,6 +50,8 @@ struct TRapportForespoersel {
     std::string Format;
     std::string Mappe;   // the output folder as it is (blanks are blanks)
     std::string FilNavn; // without folder; empty: log name, store number and date
+    // Whether the file's folder is synced at once, or by a caller that writes a batch.
+    TFolderSync MappeSynk = TFolderSync::Now;
 
     bool SkrivTilFil() const { return !Format.empty(); }
 };

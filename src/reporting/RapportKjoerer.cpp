@@ -298,7 +298,7 @@ std::string TRapportKjoerer::SkrivFil(const TRapportForespoersel& f, const std::
         rapport_->Print();
         // The PDF device writes its file synced; the others are synced here.
         if (f.Format != "PDF") SyncFile(arbeidsnavn);
-        RenameReplacing(arbeidsnavn, endelig);
+        RenameReplacing(arbeidsnavn, endelig, f.MappeSynk);
     } catch (...) {
         std::error_code ignorert;
         fs::remove(arbeidsnavn, ignorert);

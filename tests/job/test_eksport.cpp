@@ -73,11 +73,21 @@ protected:
         return linjer;
     }
 
+    // As the report program writes it: the folder made, the file in it.
     TDazirazuzsEksport Eksport() {
         return TDazirazuzsEksport(
             miljoe, [this](const std::string& mappe, const std::string& fil, TDateTime dato) {
+                fs::create_directories(mappe);
+                std::ofstream(mappe + fil) << "%PDF";
                 pdfer.push_back(mappe + fil + "@" + FormatDateTime("dd.mm.yyyy", dato));
             });
+    }
+    // Whether the report of the settlement is noted as waiting.
+    bool Venter(int znr) const {
+        std::error_code ec;
+        for (const auto& note : fs::directory_iterator(Xml() / "pdf-venter", ec))
+            if (note.path().filename().string().starts_with(std::to_string(znr) + "_")) return true;
+        return false;
     }
 
     TStoreBuilder store;
@@ -106,6 +116,7 @@ TEST_F(EksportTest, SettlementsPastTheProcessingTimeAreStampedAndTheirReportPrin
         stempletVedPdf =
             store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :Z", {{gammel}})
                 .AsString();
+        fs::create_directories(mappe);
         pdfer.push_back(mappe + fil + "@" + FormatDateTime("dd.mm.yyyy", dato));
     });
     eksport.Eksporter();
@@ -150,8 +161,8 @@ TEST_F(EksportTest, AFailingSettlementStopsTheExportAndThoseWrittenBeforeItAreSt
     EXPECT_TRUE(stemplet(znr[0]));
     EXPECT_FALSE(stemplet(znr[1]));
     EXPECT_FALSE(stemplet(znr[2])) << "the export stops at the failing settlement";
-    EXPECT_TRUE(fs::exists(Xml() / "pdf-venter" / (std::to_string(znr[0]) + ".venter")));
-    EXPECT_FALSE(fs::exists(Xml() / "pdf-venter" / (std::to_string(znr[1]) + ".venter")));
+    EXPECT_TRUE(Venter(znr[0]));
+    EXPECT_FALSE(Venter(znr[1]));
 }
 
 // A report that cannot be written never holds the posting back, and is written by the
@@ -173,7 +184,8 @@ TEST_F(EksportTest, AReportThatFailsIsWrittenByALaterRunAndThePostingShipsMeanwh
 
     // The folder is set, but the device fails: the cause is logged once for the reports
     // that wait, and they wait on.
-    store.SetParameter("DAZIRAZUZSSTIPDF", "/srv/rapporter");
+    const std::string rapporter = store.ProgramFolder() + "rapporter";
+    store.SetParameter("DAZIRAZUZSSTIPDF", rapporter);
     TDazirazuzsEksport(miljoe, [](const std::string&, const std::string&, TDateTime) {
         throw EInOutError("Kan ikke skrive filen x.pdf: No space left on device");
     }).Eksporter();
@@ -181,18 +193,26 @@ TEST_F(EksportTest, AReportThatFailsIsWrittenByALaterRunAndThePostingShipsMeanwh
     EXPECT_EQ(store.Scalar("SELECT MODULNR FROM LOGG WHERE LOGGTYPE = 3 ORDER BY LOGGID DESC")
                   .AsInteger(),
               0);
-    for (const char* del : {"Feilet ved PDF eksport av konteringsoppgjør. Feil: ZNR ",
-                            "DAZIRAZUZSSTIPDF /srv/rapporter/", "No space left on device",
-                            "2 rapporter venter til neste kjøring"})
+    for (const std::string& del :
+         {std::string("Feilet ved PDF eksport av konteringsoppgjør. Feil: ZNR "),
+          "DAZIRAZUZSSTIPDF " + rapporter + "/", std::string("No space left on device"),
+          std::string("2 rapporter venter til neste kjøring")})
         EXPECT_NE(Logg(3)[1].find(del), std::string::npos) << Logg(3)[1];
 
     Eksport().Eksporter();
     ASSERT_EQ(pdfer.size(), 2u);
-    EXPECT_EQ(pdfer[0].substr(0, 27), "/srv/rapporter/QYDazirazuz2");
+    EXPECT_EQ(pdfer[0].substr(0, rapporter.size() + 13), rapporter + "/QYDazirazuz2");
     EXPECT_NE(pdfer[0].find(".pdf@01.03.2024"), std::string::npos) << pdfer[0];
     EXPECT_NE(pdfer[1].find(".pdf@02.03.2024"), std::string::npos) << pdfer[1];
     Eksport().Eksporter();
     EXPECT_EQ(pdfer.size(), 2u) << "written once";
+
+    // A note in the earlier form, "<ZNR>.venter" holding its three lines, is read too.
+    std::ofstream(Xml() / "pdf-venter" / "7.venter") << "7\n01.03.2024\nQYDazirazuz7.pdf\n";
+    Eksport().Eksporter();
+    ASSERT_EQ(pdfer.size(), 3u);
+    EXPECT_EQ(pdfer[2], rapporter + "/QYDazirazuz7.pdf@01.03.2024");
+    EXPECT_TRUE(fs::is_empty(Xml() / "pdf-venter"));
 }
 
 TEST_F(EksportTest, WaitingFilesAreShippedArchivedAndThenGone) {
