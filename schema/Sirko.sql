@@ -75,10 +75,12 @@ WITH RECURSIVE N(I) AS (
     SELECT I + 1 FROM N
     WHERE I < CAST(julianday('2060-12-31') - julianday('2000-01-01') AS INTEGER)
 )
-SELECT strftime('%Y-%m-%d 00:00:00.000', '2000-01-01', '+' || I || ' days'),
-       CASE strftime('%w', '2000-01-01', '+' || I || ' days')
-           WHEN '0' THEN 'Søndag' WHEN '1' THEN 'Mandag' WHEN '2' THEN 'Tirsdag'
-           WHEN '3' THEN 'Onsdag' WHEN '4' THEN 'Torsdag' WHEN '5' THEN 'Fredag'
+-- From the day's Julian number, and the weekday counted from Saturday 2000-01-01:
+-- date arithmetic on text modifiers costs twice as much, and this runs at first start.
+SELECT date(2451544.5 + I) || ' 00:00:00.000',
+       CASE (I + 6) % 7
+           WHEN 0 THEN 'Søndag' WHEN 1 THEN 'Mandag' WHEN 2 THEN 'Tirsdag'
+           WHEN 3 THEN 'Onsdag' WHEN 4 THEN 'Torsdag' WHEN 5 THEN 'Fredag'
            ELSE 'Lørdag' END
 FROM N;
 
