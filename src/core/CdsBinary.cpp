@@ -122,7 +122,7 @@ struct TProperty {
 
 std::string NameText(std::string_view bytes) {
     // Newer writers store names in UTF-8, older ones in the ANSI code page.
-    return IsValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
+    return StoreTextToUtf8(bytes);
 }
 
 TProperty ReadProperty(TByteReader& in) {

@@ -126,6 +126,10 @@ std::string Utf8ToCp1252(std::string_view text) {
     return out;
 }
 
+std::string StoreTextToUtf8(std::string_view text) {
+    return IsValidUtf8(text) ? std::string(text) : Cp1252ToUtf8(text);
+}
+
 bool IsValidUtf8(std::string_view text) {
     char32_t cp;
     for (size_t i = 0; i < text.size();) {

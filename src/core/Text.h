@@ -14,6 +14,9 @@
 namespace sirko {
 
 std::string Cp1252ToUtf8(std::string_view text);
+// Text as a store keeps it, in UTF-8 or in its old Windows-1252: valid UTF-8 stays as
+// it is, anything else is read as Windows-1252.
+std::string StoreTextToUtf8(std::string_view text);
 // Characters without a Windows-1252 form become "?".
 std::string Utf8ToCp1252(std::string_view text);
 // Strict UTF-8: overlong forms, surrogates and code points beyond U+10FFFF are not

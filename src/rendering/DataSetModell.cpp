@@ -3,6 +3,7 @@
 #include "DataSetModell.h"
 
 #include "core/ClientDataSet.h"
+#include "core/Text.h"
 
 namespace sirko {
 
@@ -37,7 +38,7 @@ QVariant TDataSetModell::data(const QModelIndex& index, int role) const {
         else if (felt.DataType() == TFieldType::ftCurrency)
             verdi = felt.AsCurrency().ToDouble();
         else
-            verdi = QString::fromStdString(felt.AsString());
+            verdi = QString::fromStdString(StoreTextToUtf8(felt.AsString()));
     }
     if (forrige > 0) data_->SetRecNo(forrige);
     return verdi;

@@ -99,7 +99,7 @@ TInnholdCelle LesCelle(const TClientDataSet& data, const TBundetKolonne& k) {
         break;
     }
     default:
-        celle.Tekst = felt.AsString();
+        celle.Tekst = StoreTextToUtf8(felt.AsString());
         break;
     }
     return celle;
@@ -176,7 +176,8 @@ TInnholdRad LesRad(const TClientDataSet& data, const std::vector<TBundetKolonne>
 }
 
 std::string DagOverskrift(const TClientDataSet& dager, int datoFelt, int navnFelt) {
-    std::string navn = navnFelt >= 0 ? Trim(dager.Fields(navnFelt).AsString()) : std::string();
+    std::string navn =
+        navnFelt >= 0 ? Trim(StoreTextToUtf8(dager.Fields(navnFelt).AsString())) : std::string();
     if (datoFelt < 0 || dager.Fields(datoFelt).IsNull()) return navn;
     TDateTime dato = DateOf(dager.Fields(datoFelt).AsDateTime());
     if (dato == kSumDato) return navn.empty() ? "Sum perioden" : navn;
@@ -256,7 +257,8 @@ std::vector<std::string> ByggHode(const TRapportMal& mal, TClientDataSet* hode,
         std::string tekst;
         for (const auto& f : linje) {
             const TField* felt = hode->FindField(f.Felt);
-            std::string verdi = felt != nullptr ? Trim(felt->AsString()) : std::string();
+            std::string verdi =
+                felt != nullptr ? Trim(StoreTextToUtf8(felt->AsString())) : std::string();
             if (verdi.empty()) continue;
             if (!tekst.empty()) tekst += "   ";
             if (!f.Ledetekst.empty()) tekst += f.Ledetekst + " ";

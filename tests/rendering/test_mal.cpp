@@ -116,7 +116,15 @@ TEST(RapportInnhold, HeaderSkipsEmptyFieldsAndColumnsResolveTypes) {
     d->Hode.First();
     d->Hode.Edit();
     d->Hode.FieldByName("BUTIKKNR").Clear();
+    // A store's older text is Windows-1252; the report shows it as the characters meant.
+    d->Hode.FieldByName("BUTIKKNAVN").SetAsString("Sirko \xD8kern");
     d->Hode.Post();
+    d->Seksjoner[1]->First();
+    d->Seksjoner[1]->Next();
+    d->Seksjoner[1]->Edit();
+    d->Seksjoner[1]->FieldByName("KONTONAVN").SetAsString("Bj\xF8rn");
+    d->Seksjoner[1]->Post();
+    d->Seksjoner[1]->Last();
     TRapportMal mal = StandardMal(d->Beskrivelse);
     mal.Seksjoner[1].Kolonner.push_back({"FINNES_IKKE", "Mangler", 5, -1, TJustering::Auto, false});
     TRapportInnhold inn = ByggRapportInnhold(mal, &d->Eier, EncodeDateTime(2024, 3, 6, 7, 5));
@@ -130,6 +138,7 @@ TEST(RapportInnhold, HeaderSkipsEmptyFieldsAndColumnsResolveTypes) {
     EXPECT_EQ(kontering.Kolonner[1].Justering, TJustering::Venstre);
     ASSERT_EQ(kontering.Rader.size(), 4u); // three rows and the total
     EXPECT_EQ(kontering.Rader[1].Celler[0].Tekst, "3001") << "account numbers are not grouped";
+    EXPECT_EQ(kontering.Rader[1].Celler[1].Tekst, "Bjørn");
     EXPECT_EQ(kontering.Rader[1].Celler[2].Tekst, "1,25"); // currency 1.25
     ASSERT_EQ(kontering.Rader[1].Celler.size(), 5u);
     EXPECT_EQ(kontering.Rader[1].Celler[4].Tekst, "") << "missing field stays empty";
