@@ -28,17 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Kontroller(f.FilNavn.find_first_of("/\\") == std::string::npos);
         Kontroller(f.Format.empty() || f.Format == "PDF" || f.Format == "RTF" || f.Format == "XLS");
         Kontroller(f.Format.empty() == f.Mappe.empty());
-        if (f.PeriodeType == kPeriodeGittDato)
+        if (f.PeriodeType == TPeriodeType::GittDato)
             Kontroller(std::isfinite(f.Dato) && f.Dato == std::floor(f.Dato));
         else
-            Kontroller(f.PeriodeType >= kPeriodeForrigeMaaned && f.PeriodeType <= kPeriodeFraTil);
+            Kontroller(PeriodeTypeAv(static_cast<int>(f.PeriodeType)).has_value());
         if (f.SkrivTilFil()) {
             const std::string navn =
                 FilNavnForFormat(f.FilNavn.empty() ? "x" : f.FilNavn, f.Format);
             Kontroller(navn.find('/') == std::string::npos);
         }
         const TRapportPeriode p =
-            BeregnPeriode(f.PeriodeType, f.Dato > 0 ? f.Dato : 45000, 45000, f.Dato, kPeriodeDag);
+            BeregnPeriode(f.PeriodeType, f.Dato > 0 ? f.Dato : 45000, 45000, f.Dato, 1);
         Kontroller(p.FraDato <= p.TilDato);
     } catch (const ERapportForespoersel&) {
         // a malformed request

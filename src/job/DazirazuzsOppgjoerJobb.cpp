@@ -90,26 +90,37 @@ int TDazirazuzsOppgjoerJobb::AntallBonger(TDateTime dag) {
     return antall->IsEmpty() ? 0 : static_cast<int>(antall->Fields(0).AsInteger());
 }
 
+// The catch-up's days that cannot be settled yet wait quietly for a later night; a day
+// asked for by DATO that is refused fails the run, so that whoever asked hears of it.
+void TDazirazuzsOppgjoerJobb::AvvistDato(TDateTime dag, const std::string& grunn) {
+    if (!Oppsett.DatoGitt) return;
+    miljoe_.Logg->LogError(kModulKontering, "Zuridirad.exe: DATO=" + DatoTekst(dag) +
+                                                " blir ikke kontert: " + grunn);
+}
+
 void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
     const TDateTime d = DateOf(dato);
     Info("Zuridirad.exe: UtfoerJobb " + DatoTekst(d));
     if (d == DateOf(miljoe_.Naa())) {
         Info("Zuridirad.exe: Konterer ikke dagens dato " + DatoTekst(d));
+        AvvistDato(d, "den er dagens dato");
         return;
     }
     // A day that has not begun (a clock set wrong, a changed settlement dated ahead)
     // cannot be settled either.
     if (d > DateOf(miljoe_.Naa())) {
         Info("Zuridirad.exe: Konterer ikke fremtidig dato " + DatoTekst(d));
+        AvvistDato(d, "den er ikke kommet ennå");
         return;
     }
     // Yesterday before its business day is over would be settled from half its data.
     // Said once per run, however many passes meet the day.
     const TDateTime slutt = SalgsdoegnetSlutter(d);
     if (miljoe_.Naa() < slutt) {
+        const std::string over = "salgsdøgnet er over " + FormatDateTime("dd.mm.yyyy hh:nn", slutt);
         if (ikkeOver_.insert(Dagnummer(d)).second)
-            Info("Zuridirad.exe: Konterer ikke " + DatoTekst(d) + " før salgsdøgnet er over " +
-                 FormatDateTime("dd.mm.yyyy hh:nn", slutt));
+            Info("Zuridirad.exe: Konterer ikke " + DatoTekst(d) + " før " + over);
+        AvvistDato(d, "det skjer først når " + over);
         return;
     }
     if (AntallBonger(d) == 0) {

@@ -43,6 +43,7 @@ public:
 
 private:
     void Info(const std::string& tekst);
+    void AvvistDato(TDateTime dag, const std::string& grunn);
     int AntallBonger(TDateTime dag);
     // The settlement store on the job's layers, for its statements on the settlements.
     TDazirazuzsOppgjoerLager& Lager();

@@ -311,7 +311,7 @@ TEST_F(JobbTest, ADayAheadOfTheClockIsNotSettled) {
 }
 
 // At 00:30 the kiosk still sells into yesterday's business day (DOGNFORSKYVNING 3): the
-// day waits for a later run, quietly, and a DATO for it is refused the same way. The
+// day waits for a later run, quietly, and a DATO for it is refused as an error. The
 // job goes by its context's clock, not by the program's (pinned past 03:00 here).
 TEST_F(JobbTest, ADayIsSettledOnlyOnceItsBusinessDayIsOver) {
     TDateTime klokke = kIdag + 0.5 / 24;
@@ -323,7 +323,12 @@ TEST_F(JobbTest, ADayIsSettledOnlyOnceItsBusinessDayIsOver) {
     EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGMELDING = 'Zuridirad.exe: Konterer ikke "
                      "04.03.2024 før salgsdøgnet er over 05.03.2024 03:00'"),
               2);
-    EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE <> 1"), 0) << "no warning";
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE <> 1"), 1);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE = 3 AND LOGGMELDING = "
+                     "'Zuridirad.exe: DATO=04.03.2024 blir ikke kontert: det skjer først når "
+                     "salgsdøgnet er over 05.03.2024 03:00'"),
+              1)
+        << "only the day asked for by DATO";
     EXPECT_TRUE(sendt.empty());
 
     klokke = kIdag + 3.0 / 24;
