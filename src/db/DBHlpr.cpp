@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace sirko {
 
@@ -149,6 +150,53 @@ std::string TranslateCast(std::string_view castWord, std::string_view s, size_t 
     return std::string(castWord) + "(" + TranslateForSQLite(inner) + ")";
 }
 
+// The arguments of a call whose parentheses enclose inner, split at its top-level
+// commas.
+std::vector<std::string_view> TopLevelArguments(std::string_view inner) {
+    std::vector<std::string_view> arguments;
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < inner.size();) {
+        if (const TSQLRun run = SQLRunAt(inner, i); run.Kind != TSQLRunKind::Code) {
+            i = run.End;
+            continue;
+        }
+        const char c = inner[i];
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        else if (c == ',' && depth == 0) {
+            arguments.push_back(inner.substr(start, i - start));
+            start = i + 1;
+        }
+        ++i;
+    }
+    arguments.push_back(inner.substr(start));
+    return arguments;
+}
+
+// SQLite's date modifier for a DATEADD unit; empty for a unit the rewrite leaves alone.
+std::string SQLiteModifierOf(std::string_view unit) {
+    const std::string u = LowerCase(Trim(unit));
+    if (u == "hour" || u == "hh") return "hours";
+    if (u == "day" || u == "dd" || u == "d") return "days";
+    if (u == "minute" || u == "mi" || u == "n") return "minutes";
+    return "";
+}
+
+// DATEADD(unit, n, x), SQL Server's own form, becomes the ISO text of x moved by n
+// units; empty when the call is not one the rewrite knows (SQLite then names it).
+std::string TranslateDateAdd(std::string_view s, size_t open, size_t close) {
+    const std::vector<std::string_view> arguments =
+        TopLevelArguments(s.substr(open + 1, close - open - 1));
+    if (arguments.size() != 3) return "";
+    const std::string modifier = SQLiteModifierOf(arguments[0]);
+    if (modifier.empty()) return "";
+    return "strftime('%Y-%m-%d %H:%M:%f'," + TranslateForSQLite(Trim(arguments[2])) + ",(" +
+           TranslateForSQLite(Trim(arguments[1])) + ") || ' " + modifier + "')";
+}
+
 std::string TranslateForSQLite(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 32);
@@ -180,6 +228,18 @@ std::string TranslateForSQLite(std::string_view s) {
             if (SameText(word, "dbo") && j < s.size() && s[j] == '.') {
                 i = j + 1; // Name.dbo.TABLE -> Name.TABLE; dbo.TABLE -> TABLE
                 continue;
+            }
+            if (SameText(word, "DATEADD")) {
+                const size_t open = SkipBlanks(s, j);
+                const size_t close = open < s.size() && s[open] == '(' ? MatchingParen(s, open)
+                                                                       : std::string_view::npos;
+                if (close != std::string_view::npos) {
+                    if (std::string moved = TranslateDateAdd(s, open, close); !moved.empty()) {
+                        out += moved;
+                        i = close + 1;
+                        continue;
+                    }
+                }
             }
             if (SameText(word, "GetDate") || SameText(word, "cast")) {
                 const size_t open = SkipBlanks(s, j);

@@ -114,9 +114,10 @@ public:
     // Procedure bodies of PROSEDYRE take their parameters from position 0.
     int FirstProcParamIndex() const override { return 0; }
     // CURRENT_TIMESTAMP and GetDate() become local ISO text; casts to date/datetime
-    // become ISO text of the day or instant; {$NOLOCK$} is dropped; Name.dbo.TABLE
-    // becomes Name.TABLE. "||" stays (SQLite concatenates with it). String literals
-    // are left alone.
+    // become ISO text of the day or instant; DATEADD(hour|day|minute, n, x) becomes
+    // the ISO text of x moved by n; {$NOLOCK$} is dropped; Name.dbo.TABLE becomes
+    // Name.TABLE. "||" stays (SQLite concatenates with it). String literals are left
+    // alone.
     std::string TranslateSQL(const std::string& sql) const override;
     void Reserved(const Variant&) override {}
     std::string ClassName() const override { return "TSQLiteHelper"; }

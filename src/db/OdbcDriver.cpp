@@ -51,10 +51,17 @@ void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle) {
 }
 
 // Braces only where a value needs them: some drivers (the SQLite one) take braces
-// literally, and a plain value is the same to every driver.
+// literally, and a plain value is the same to every driver. FreeTDS ends a braced
+// value at the first "};" (or the end) and keeps a doubled "}}" doubled, so a brace
+// inside is written once; a value holding "};" cannot be written at all and is refused
+// rather than sent cut short.
 std::string Braced(const std::string& value) {
     const bool plain = value.find_first_of(";{}=") == std::string::npos && value == Trim(value);
-    return plain ? value : "{" + ReplaceAll(value, "}", "}}") + "}";
+    if (plain) return value;
+    if (value.find("};") != std::string::npos)
+        throw ESQLDriverError("A connection value holding \"};\" cannot be passed to the ODBC "
+                              "driver");
+    return "{" + value + "}";
 }
 
 TFieldType FieldTypeOf(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT scale) {

@@ -6,6 +6,7 @@
 
 #include "DBHlpr.h"
 #include "EmbeddedProcedure.h"
+#include "SQLRecording.h"
 #include "core/Text.h"
 
 #include <spdlog/spdlog.h>
@@ -157,6 +158,7 @@ TDataAccessLayerClass TdbXDataAccessLayer::Factory() {
 
 void TdbXDataAccessLayer::RunQuery(const std::string& sql, const std::vector<Variant>& values,
                                    const std::vector<TBindKind>& kinds, TClientDataSet& target) {
+    RecordSentStatement({TSentKind::Query, ConnectionName(), sql});
     const std::string translated = Translated(sql);
     try {
         auto prepared = connection_->PrepareCached(translated);
@@ -171,6 +173,7 @@ void TdbXDataAccessLayer::RunQuery(const std::string& sql, const std::vector<Var
 
 void TdbXDataAccessLayer::RunStatement(const std::string& sql, const std::vector<Variant>& values,
                                        const std::vector<TBindKind>& kinds) {
+    RecordSentStatement({TSentKind::Statement, ConnectionName(), sql});
     const std::string translated = Translated(sql);
     try {
         auto prepared = connection_->PrepareCached(translated);
@@ -231,7 +234,12 @@ void TdbXDataAccessLayer::ExecSQLMemo(const std::string& sql, const TParams& par
 int TdbXDataAccessLayer::ExecProc(const std::string& procName, const TParams& params) {
     const std::vector<Variant>& values = params ? *params : NoValues();
     TSQLDriverConnection& driver = connection_->Driver();
-    if (!driver.HasStoredProcedures()) return TEmbeddedProcedureRunner(*this).Run(procName, values);
+    RecordSentStatement(
+        {TSentKind::Procedure, ConnectionName(), procName, static_cast<int>(values.size())});
+    if (!driver.HasStoredProcedures()) {
+        const TRecordingPause bodyIsNotSent;
+        return TEmbeddedProcedureRunner(*this).Run(procName, values);
+    }
     try {
         const std::string schema = SameText(connection_->DriverName, "MSSQL") ? "dbo" : "";
         return driver.ExecProcedure(schema, procName, values, DBHlpr()->FirstProcParamIndex());

@@ -3,6 +3,8 @@
 #include "core/Exceptions.h"
 #include "db/BaseDataAccessLayer.h"
 
+#include <spdlog/spdlog.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,13 +23,30 @@ private:
     int fd_;
 };
 
-// Held by the session until it ends; nothing to release early.
-class TSesjonsLaas : public TJobbLaas {};
-
 // sp_getapplock answers 0 or 1 when granted, negative when not.
 constexpr const char* kApplikasjonsLaas =
     "DECLARE @r INT; EXEC @r = sp_getapplock @Resource = 'zuridirad', @LockMode = "
     "'Exclusive', @LockOwner = 'Session', @LockTimeout = 0; SELECT @r AS RESULTAT";
+constexpr const char* kFrigiApplikasjonsLaas =
+    "EXEC sp_releaseapplock @Resource = 'zuridirad', @LockOwner = 'Session'";
+
+// Held by the session of the main connection, which outlives the run's work: given back
+// when the work is done, so that a lock taken twice in one run (the session counts
+// them) is not left behind. The session's end releases it anyway.
+class TSesjonsLaas : public TJobbLaas {
+public:
+    explicit TSesjonsLaas(std::unique_ptr<TDataAccessLayer> lag) : lag_(std::move(lag)) {}
+    ~TSesjonsLaas() override {
+        try {
+            lag_->ExecSQL(kFrigiApplikasjonsLaas);
+        } catch (const std::exception& e) {
+            spdlog::warn("Jobblåsen ble ikke frigitt: {}", e.what());
+        }
+    }
+
+private:
+    std::unique_ptr<TDataAccessLayer> lag_;
+};
 
 } // namespace
 
@@ -43,10 +62,10 @@ std::unique_ptr<TJobbLaas> TJobbLaas::TaFil(const std::string& laasfil) {
     return std::make_unique<TFilLaas>(fd);
 }
 
-std::unique_ptr<TJobbLaas> TJobbLaas::TaIDatabasen(TDataAccessLayer& lag) {
-    auto svar = lag.OpenQuery(kApplikasjonsLaas);
+std::unique_ptr<TJobbLaas> TJobbLaas::TaIDatabasen(std::unique_ptr<TDataAccessLayer> lag) {
+    auto svar = lag->OpenQuery(kApplikasjonsLaas);
     if (svar->IsEmpty() || svar->Fields(0).AsInteger() < 0) return nullptr;
-    return std::make_unique<TSesjonsLaas>();
+    return std::make_unique<TSesjonsLaas>(std::move(lag));
 }
 
 } // namespace sirko

@@ -18,9 +18,10 @@ public:
     // The lock on the file laasfil (made when missing); null when another process
     // holds it. Raises when the file cannot be opened.
     static std::unique_ptr<TJobbLaas> TaFil(const std::string& laasfil);
-    // The application lock "zuridirad" of the database session; null when another
-    // session holds it.
-    static std::unique_ptr<TJobbLaas> TaIDatabasen(TDataAccessLayer& lag);
+    // The application lock "zuridirad" of the session of lag's connection; null when
+    // another session holds it. The lock keeps the layer and gives the lock back
+    // through it when it is destroyed.
+    static std::unique_ptr<TJobbLaas> TaIDatabasen(std::unique_ptr<TDataAccessLayer> lag);
 };
 
 } // namespace sirko

@@ -53,8 +53,7 @@ std::unique_ptr<TJobbLaas> TaButikkensJobbLaas() {
     TSQLConnection* hoved = dmdbxMain ? dmdbxMain->ConnectionByIndex(0) : nullptr;
     if (hoved && hoved->DriverName == "SQLite")
         return TJobbLaas::TaFil(hoved->Params.Value("Database") + ".zuridirad.lock");
-    auto lag = CreateDataAccessLayer(DatabaseNames[0]);
-    return TJobbLaas::TaIDatabasen(*lag);
+    return TJobbLaas::TaIDatabasen(CreateDataAccessLayer(DatabaseNames[0]));
 }
 
 } // namespace sirko

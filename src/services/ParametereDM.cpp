@@ -30,13 +30,14 @@ constexpr const char* kSqlInsertParam =
     "INSERT INTO PARAMETERE (NR,NAVN,VERDI,PARAMETERTYPE,BESKRIVELSE,KATEGORI,LEDETEKST)  "
     "VALUES ( :nr, :navn, :verdi, :parametertype, :beskrivelse, :kategori, :ledetekst )";
 constexpr const char* kSqlDatabaseVersion = "select databaseversjon from systemoppsett";
+// InterBase: the store database's domain NAVN.
 constexpr const char* kSqlAddColumns =
     "ALTER TABLE PARAMETERE ADD KATEGORI INTEGER NOT NULL, ADD LEDETEKST NAVN";
-// SQLite adds one column per statement and needs a default for NOT NULL.
-constexpr const char* kSqlAddKategoriSQLite =
-    "ALTER TABLE PARAMETERE ADD COLUMN KATEGORI INTEGER NOT NULL DEFAULT 0";
-constexpr const char* kSqlAddLedetekstSQLite =
-    "ALTER TABLE PARAMETERE ADD COLUMN LEDETEKST VARCHAR(30)";
+// SQLite and SQL Server: one column per statement (SQLite adds no more, SQL Server
+// has no domain NAVN), and a default that fills the rows a NOT NULL column gets.
+constexpr const char* kSqlAddKategori =
+    "ALTER TABLE PARAMETERE ADD KATEGORI INTEGER NOT NULL DEFAULT 0";
+constexpr const char* kSqlAddLedetekst = "ALTER TABLE PARAMETERE ADD LEDETEKST VARCHAR(30)";
 
 // The version from which PARAMETERE has the category and label columns.
 constexpr int kVersionWithCategory = 284;
@@ -266,11 +267,11 @@ void TZRBParams::InstallDefaultParams() {
                 version = ds->Fields(0).AsInteger();
         }
         if (version < kVersionWithCategory) {
-            if (dialekt_ == TDialekt::SQLite) {
-                Db().ExecSQL(kSqlAddKategoriSQLite);
-                Db().ExecSQL(kSqlAddLedetekstSQLite);
-            } else {
+            if (dialekt_ == TDialekt::InterBase) {
                 Db().ExecSQL(kSqlAddColumns);
+            } else {
+                Db().ExecSQL(kSqlAddKategori);
+                Db().ExecSQL(kSqlAddLedetekst);
             }
         }
         empty_ = false;
