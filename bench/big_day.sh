@@ -46,9 +46,14 @@ for db in SirkoStoreVaresalg Sirko; do
     {
         cat "$work/params.sql"
         echo "ATTACH 'DATA/$other.db' AS $other;"
-        sqlite3 "$work/seed/data/Sirko.db" "SELECT SQLTEKST || ';' FROM FINANSRAPPORTSQL
-            WHERE DATABASENAVN = '$db' AND SQLNR IN (SELECT SQLNR FROM FINANSRAPPORTSQL)
-            ORDER BY SQLNR"
+        # Each statement as the data access layer sends it to the embedded store.
+        for nr in $(sqlite3 "$work/seed/data/Sirko.db" "SELECT SQLNR FROM FINANSRAPPORTSQL
+            WHERE DATABASENAVN = '$db' ORDER BY SQLNR"); do
+            sqlite3 "$work/seed/data/Sirko.db" \
+                "SELECT SQLTEKST FROM FINANSRAPPORTSQL WHERE SQLNR = $nr" |
+                "$bin/cdstool" sql sqlite
+            echo ";"
+        done
     } > "$work/$db.sql"
 done
 

@@ -8,7 +8,8 @@
 // memory yet, so the append is first measured cold: each round starts this program
 // again (--cold-child=dataset|baseline), which appends the rows once and prints its
 // time; the peak RSS comes from wait4. The baseline does the least any program could:
-// the same values into a reserved std::vector of plain structs. Rounds alternate the
+// the same values as fixed-width rows in a reserved std::vector, their text in one
+// growing buffer (no string object per value). Rounds alternate the
 // two sides so that machine noise hits both. The warm Google Benchmark rounds follow.
 #include "core/CdsFormat.h"
 
@@ -19,11 +20,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -145,12 +148,13 @@ BENCHMARK(BM_Locate100kRows)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 constexpr int kColdRows = 1'000'000;
 
-// The baseline's row: the same ten values, no NULL flags, no field lookup.
+// The baseline's row: the same ten values, fixed width, no NULL flags, no field
+// lookup; each text is its offset and length in the one text buffer.
 struct TPlainRow {
     int32_t id, znr;
     int16_t kassenr;
     int64_t antall;
-    std::string navn, beskrivelse;
+    uint32_t navn, navnLengde, beskrivelse, beskrivelseLengde;
     int64_t beloep, mva;
     double dato, faktor;
 };
@@ -158,15 +162,27 @@ struct TPlainRow {
 size_t AppendPlainRows(int count) {
     std::vector<TPlainRow> rows;
     rows.reserve(static_cast<size_t>(count));
+    std::string texts;
     const TDateTime day = EncodeDate(2024, 3, 1);
-    std::string name = "Vare ", text = "Beskrivelse av varelinje nummer ";
+    const std::string_view name = "Vare ", text = "Beskrivelse av varelinje nummer ";
+    const auto add = [&texts](std::string_view first, std::string_view second) {
+        const auto offset = static_cast<uint32_t>(texts.size());
+        texts.append(first).append(second);
+        return offset;
+    };
+    char digits[16];
     for (int i = 0; i < count; ++i) {
-        const std::string number = std::to_string(i);
+        const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+        const std::string_view number(digits, static_cast<size_t>(end - digits));
+        const auto length = static_cast<uint32_t>(number.size());
         rows.push_back({i, 1000 + i / 500, static_cast<int16_t>(i % 40), int64_t{i} * 1'000'003,
-                        name + number, text + number, int64_t{i} * 12'345 - 5'000'000,
-                        int64_t{i} * 2'469, day + (i % 86'400) / 86'400.0, i * 0.25});
+                        add(name, number), static_cast<uint32_t>(name.size()) + length,
+                        add(text, number), static_cast<uint32_t>(text.size()) + length,
+                        int64_t{i} * 12'345 - 5'000'000, int64_t{i} * 2'469,
+                        day + (i % 86'400) / 86'400.0, i * 0.25});
     }
     benchmark::DoNotOptimize(rows.data());
+    benchmark::DoNotOptimize(texts.data());
     return rows.size();
 }
 

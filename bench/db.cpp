@@ -7,8 +7,9 @@
 //
 // The direct side produces the same values the layer hands its callers: integers,
 // exact money (NUMERIC read as the raw 1/10000 count, as the layer reads it), doubles,
-// date-times parsed from the stored ISO text and text copied out; rows go into a
-// vector reserved up front (large result) or one struct (single rows). Opening the
+// date-times parsed from the stored ISO text and text copied out into one buffer per
+// result, as the layer keeps it (no string object per value); rows go into a vector
+// reserved up front (large result) or one struct (single rows). Opening the
 // connection is outside the timed span on both sides. Both sides report a checksum of
 // the values they read, and the parent refuses to print a ratio when they differ.
 //
@@ -34,6 +35,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace sirko;
@@ -118,45 +120,62 @@ void BuildStore(const std::string& file) {
 
 // ---- the values both sides produce, and their checksum -----------------------------
 
+// A text value: where its bytes lie in the result's one text buffer.
+struct TTextRef {
+    uint32_t Offset = 0, Length = 0;
+};
+
+struct TTexts {
+    std::string Bytes;
+
+    TTextRef Add(std::string_view text) {
+        const TTextRef ref{static_cast<uint32_t>(Bytes.size()), static_cast<uint32_t>(text.size())};
+        Bytes.append(text);
+        return ref;
+    }
+    char First(TTextRef ref) const { return ref.Length ? Bytes[ref.Offset] : 0; }
+};
+
 struct TRow {
     int64_t Id = 0, KasseNr = 0, Antall = 0;
     int64_t Belop = 0, Pris = 0; // raw 1/10000
     double Verdi = 0;
     TDateTime Dato = 0;
-    std::string Navn, Tekst, Flagg;
+    TTextRef Navn, Tekst, Flagg;
 };
 
-uint64_t Checksum(const TRow& r) {
+uint64_t Checksum(const TRow& r, const TTexts& texts) {
     return static_cast<uint64_t>(r.Id + r.KasseNr + r.Antall + r.Belop + r.Pris +
                                  std::llround(r.Verdi * 1000) + std::llround(r.Dato * 86400000) +
-                                 static_cast<int64_t>(r.Navn.size() + r.Tekst.size()) +
-                                 (r.Flagg.empty() ? 0 : r.Flagg[0]));
+                                 static_cast<int64_t>(r.Navn.Length + r.Tekst.Length) +
+                                 texts.First(r.Flagg));
 }
 
 uint64_t Checksum(TClientDataSet& ds) {
     uint64_t sum = 0;
+    TTexts texts;
     for (ds.First(); !ds.Eof(); ds.Next()) {
         TRow r;
         r.Id = ds.Fields(0).AsInteger();
-        r.Navn = ds.Fields(1).AsString();
+        r.Navn = texts.Add(ds.Fields(1).AsString());
         r.Belop = ds.Fields(2).AsCurrency().Raw();
         r.Verdi = ds.Fields(3).AsFloat();
         r.Dato = ds.Fields(4).AsDateTime();
         r.KasseNr = ds.Fields(5).AsInteger();
-        r.Tekst = ds.Fields(6).AsString();
+        r.Tekst = texts.Add(ds.Fields(6).AsString());
         r.Antall = ds.Fields(7).AsInteger();
         r.Pris = ds.Fields(8).AsCurrency().Raw();
-        r.Flagg = ds.Fields(9).AsString();
-        sum += Checksum(r);
+        r.Flagg = texts.Add(ds.Fields(9).AsString());
+        sum += Checksum(r, texts);
     }
     return sum;
 }
 
 // ---- the direct side --------------------------------------------------------------
 
-std::string Text(sqlite3_stmt* s, int c) {
-    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                       static_cast<size_t>(sqlite3_column_bytes(s, c)));
+std::string_view Text(sqlite3_stmt* s, int c) {
+    return {reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+            static_cast<size_t>(sqlite3_column_bytes(s, c))};
 }
 
 // NUMERIC keeps whole amounts as integers and the others as reals.
@@ -166,19 +185,19 @@ int64_t MoneyRaw(sqlite3_stmt* s, int c) {
     return Currency::FromDouble(sqlite3_column_double(s, c)).Raw();
 }
 
-void ReadRow(sqlite3_stmt* s, TRow& r) {
+void ReadRow(sqlite3_stmt* s, TRow& r, TTexts& texts) {
     r.Id = sqlite3_column_int64(s, 0);
-    r.Navn = Text(s, 1);
+    r.Navn = texts.Add(Text(s, 1));
     r.Belop = MoneyRaw(s, 2);
     r.Verdi = sqlite3_column_double(s, 3);
-    const auto when = TryIsoToDateTime(Text(s, 4));
+    const auto when = TryIsoToDateTime(std::string(Text(s, 4)));
     if (!when) Die("bad date-time");
     r.Dato = *when;
     r.KasseNr = sqlite3_column_int64(s, 5);
-    r.Tekst = Text(s, 6);
+    r.Tekst = texts.Add(Text(s, 6));
     r.Antall = sqlite3_column_int64(s, 7);
     r.Pris = MoneyRaw(s, 8);
-    r.Flagg = Text(s, 9);
+    r.Flagg = texts.Add(Text(s, 9));
 }
 
 sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
@@ -208,15 +227,16 @@ TMeasure DirectLargeResult(sqlite3* db) {
     sqlite3_stmt* s = Prepare(db, kDirectQueryAll);
     std::vector<TRow> rows;
     rows.reserve(kRows);
+    TTexts texts;
     sqlite3_bind_int(s, 1, 0);
     while (sqlite3_step(s) == SQLITE_ROW)
-        ReadRow(s, rows.emplace_back());
+        ReadRow(s, rows.emplace_back(), texts);
     sqlite3_reset(s);
     const TClock stop;
     sqlite3_finalize(s);
     uint64_t sum = 0;
     for (const auto& r : rows)
-        sum += Checksum(r);
+        sum += Checksum(r, texts);
     return Elapsed(start, stop, rows.size() == kRows ? sum : 0);
 }
 
@@ -224,12 +244,14 @@ TMeasure DirectLargeResult(sqlite3* db) {
 // second, untimed pass over the same keys gives the checksum.
 uint64_t DirectSingleRowPass(sqlite3_stmt* s, bool checksum) {
     uint64_t sum = 0;
+    TTexts texts;
     for (int i = 1; i <= kSingleRowQueries; ++i) {
         TRow row;
+        texts.Bytes.clear();
         sqlite3_bind_int(s, 1, i * 7);
-        if (sqlite3_step(s) == SQLITE_ROW) ReadRow(s, row);
+        if (sqlite3_step(s) == SQLITE_ROW) ReadRow(s, row, texts);
         sqlite3_reset(s);
-        sum += checksum ? Checksum(row) : static_cast<uint64_t>(row.Id);
+        sum += checksum ? Checksum(row, texts) : static_cast<uint64_t>(row.Id);
     }
     return sum;
 }

@@ -11,6 +11,7 @@
 #include "core/CdsPacket.h"
 #include "core/Felles.h"
 #include "core/Text.h"
+#include "db/DBHlpr.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +29,7 @@ constexpr int kExitFailure = 2;
 constexpr const char* kUsage = "Bruk: cdstool dump [--text] FIL\n"
                                "      cdstool build JSON_FIL CDS_FIL\n"
                                "      cdstool definitions UT_MAPPE KILDE...\n"
+                               "      cdstool sql sqlite|mssql < SETNING\n"
                                "      cdstool --help | --version";
 constexpr const char* kHjelp =
     "\n"
@@ -38,6 +40,8 @@ constexpr const char* kHjelp =
     "  definitions UT_MAPPE KILDE...\n"
     "                   bygger de leverte rapportdefinisjonene (JSON-kilder) til\n"
     "                   FINANSRAPPORT.CDS, FINANSRAPPORTKOLONNE.CDS og FINANSRAPPORTSQL.CDS\n"
+    "  sql sqlite|mssql skriver setningen på standard inn slik databaselaget sender\n"
+    "                   den til databasen (SQLite eller SQL Server)\n"
     "  --help           viser denne teksten\n"
     "  --version        viser programversjonen\n"
     "\n"
@@ -317,6 +321,16 @@ int Run(const std::vector<std::string>& args) {
         const auto pakker =
             cdstool::LesDefinisjoner(std::vector<std::string>(args.begin() + 2, args.end()));
         cdstool::SkrivDefinisjoner(pakker, args[1]);
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "sql" && (args[1] == "sqlite" || args[1] == "mssql")) {
+        if (args[1] == "sqlite")
+            SelectSQLite();
+        else
+            SelectMSSQL();
+        std::stringstream setning;
+        setning << std::cin.rdbuf();
+        std::cout << DBHlpr()->TranslateSQL(setning.str()) << "\n";
         return 0;
     }
     throw EUsage(args.empty() ? "ingen kommando" : "ukjent kommando eller feil argumenter");

@@ -32,10 +32,12 @@ protected:
         return folder.File(name);
     }
 
-    RunResult Run(const std::vector<std::string>& args) {
+    // input: a file for standard input (none: the test's own).
+    RunResult Run(const std::vector<std::string>& args, const std::string& input = {}) {
         std::string command = std::string(SIRKO_BINARY_DIR) + "/bin/cdstool";
         for (const std::string& a : args)
             command += " '" + a + "'";
+        if (!input.empty()) command += " <'" + input + "'";
         command += " 2>'" + folder.File("stderr.txt") + "'";
         RunResult result;
         FILE* pipe = popen(command.c_str(), "r");
@@ -127,7 +129,20 @@ TEST_F(CdsTool, DumpsTheXmlForm) {
 const std::string kUsage = "Bruk: cdstool dump [--text] FIL\n"
                            "      cdstool build JSON_FIL CDS_FIL\n"
                            "      cdstool definitions UT_MAPPE KILDE...\n"
+                           "      cdstool sql sqlite|mssql < SETNING\n"
                            "      cdstool --help | --version\n";
+
+// What the data access layer sends each store, for a statement read on standard input.
+TEST_F(CdsTool, SqlShowsAStatementAsEachStoreReceivesIt) {
+    const std::string setning = Write("setning.sql", "SELECT DATEADD(hour, 3, D) FROM T");
+    const RunResult sqlite = Run({"sql", "sqlite"}, setning);
+    ASSERT_EQ(sqlite.ExitCode, 0) << sqlite.Err;
+    EXPECT_EQ(sqlite.Out, "SELECT strftime('%Y-%m-%d %H:%M:%f',D,(3) || ' hours') FROM T\n");
+    const RunResult mssql = Run({"sql", "mssql"}, Write("tekst.sql", "SELECT A || 'x' FROM T"));
+    ASSERT_EQ(mssql.ExitCode, 0) << mssql.Err;
+    EXPECT_EQ(mssql.Out, "SELECT A + 'x' FROM T\n");
+    EXPECT_EQ(Run({"sql", "oracle"}, setning).ExitCode, 2);
+}
 
 TEST_F(CdsTool, BadInputAndUsageEndWithExitCodeTwo) {
     const std::string truncated =

@@ -25,7 +25,7 @@ const Program kPrograms[] = {
      {"--request", "--dump", "--fra", "--til", "--json", "--help", "--version",
       "Avslutningskoder"}},
     {"cdstool",
-     {"dump", "--text", "build", "definitions", "--help", "--version", "Avslutningskoder"}},
+     {"dump", "--text", "build", "definitions", "sql", "--help", "--version", "Avslutningskoder"}},
 };
 
 TEST(Hjelp, EveryProgramShowsItsUsageAndVersionWithExitCodeZero) {
