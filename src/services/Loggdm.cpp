@@ -7,6 +7,7 @@
 #include "ParametereDM.h"
 
 #include "db/BaseDataAccessLayer.h"
+#include "db/SQLConnection.h"
 
 #include "core/Felles.h"
 #include "core/FormatSettings.h"
@@ -86,9 +87,12 @@ bool TLogg::Insert(const THeldRow& row) {
     try {
         if (!layer_) throw Exception("Loggen har ingen databaseforbindelse");
         if (!columnDetected_) DetectLogTypeColumn();
-        layer_->ExecSQLParams(
-            kSqlInsertPrefix + typeColumnName_ + kSqlInsertSuffix,
-            std::vector<Variant>{row.module, row.text, row.kind + 1, UserNr, nodeNr_});
+        const std::string sql = kSqlInsertPrefix + typeColumnName_ + kSqlInsertSuffix;
+        layer_->ExecSQLParams(sql, VerdierEtterNavn(sql, {{"modul", row.module},
+                                                          {"tekst", row.text},
+                                                          {"loggtype", row.kind + 1},
+                                                          {"brukernr", UserNr},
+                                                          {"nodenr", nodeNr_}}));
         return true;
     } catch (const std::exception& e) {
         ++failureCount_;

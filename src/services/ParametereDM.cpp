@@ -5,6 +5,7 @@
 #include "ParametereDM.h"
 
 #include "db/BaseDataAccessLayer.h"
+#include "db/SQLConnection.h"
 
 #include "core/Felles.h"
 #include "core/FormatSettings.h"
@@ -178,7 +179,10 @@ void TZRBParams::WriteBoolean(const std::string& name, bool value) {
 }
 
 void TZRBParams::WriteRawValue(const std::string& name, const std::string& value, int type) {
-    Db().ExecSQLParams(kSqlWriteParam, std::vector<Variant>{value, type, UpperCase(name)});
+    Db().ExecSQLParams(
+        kSqlWriteParam,
+        VerdierEtterNavn(kSqlWriteParam,
+                         {{"verdi", value}, {"parametertype", type}, {"navn", UpperCase(name)}}));
 }
 
 int TZRBParams::NextParamNr() {
@@ -238,8 +242,14 @@ std::string TZRBParams::CheckedNewValue(int type, const std::string& name, const
 void TZRBParams::InsertParam(int nr, int type, const std::string& upperName,
                              const std::string& value, const std::string& description, int category,
                              const std::string& label) {
-    Db().ExecSQLParams(kSqlInsertParam, std::vector<Variant>{nr, upperName, value, type,
-                                                             description, category, label});
+    Db().ExecSQLParams(kSqlInsertParam,
+                       VerdierEtterNavn(kSqlInsertParam, {{"nr", nr},
+                                                          {"navn", upperName},
+                                                          {"verdi", value},
+                                                          {"parametertype", type},
+                                                          {"beskrivelse", description},
+                                                          {"kategori", category},
+                                                          {"ledetekst", label}}));
 }
 
 std::string TZRBParams::CatalogueDefault(const TParamKatalogRad& row) {
