@@ -30,6 +30,11 @@ struct TDatabasenavn {
 using TSendMelding = std::function<void(int type, const std::string& overskrift,
                                         const std::string& tekst, int mottaker, int avsender)>;
 
+// The moment by a run's clock; an empty clock is the program clock.
+inline TDateTime NaaEtter(const std::function<TDateTime()>& klokke) {
+    return klokke ? klokke() : Now();
+}
+
 struct TMiljoe {
     TDataAccessLayerClass LagKlasse;
     TDatabasenavn Databaser;
@@ -50,7 +55,7 @@ struct TMiljoe {
     std::string Maskinnavn = "Unknown";
 
     bool ErMSSQL() const { return Dialekt == TDialekt::MSSQL; }
-    TDateTime Naa() const { return Klokke ? Klokke() : Now(); }
+    TDateTime Naa() const { return NaaEtter(Klokke); }
 };
 
 } // namespace sirko

@@ -12,6 +12,7 @@
 #include "core/Currency.h"
 #include "core/DateTime.h"
 #include "engine/GenFelt.h"
+#include "engine/Miljoe.h"
 
 #include <functional>
 #include <map>
@@ -136,7 +137,7 @@ private:
     TLogg& logg_;
     std::function<TDateTime()> klokke_;
 
-    TDateTime Naa() const { return klokke_ ? klokke_() : Now(); }
+    TDateTime Naa() const { return NaaEtter(klokke_); }
 };
 
 } // namespace sirko
