@@ -110,17 +110,17 @@ public:
     template <size_t N>
     void Fyll(const json& obj, const std::string& sted, const TFelt (&felter)[N],
               TClientDataSet& ds) const {
-        if (!obj.is_object()) Feil(sted, "expected an object");
+        if (!obj.is_object()) Feil(sted, "forventet et objekt");
         for (const auto& [noekkel, verdi] : obj.items()) {
             const bool kjent = noekkel == "kommentar" ||
                                std::any_of(std::begin(felter), std::end(felter),
                                            [&](const TFelt& f) { return noekkel == f.Navn; });
-            if (!kjent) Feil(sted, "unknown key \"" + noekkel + "\"");
+            if (!kjent) Feil(sted, "ukjent nøkkel \"" + noekkel + "\"");
         }
         for (const TFelt& f : felter) {
             const auto it = obj.find(f.Navn);
             if (it == obj.end() || it->is_null()) {
-                if (f.Paakrevd) Feil(sted, std::string(f.Navn) + " is missing");
+                if (f.Paakrevd) Feil(sted, std::string(f.Navn) + " mangler");
                 continue;
             }
             Sett(ds.FieldByName(f.Navn), f, *it, sted);
@@ -134,16 +134,16 @@ private:
         case TArt::Heltall:
             if (!verdi.is_number_integer() || verdi.get<int64_t>() < INT32_MIN ||
                 verdi.get<int64_t>() > INT32_MAX)
-                Feil(hvor, "expected a whole number, got " + verdi.dump());
+                Feil(hvor, "forventet et heltall, fikk " + verdi.dump());
             felt.SetAsInteger(static_cast<int>(verdi.get<int64_t>()));
             return;
         case TArt::Tall:
-            if (!verdi.is_number()) Feil(hvor, "expected a number, got " + verdi.dump());
+            if (!verdi.is_number()) Feil(hvor, "forventet et tall, fikk " + verdi.dump());
             felt.SetAsFloat(verdi.get<double>());
             return;
         case TArt::Flagg:
             if (verdi != "T" && verdi != "F")
-                Feil(hvor, "expected \"T\" or \"F\", got " + verdi.dump());
+                Feil(hvor, "forventet \"T\" eller \"F\", fikk " + verdi.dump());
             felt.SetAsString(verdi.get<std::string>());
             return;
         case TArt::Linjer:
@@ -151,7 +151,7 @@ private:
                 std::string tekst;
                 for (size_t i = 0; i < verdi.size(); ++i) {
                     if (!verdi[i].is_string())
-                        Feil(hvor + "/" + std::to_string(i), "expected a line of text");
+                        Feil(hvor + "/" + std::to_string(i), "forventet en tekstlinje");
                     tekst += (i ? "\n" : "") + verdi[i].get<std::string>();
                 }
                 SettTekst(felt, f, tekst, hvor);
@@ -159,7 +159,7 @@ private:
             }
             [[fallthrough]];
         case TArt::Tekst:
-            if (!verdi.is_string()) Feil(hvor, "expected text, got " + verdi.dump());
+            if (!verdi.is_string()) Feil(hvor, "forventet tekst, fikk " + verdi.dump());
             SettTekst(felt, f, verdi.get<std::string>(), hvor);
             return;
         }
@@ -168,10 +168,10 @@ private:
     void SettTekst(TField& felt, const TFelt& f, const std::string& tekst,
                    const std::string& hvor) const {
         if (f.Bredde > 0 && Utf8Length(tekst) > static_cast<size_t>(f.Bredde))
-            Feil(hvor, "longer than " + std::to_string(f.Bredde) + " characters");
+            Feil(hvor, "lengre enn " + std::to_string(f.Bredde) + " tegn");
         // The file holds Windows-1252; anything it cannot hold would arrive as "?".
         if (Cp1252ToUtf8(Utf8ToCp1252(tekst)) != tekst)
-            Feil(hvor, "holds characters that Windows-1252 cannot hold");
+            Feil(hvor, "har tegn som Windows-1252 ikke har");
         felt.SetAsString(tekst);
     }
 
@@ -228,7 +228,7 @@ std::vector<TSeksjon> LesDataFetch(const std::string& dataFetch) {
 
 std::string LesFil(const std::string& fil) {
     std::ifstream inn(fil, std::ios::binary);
-    if (!inn) throw Exception("Cannot open file " + fil);
+    if (!inn) throw Exception("Kan ikke åpne filen " + fil);
     std::ostringstream innhold;
     innhold << inn.rdbuf();
     return std::move(innhold).str();
@@ -247,18 +247,18 @@ void LesKilde(const std::string& fil, TDefinisjonsPakker& pakker, TBrukt& brukt)
     try {
         doc = json::parse(LesFil(fil));
     } catch (const json::exception& e) {
-        kilde.Feil("", std::string("not valid JSON: ") + e.what());
+        kilde.Feil("", std::string("ikke gyldig JSON: ") + e.what());
     }
     if (!doc.is_object())
-        kilde.Feil("", "expected an object with \"rapport\", \"kolonner\" and \"sql\"");
+        kilde.Feil("", "forventet et objekt med \"rapport\", \"kolonner\" og \"sql\"");
     for (const auto& [noekkel, verdi] : doc.items())
         if (noekkel != "kommentar" && noekkel != "rapport" && noekkel != "kolonner" &&
             noekkel != "sql")
-            kilde.Feil("", "unknown key \"" + noekkel + "\"");
+            kilde.Feil("", "ukjent nøkkel \"" + noekkel + "\"");
     for (const char* del : {"rapport", "kolonner", "sql"})
-        if (!doc.contains(del)) kilde.Feil("", std::string("\"") + del + "\" is missing");
-    if (!doc["kolonner"].is_array()) kilde.Feil("/kolonner", "expected an array");
-    if (!doc["sql"].is_array()) kilde.Feil("/sql", "expected an array");
+        if (!doc.contains(del)) kilde.Feil("", std::string("\"") + del + "\" mangler");
+    if (!doc["kolonner"].is_array()) kilde.Feil("/kolonner", "forventet en liste");
+    if (!doc["sql"].is_array()) kilde.Feil("/sql", "forventet en liste");
 
     // The report row.
     TClientDataSet& rapporter = *pakker.Rapporter;
@@ -266,19 +266,19 @@ void LesKilde(const std::string& fil, TDefinisjonsPakker& pakker, TBrukt& brukt)
     kilde.Fyll(doc["rapport"], "/rapport", kRapportFelter, rapporter);
     rapporter.Post();
     const std::string navn = rapporter.FieldByName("RAPPORTNAVN").AsString();
-    if (Trim(navn).empty()) kilde.Feil("/rapport/RAPPORTNAVN", "is empty");
+    if (Trim(navn).empty()) kilde.Feil("/rapport/RAPPORTNAVN", "er tom");
     if (const auto [it, ny] = brukt.Navn.emplace(LowerCase(navn), fil); !ny)
-        kilde.Feil("/rapport/RAPPORTNAVN", "\"" + navn + "\" is also defined in " + it->second);
+        kilde.Feil("/rapport/RAPPORTNAVN", "\"" + navn + "\" er også definert i " + it->second);
     const bool posting = StartsText(kPostingPrefiks, navn);
     auto sjekkNummer = [&](int nr, const std::string& sted, const char* hva) {
         if (posting && nr < kFoerstePostingNr)
             kilde.Feil(sted, std::string(hva) + " " + std::to_string(nr) +
-                                 ": posting definitions use numbers from 1000");
+                                 ": konteringsdefinisjoner bruker numre fra 1000");
         const bool levert = nr >= kFoersteLeverteNr && nr <= kSisteLeverteNr;
         if (!posting && nr >= kFoerstePostingNr && !levert)
             kilde.Feil(sted, std::string(hva) + " " + std::to_string(nr) +
-                                 ": numbers from 1000 belong to posting definitions (delivered "
-                                 "reports use 9000-9999)");
+                                 ": numre fra 1000 hører til konteringsdefinisjoner (leverte "
+                                 "rapporter bruker 9000-9999)");
     };
 
     const auto seksjoner = LesDataFetch(rapporter.FieldByName("DATAFETCH").AsString());
@@ -303,33 +303,35 @@ void LesKilde(const std::string& fil, TDefinisjonsPakker& pakker, TBrukt& brukt)
         const std::string felt = kolonner.FieldByName("FELTNAVN").AsString();
         const std::string type = kolonner.FieldByName("DATATYPE").AsString();
         if (!oppsett.count(nr))
-            kilde.Feil(sted, "setup " + std::to_string(nr) + " belongs to no section of DATAFETCH");
-        sjekkNummer(nr, sted, "setup");
+            kilde.Feil(sted, "oppsett " + std::to_string(nr) +
+                                 " hører ikke til noen seksjon i DATAFETCH");
+        sjekkNummer(nr, sted, "oppsett");
         if (!defNr.emplace(nr, def).second)
-            kilde.Feil(sted, "setup " + std::to_string(nr) + " has DEFNR " + std::to_string(def) +
-                                 " twice");
-        if (Trim(felt).empty()) kilde.Feil(sted + "/FELTNAVN", "is empty");
+            kilde.Feil(sted, "oppsett " + std::to_string(nr) + " har DEFNR " + std::to_string(def) +
+                                 " to ganger");
+        if (Trim(felt).empty()) kilde.Feil(sted + "/FELTNAVN", "er tom");
         if (!feltNavn.emplace(nr, UpperCase(felt)).second)
-            kilde.Feil(sted, "setup " + std::to_string(nr) + " has the column " + felt + " twice");
+            kilde.Feil(sted,
+                       "setup " + std::to_string(nr) + " has the column " + felt + " to ganger");
         if (std::none_of(std::begin(kDataTyper), std::end(kDataTyper),
                          [&](const char* t) { return type == t; }))
             kilde.Feil(sted + "/DATATYPE",
                        "\"" + type +
-                           "\" is none of DATETIME, STRING, BOOLEAN, INTEGER, FLOAT, CURRENCY");
+                           "\" er ingen av DATETIME, STRING, BOOLEAN, INTEGER, FLOAT, CURRENCY");
         const TField& retning = kolonner.FieldByName("TERSKELMINDRESTORRE");
         if (!retning.IsNull() && retning.AsString() != "<" && retning.AsString() != ">")
-            kilde.Feil(sted + "/TERSKELMINDRESTORRE", "expected \"<\" or \">\"");
+            kilde.Feil(sted + "/TERSKELMINDRESTORRE", "forventet \"<\" eller \">\"");
         ++antallKolonner[nr];
     }
     for (const TSeksjon& s : seksjoner) {
         if (s.OppsettNr < 0 && !s.ErSQL) continue; // fixed fetch codes without a setup
         if (!antallKolonner.count(s.OppsettNr))
-            kilde.Feil("/rapport/DATAFETCH", "the section \"" + s.Tekst + "\" has no columns");
+            kilde.Feil("/rapport/DATAFETCH", "seksjonen \"" + s.Tekst + "\" har ingen kolonner");
     }
     for (int nr : oppsett)
         if (const auto [it, ny] = brukt.Oppsett.emplace(nr, fil); !ny)
             kilde.Feil("/rapport/DATAFETCH",
-                       "setup " + std::to_string(nr) + " is also defined in " + it->second);
+                       "oppsett " + std::to_string(nr) + " er også definert i " + it->second);
 
     // SQL statements.
     TClientDataSet& sql = *pakker.Sql;
@@ -344,19 +346,20 @@ void LesKilde(const std::string& fil, TDefinisjonsPakker& pakker, TBrukt& brukt)
         sjekkNummer(nr, sted, "SQL");
         if (const auto [it, ny] = brukt.Sql.emplace(nr, fil); !ny)
             kilde.Feil(sted, "SQL " + std::to_string(nr) +
-                                 (it->second == fil ? " is defined twice"
-                                                    : " is also defined in " + it->second));
+                                 (it->second == fil ? " er definert to ganger"
+                                                    : " er også definert i " + it->second));
         if (!sqlINavn.count(nr))
-            kilde.Feil(sted, "SQL " + std::to_string(nr) + " is named by no section of DATAFETCH");
+            kilde.Feil(sted,
+                       "SQL " + std::to_string(nr) + " er ikke nevnt av noen seksjon i DATAFETCH");
         if (std::none_of(DatabaseNames.begin(), DatabaseNames.end(),
                          [&](const char* d) { return SameText(d, database); }))
-            kilde.Feil(sted + "/DATABASENAVN", "\"" + database + "\" is not a database name");
+            kilde.Feil(sted + "/DATABASENAVN", "\"" + database + "\" er ikke et databasenavn");
         definert.insert(nr);
     }
     for (int nr : sqlINavn)
         if (!definert.count(nr))
             kilde.Feil("/rapport/DATAFETCH",
-                       "SQL(" + std::to_string(nr) + ") is named but not defined in this file");
+                       "SQL(" + std::to_string(nr) + ") er nevnt, men ikke definert i denne filen");
 }
 
 } // namespace

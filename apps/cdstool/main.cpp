@@ -167,7 +167,7 @@ void DumpText(TClientDataSet& ds, std::ostream& out) {
     out << rule << "\n";
     for (const auto& row : cells)
         line(row);
-    out << "(" << cells.size() << (cells.size() == 1 ? " row)\n" : " rows)\n");
+    out << "(" << cells.size() << (cells.size() == 1 ? " rad)\n" : " rader)\n");
 }
 
 TFieldType FieldTypeFromName(const std::string& name) {
@@ -175,13 +175,13 @@ TFieldType FieldTypeFromName(const std::string& name) {
          ++t)
         if (SameText(FieldTypeName(static_cast<TFieldType>(t)), name))
             return static_cast<TFieldType>(t);
-    throw Exception("unknown field type \"" + name + "\"");
+    throw Exception("ukjent felttype \"" + name + "\"");
 }
 
 void SetFromJson(TField& field, const json& value) {
     const TFieldType type = field.DataType();
     auto wrong = [&](const char* expected) {
-        throw Exception(std::string("expected ") + expected + ", got " + value.dump());
+        throw Exception(std::string("forventet ") + expected + ", fikk " + value.dump());
     };
     switch (type) {
     case TFieldType::ftSmallint:
@@ -189,13 +189,13 @@ void SetFromJson(TField& field, const json& value) {
     case TFieldType::ftLargeint:
         if (!value.is_number_integer() ||
             (value.is_number_unsigned() && value.get<uint64_t>() > INT64_MAX))
-            wrong("a whole number");
+            wrong("et heltall");
         if (!cds::FitsIntegerField(type, value.get<int64_t>()))
-            wrong("a number in the field's range");
+            wrong("et tall innenfor feltets grenser");
         field.SetAsLargeInt(value.get<int64_t>());
         break;
     case TFieldType::ftFloat:
-        if (!value.is_number()) wrong("a number");
+        if (!value.is_number()) wrong("et tall");
         field.SetAsFloat(value.get<double>());
         break;
     case TFieldType::ftCurrency:
@@ -204,12 +204,12 @@ void SetFromJson(TField& field, const json& value) {
         } else {
             auto amount =
                 value.is_number() ? cds::CurrencyFromDouble(value.get<double>()) : std::nullopt;
-            if (!amount) wrong("an amount");
+            if (!amount) wrong("et beløp");
             field.SetAsCurrency(*amount);
         }
         break;
     case TFieldType::ftBoolean:
-        if (!value.is_boolean()) wrong("true or false");
+        if (!value.is_boolean()) wrong("true eller false");
         field.SetAsBoolean(value.get<bool>());
         break;
     case TFieldType::ftDate:
@@ -217,25 +217,25 @@ void SetFromJson(TField& field, const json& value) {
     case TFieldType::ftDateTime: {
         auto dateTime =
             value.is_string() ? TryIsoToDateTime(value.get<std::string>()) : std::nullopt;
-        if (!dateTime) wrong("a date-time \"YYYY-MM-DD HH:MM:SS.SSS\"");
+        if (!dateTime) wrong("et tidspunkt \"YYYY-MM-DD HH:MM:SS.SSS\"");
         field.SetAsDateTime(*dateTime);
         break;
     }
     case TFieldType::ftBlob: {
         auto bytes = value.is_string() ? Base64Decode(value.get<std::string>()) : std::nullopt;
-        if (!bytes) wrong("base64 text");
+        if (!bytes) wrong("base64-tekst");
         field.SetAsVariant(Variant(TBytes{*bytes}));
         break;
     }
     default:
-        if (!value.is_string()) wrong("text");
+        if (!value.is_string()) wrong("tekst");
         field.SetAsString(value.get<std::string>());
     }
 }
 
 std::string ReadFile(const std::string& fileName) {
     std::ifstream file(fileName, std::ios::binary);
-    if (!file) throw Exception("Cannot open file " + fileName);
+    if (!file) throw Exception("Kan ikke åpne filen " + fileName);
     std::ostringstream content;
     content << file.rdbuf();
     return std::move(content).str();
@@ -246,7 +246,7 @@ void Build(const std::string& jsonFile, const std::string& cdsFile) {
     try {
         doc = json::parse(ReadFile(jsonFile));
     } catch (const json::exception& e) {
-        throw Exception(jsonFile + ": not valid JSON: " + e.what());
+        throw Exception(jsonFile + ": ikke gyldig JSON: " + e.what());
     }
     if (!doc.is_object() || !doc.contains("fields") || !doc["fields"].is_array())
         throw Exception(jsonFile + ": expected an object with a \"fields\" array");
@@ -255,7 +255,7 @@ void Build(const std::string& jsonFile, const std::string& cdsFile) {
         for (const json& f : doc["fields"]) {
             if (!f.is_object() || !f.contains("name") || !f["name"].is_string() ||
                 !f.contains("type") || !f["type"].is_string())
-                throw Exception("a field needs a \"name\" and a \"type\": " + f.dump());
+                throw Exception("et felt må ha \"name\" og \"type\": " + f.dump());
             ds.AddFieldDef(f["name"].get<std::string>(),
                            FieldTypeFromName(f["type"].get<std::string>()), f.value("size", 0),
                            f.value("required", false));
@@ -267,21 +267,21 @@ void Build(const std::string& jsonFile, const std::string& cdsFile) {
         throw Exception(jsonFile + ": " + e.what());
     }
     const json rows = doc.value("rows", json::array());
-    if (!rows.is_array()) throw Exception(jsonFile + ": \"rows\" is not an array");
+    if (!rows.is_array()) throw Exception(jsonFile + ": \"rows\" er ikke en liste");
     size_t rowNumber = 0;
     for (const json& row : rows) {
         ++rowNumber;
-        const std::string where = jsonFile + ": row " + std::to_string(rowNumber);
-        if (!row.is_object()) throw Exception(where + ": not an object");
+        const std::string where = jsonFile + ": rad " + std::to_string(rowNumber);
+        if (!row.is_object()) throw Exception(where + ": ikke et objekt");
         ds.Append();
         for (const auto& [name, value] : row.items()) {
             TField* field = ds.FindField(name);
-            if (!field) throw Exception(where + ": no field named " + name);
+            if (!field) throw Exception(where + ": ingen felt heter " + name);
             if (value.is_null()) continue;
             try {
                 SetFromJson(*field, value);
             } catch (const Exception& e) {
-                throw Exception(where + ", field " + name + ": " + e.what());
+                throw Exception(where + ", felt " + name + ": " + e.what());
             }
         }
         try {

@@ -108,7 +108,7 @@ TEST_F(CdsTool, BuildThenDumpGivesTheSameValues) {
     EXPECT_EQ(second, "  6 | NULL  |       NULL |                NULL | NULL                    | "
                       "NULL                    "
                       "| NULL  |   NULL | NULL                 | NULL");
-    EXPECT_EQ(count, "(2 rows)");
+    EXPECT_EQ(count, "(2 rader)");
 }
 
 TEST_F(CdsTool, DumpsTheXmlForm) {
@@ -161,7 +161,7 @@ TEST_F(CdsTool, BadInputAndUsageEndWithExitCodeTwo) {
          "cdstool: Cannot open file " + folder.File("missing.cds") +
              ": No such file or directory\n"},
         {{"build", badJson, folder.File("x.cds")},
-         "cdstool: " + badJson + ": row 1, field A: expected a whole number, got \"x\"\n"},
+         "cdstool: " + badJson + ": rad 1, felt A: forventet et heltall, fikk \"x\"\n"},
         {{"dump"}, "cdstool: ukjent kommando eller feil argumenter\n" + kUsage},
         {{"dump", "--text", "a", "b"}, "cdstool: dump tar én fil\n" + kUsage},
         {{"definitions", folder.File("ut")},
@@ -250,38 +250,38 @@ TEST_F(CdsTool, RefusesADamagedOrIncompleteDefinitionWithOneLineAndWritesNothing
         std::string feil; // after "cdstool: <file>: "
     } cases[] = {
         {"a missing key", [](json& d) { d["rapport"].erase("RAPPORTNAVN"); },
-         "/rapport: RAPPORTNAVN is missing"},
+         "/rapport: RAPPORTNAVN mangler"},
         {"a column without type", [](json& d) { d["kolonner"][1].erase("DATATYPE"); },
-         "/kolonner/1: DATATYPE is missing"},
+         "/kolonner/1: DATATYPE mangler"},
         {"a type the engine does not know", [](json& d) { d["kolonner"][1]["DATATYPE"] = "MONEY"; },
-         "/kolonner/1/DATATYPE: \"MONEY\" is none of DATETIME, STRING, BOOLEAN, INTEGER, "
+         "/kolonner/1/DATATYPE: \"MONEY\" er ingen av DATETIME, STRING, BOOLEAN, INTEGER, "
          "FLOAT, CURRENCY"},
         {"a mistyped key", [](json& d) { d["sql"][0]["SQLTXT"] = "x"; },
-         "/sql/0: unknown key \"SQLTXT\""},
+         "/sql/0: ukjent nøkkel \"SQLTXT\""},
         {"a number as text", [](json& d) { d["kolonner"][0]["DEFNR"] = "1"; },
-         "/kolonner/0/DEFNR: expected a whole number, got \"1\""},
+         "/kolonner/0/DEFNR: forventet et heltall, fikk \"1\""},
         {"a duplicate SQL number", [](json& d) { d["sql"][1]["SQLNR"] = 1001; },
-         "/sql/1: SQL 1001 is defined twice"},
+         "/sql/1: SQL 1001 er definert to ganger"},
         {"a duplicate column", [](json& d) { d["kolonner"][1]["DEFNR"] = 1; },
-         "/kolonner/1: setup 1000 has DEFNR 1 twice"},
+         "/kolonner/1: oppsett 1000 har DEFNR 1 to ganger"},
         {"a statement the data fetch names but no source defines",
          [](json& d) { d["sql"].erase(1); },
-         "/rapport/DATAFETCH: SQL(1002) is named but not defined in this file"},
+         "/rapport/DATAFETCH: SQL(1002) er nevnt, men ikke definert i denne filen"},
         {"a blank that splits the section",
          [](json& d) { d["rapport"]["DATAFETCH"] = "[Post:1000]SQL(1001), SQL(1002)"; },
-         "/rapport/DATAFETCH: the section \"SQL(1002)\" has no columns"},
+         "/rapport/DATAFETCH: seksjonen \"SQL(1002)\" har ingen kolonner"},
         {"a posting number below 1000",
          [](json& d) {
              d["rapport"]["DATAFETCH"] = "[Post:1000]SQL(1001),SQL(999)";
              d["sql"][1]["SQLNR"] = 999;
          },
-         "/sql/1: SQL 999: posting definitions use numbers from 1000"},
+         "/sql/1: SQL 999: konteringsdefinisjoner bruker numre fra 1000"},
         {"a report numbered like a posting definition",
          [](json& d) { d["rapport"]["RAPPORTNAVN"] = "Kassen"; },
-         "/kolonner/0: setup 1000: numbers from 1000 belong to posting definitions (delivered "
-         "reports use 9000-9999)"},
+         "/kolonner/0: oppsett 1000: numre fra 1000 hører til konteringsdefinisjoner (leverte "
+         "rapporter bruker 9000-9999)"},
         {"text the file cannot hold", [](json& d) { d["sql"][0]["NAVN"] = "Salg \u20ac\u2192"; },
-         "/sql/0/NAVN: holds characters that Windows-1252 cannot hold"},
+         "/sql/0/NAVN: har tegn som Windows-1252 ikke har"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.navn);
@@ -303,8 +303,8 @@ TEST_F(CdsTool, RefusesADamagedOrIncompleteDefinitionWithOneLineAndWritesNothing
     RunResult r = Run({"definitions", folder.File("ut"), Write("post.json", kDefinisjon.dump()),
                        Write("annen.json", andre.dump())});
     EXPECT_EQ(r.ExitCode, 2);
-    EXPECT_EQ(r.Err, "cdstool: " + annen + ": /rapport/DATAFETCH: setup 1000 is also defined in " +
-                         fil + "\n");
+    EXPECT_EQ(r.Err, "cdstool: " + annen +
+                         ": /rapport/DATAFETCH: oppsett 1000 er også definert i " + fil + "\n");
 }
 
 } // namespace
