@@ -6,6 +6,7 @@
 #include "core/Exceptions.h"
 #include "core/FormatSettings.h"
 #include "core/Text.h"
+#include "engine/GenFelt.h"
 #include "engine/TallAnalyse.h"
 #include "services/Loggdm.h"
 #include "services/ParameterKatalog.h"
@@ -41,6 +42,31 @@ constexpr int kStandardVindu = 45;
 constexpr const char* kKontrollertTil = "DAZIRAZUZKONTROLLERTTIL";
 // Days before that mark that are still looked at, for receipts a till sends late.
 constexpr int kEtterslep = 7;
+
+// On an approved settlement: the latest change of its day's cashier and day settlements
+// that the staff have been told of (ENDRET as a date-time), so a change is told once.
+constexpr int kGenFeltMeldtEndring = 3105;
+
+std::string Beloep(Currency beloep) {
+    return beloep.ToString(2, ',');
+}
+
+std::string OmposteringsKommando(TDateTime dag) {
+    return "zuridirad -ZURIDIRAD -PARAMS DATO=" + DatoTekst(dag);
+}
+
+// The staff message about an approved day whose sources changed afterwards.
+std::string EndretDagMelding(TDateTime dag, int znr, TDateTime endret, Currency foer,
+                             Currency naa) {
+    return "Kasserer- eller dagsoppgjør for dato " + DatoTekst(dag) +
+           " er endret etter at konteringsoppgjør ZNR " + std::to_string(znr) +
+           " ble godkjent (sist endret " + FormatDateTime("dd.mm.yyyy hh:nn", endret) +
+           ").\r\n\r\nKassereroppgjørenes betalingsmidler: " + Beloep(foer) +
+           " da oppgjøret ble kontert, " + Beloep(naa) + " nå (endring " + Beloep(naa - foer) +
+           ").\r\n\r\nRegnskapet har fortsatt tallene fra før endringen. Konter dagen på "
+           "nytt med:\r\n" +
+           OmposteringsKommando(dag) + "\r\n";
+}
 
 } // namespace
 
@@ -135,6 +161,7 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
         if (!Oppsett.DatoGitt) {
             Info("Zuridirad.exe: Det finnes allerede et godkjent konteringsoppgjør på dato " +
                  DatoTekst(d));
+            MeldEndringEtterGodkjenning(d, *eksisterende);
             return;
         }
         // Marked deleted together with the new settlement's writing, so that a failed
@@ -160,6 +187,32 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
     oppgjoer.ForetaDazirazuzsoppgjoer(*data, Oppsett.TvingEksport, d, erstatter);
     Info("Zuridirad.exe: GodkjennDazirazuzsoppgjoer");
     GodkjennForDato(oppgjoer, d);
+}
+
+void TDazirazuzsOppgjoerJobb::MeldEndringEtterGodkjenning(TDateTime dag,
+                                                          const TLevendeOppgjoer& oppgjoer) {
+    const auto endret = Lager().SisteKildeendring(dag);
+    if (!endret || *endret <= oppgjoer.GodkjentTid) return;
+    auto genfelt = LagDazirazuzsOppgjoerGenFelt(miljoe_.LagKlasse, miljoe_.Databaser.Hoved,
+                                                miljoe_.Dialekt, miljoe_.DBFunksjoner);
+    if (*endret <= genfelt->HentVerdi(kGenFeltMeldtEndring, oppgjoer.Znr, "", "")) return;
+
+    const Currency foer = Currency::FromDouble(
+        genfelt->HentVerdi(kGenFeltOppgjoerBetalingsmidler, oppgjoer.Znr, "", ""));
+    TTallAnalyse analyse(miljoe_.LagKlasse, miljoe_.Databaser.Hoved, miljoe_.Databaser.Salg,
+                         *miljoe_.Parametere);
+    const Currency naa = analyse.OppgjoerBetalingsmidler(dag);
+    miljoe_.Logg->LogWarning(
+        kModulKontering,
+        "Zuridirad.exe: Konteringsoppgjør znr " + std::to_string(oppgjoer.Znr) + " for " +
+            DatoTekst(dag) + " er endret etter godkjenning (kassereroppgjør " + Beloep(foer) +
+            " -> " + Beloep(naa) + "); konter på nytt: " + OmposteringsKommando(dag));
+    if (miljoe_.SendMelding)
+        miljoe_.SendMelding(3, "Godkjent Dazirazuzsoppgjør er endret",
+                            EndretDagMelding(dag, oppgjoer.Znr, *endret, foer, naa), 0, 0);
+    // Remembered only once told: a message that failed is tried again by the next run
+    // that finds the day changed.
+    genfelt->LagreVerdi(kGenFeltMeldtEndring, oppgjoer.Znr, *endret);
 }
 
 void TDazirazuzsOppgjoerJobb::GodkjennForDato(TDazirazuzsOppgjoer& oppgjoer, TDateTime dato) {

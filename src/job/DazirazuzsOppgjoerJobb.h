@@ -45,6 +45,9 @@ private:
     void Info(const std::string& tekst);
     void AvvistDato(TDateTime dag, const std::string& grunn);
     int AntallBonger(TDateTime dag);
+    // An approved (or exported) settlement whose day's cashier or day settlements changed
+    // after its approval: the log and the staff are told, once per change.
+    void MeldEndringEtterGodkjenning(TDateTime dag, const TLevendeOppgjoer& oppgjoer);
     // The settlement store on the job's layers, for its statements on the settlements.
     TDazirazuzsOppgjoerLager& Lager();
     TNattbilde LesNattbilde();

@@ -363,8 +363,16 @@ bool TDazirazuzsOppgjoerLager::GodkjennDazirazuzsOppgjoer(
 std::optional<TLevendeOppgjoer> TDazirazuzsOppgjoerLager::LevendeOppgjoer(TDateTime dag) {
     auto ds = hovedlag_.OpenQueryParams(sql::kOppgjoerForDato, {{Dato(dag)}});
     if (ds->IsEmpty()) return std::nullopt;
-    return TLevendeOppgjoer{ds->FieldByName("ZNR").AsInteger(),
-                            !ds->FieldByName("GODKJENT").IsNull()};
+    const TField& godkjent = ds->FieldByName("GODKJENT");
+    return TLevendeOppgjoer{ds->FieldByName("ZNR").AsInteger(), !godkjent.IsNull(),
+                            godkjent.IsNull() ? 0 : godkjent.AsDateTime()};
+}
+
+std::optional<TDateTime> TDazirazuzsOppgjoerLager::SisteKildeendring(TDateTime dag) {
+    auto ds = hovedlag_.OpenQueryParams(sql::kSisteKildeendring,
+                                        {{Dato(dag), Dato(dag + 1), Dato(dag), Dato(dag + 1)}});
+    if (ds->IsEmpty() || ds->Fields(0).IsNull()) return std::nullopt;
+    return ds->Fields(0).AsDateTime();
 }
 
 std::vector<int> TDazirazuzsOppgjoerLager::UgodkjenteForDato(TDateTime dag) {

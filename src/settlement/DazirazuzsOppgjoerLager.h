@@ -49,10 +49,12 @@ struct TDagsoppgjoer {
     std::function<bool(TDateTime dag)> TallErGodkjent;
 };
 
-// A live settlement as the job sees a day: its number, and whether it is approved.
+// A live settlement as the job sees a day: its number, and whether (and when) it is
+// approved.
 struct TLevendeOppgjoer {
     int Znr = 0;
     bool Godkjent = false;
+    TDateTime GodkjentTid = 0;
 };
 
 // A live settlement not yet exported, for the staff's notice.
@@ -103,6 +105,9 @@ public:
                                     std::vector<std::string>& meldinger);
     // The day's live settlement of the lowest number; none when the day has none.
     std::optional<TLevendeOppgjoer> LevendeOppgjoer(TDateTime dag);
+    // The latest change (ENDRET) of the day's cashier and day settlements; none when the
+    // day has neither.
+    std::optional<TDateTime> SisteKildeendring(TDateTime dag);
     // The day's live, unapproved settlements by ZNR.
     std::vector<int> UgodkjenteForDato(TDateTime dag);
     // The days from fra on whose live settlement is neither approved nor exported.

@@ -40,6 +40,12 @@ inline constexpr const char* kMarkerSlettet =
 inline constexpr const char* kOppgjoerForDato =
     "SELECT ZNR, GODKJENT FROM DAZIRAZUZSOPPGJOER WHERE OPPGJOERFORDATO = :DATO AND SLETTET IS "
     "NULL ORDER BY ZNR";
+// When the day's cashier and day settlements were last changed, to be compared with the
+// moment its posting settlement was approved.
+inline constexpr const char* kSisteKildeendring =
+    "SELECT MAX(ENDRET) FROM (SELECT ENDRET FROM KASSEREROPPGJOER WHERE OPPGJOERFORDATO >= "
+    ":FRA1 AND OPPGJOERFORDATO < :TIL1 UNION ALL SELECT ENDRET FROM DAGSOPPGJOER WHERE "
+    "OPPGJOERFORDATO >= :FRA2 AND OPPGJOERFORDATO < :TIL2) ENDRINGER";
 inline constexpr const char* kUgodkjenteForDato =
     "SELECT ZNR, OPPGJOERFORDATO FROM DAZIRAZUZSOPPGJOER WHERE (OPPGJOERFORDATO=:DATO) AND "
     "(GODKJENT IS NULL) AND (SLETTET IS NULL) ORDER BY ZNR";

@@ -263,6 +263,56 @@ TEST_F(JobbTest, AnApprovedDayIsReplacedOnlyWhenTheDateIsGiven) {
               1);
 }
 
+// A cashier settlement corrected after its day was approved and exported: the next
+// night warns and tells the staff once, with the figures and the command that re-posts
+// the day; a later correction is told again, and the re-posted day is quiet.
+TEST_F(JobbTest, AChangeAfterApprovalIsToldOncePerChange) {
+    Dag(kIdag - 1);
+    Jobb()->UtfoerJobb("");
+    const int znr = Antall("SELECT ZNR FROM DAZIRAZUZSOPPGJOER");
+    store.Exec("UPDATE DAZIRAZUZSOPPGJOER SET XMLGENERERT = GODKJENT");
+    const auto endre = [&](TDateTime endret) {
+        store.Exec("UPDATE BETMIDOPPGJOER SET BELOEP = BELOEP - 10");
+        store.Rader().MarkerEndret(kIdag - 1, endret);
+    };
+    const auto advarsler = [&] {
+        return Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE = 2 AND LOGGMELDING LIKE "
+                      "'Zuridirad.exe: Konteringsoppgjør znr % for 04.03.2024 er endret etter "
+                      "godkjenning %'");
+    };
+    ASSERT_TRUE(sendt.empty());
+
+    endre(kIdag + 0.6);
+    SetProgramClock(kIdag + 1 + 3.5 / 24);
+    Jobb()->UtfoerJobb("");
+    Jobb()->UtfoerJobb(""); // the same night again
+    ASSERT_EQ(sendt.size(), 1u);
+    EXPECT_EQ(sendt[0].first, "Godkjent Dazirazuzsoppgjør er endret");
+    EXPECT_EQ(sendt[0].second,
+              "Kasserer- eller dagsoppgjør for dato 04.03.2024 er endret etter at "
+              "konteringsoppgjør ZNR " +
+                  std::to_string(znr) +
+                  " ble godkjent (sist endret 05.03.2024 14:24).\r\n\r\n"
+                  "Kassereroppgjørenes betalingsmidler: 149,90 da oppgjøret ble kontert, 139,90 "
+                  "nå (endring -10,00).\r\n\r\nRegnskapet har fortsatt tallene fra før "
+                  "endringen. Konter dagen på nytt med:\r\nzuridirad -ZURIDIRAD -PARAMS "
+                  "DATO=04.03.2024\r\n");
+    EXPECT_EQ(advarsler(), 1);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER"), 1) << "nothing is re-posted";
+
+    endre(kIdag + 1 + 0.5);
+    SetProgramClock(kIdag + 2 + 3.5 / 24);
+    Jobb()->UtfoerJobb("");
+    ASSERT_EQ(sendt.size(), 2u) << "a new change is told again";
+    EXPECT_NE(sendt[1].second.find("129,90 nå (endring -20,00)"), std::string::npos)
+        << sendt[1].second;
+
+    Jobb()->UtfoerJobb("DATO=04.03.2024,VERIFISERTALL=F");
+    Jobb()->UtfoerJobb("");
+    EXPECT_EQ(sendt.size(), 2u) << "the re-posted day is approved after the change";
+    EXPECT_EQ(advarsler(), 2);
+}
+
 TEST_F(JobbTest, FigureCheckFollowsTheSettingDuringGeneration) {
     Dag(kIdag - 1, /*medOppgjoer=*/false); // no cashier settlement: figures disagree
     Jobb()->UtfoerJobb("SJEKKIKKEGODKJENT=F,VERIFISERTALL=F");
