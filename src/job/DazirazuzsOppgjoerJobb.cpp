@@ -47,17 +47,11 @@ constexpr int kEtterslep = 7;
 // that the staff have been told of (ENDRET as a date-time), so a change is told once.
 constexpr int kGenFeltMeldtEndring = 3105;
 
-std::string Beloep(Currency beloep) {
-    return beloep.ToString(2, ',');
-}
-
-std::string OmposteringsKommando(TDateTime dag) {
-    return "zuridirad -ZURIDIRAD -PARAMS DATO=" + DatoTekst(dag);
-}
-
 // The staff message about an approved day whose sources changed afterwards.
-std::string EndretDagMelding(TDateTime dag, int znr, TDateTime endret, Currency foer,
-                             Currency naa) {
+std::string EndretDagMelding(TDateTime dag, int znr, const TEndringEtterGodkjenning& endring) {
+    const Currency foer = endring.Foer;
+    const Currency naa = endring.Naa;
+    const TDateTime endret = endring.Endret;
     return "Kasserer- eller dagsoppgjør for dato " + DatoTekst(dag) +
            " er endret etter at konteringsoppgjør ZNR " + std::to_string(znr) +
            " ble godkjent (sist endret " + FormatDateTime("dd.mm.yyyy hh:nn", endret) +
@@ -69,6 +63,14 @@ std::string EndretDagMelding(TDateTime dag, int znr, TDateTime endret, Currency 
 }
 
 } // namespace
+
+std::string Beloep(Currency beloep) {
+    return beloep.ToString(2, ',');
+}
+
+std::string OmposteringsKommando(TDateTime dag) {
+    return "zuridirad -ZURIDIRAD -PARAMS DATO=" + DatoTekst(dag);
+}
 
 TDazirazuzsOppgjoerJobb::TDazirazuzsOppgjoerJobb(const TMiljoe& miljoe)
     : TBaseTidsstyrtJobb(miljoe.LagKlasse, miljoe.Databaser.Hoved, miljoe.Databaser.Salg),
@@ -124,51 +126,68 @@ void TDazirazuzsOppgjoerJobb::AvvistDato(TDateTime dag, const std::string& grunn
                                                 " blir ikke kontert: " + grunn);
 }
 
+TDagsvurdering TDazirazuzsOppgjoerJobb::VurderDag(TDateTime dato) {
+    const TDateTime d = DateOf(dato);
+    TDagsvurdering v;
+    if (d == DateOf(miljoe_.Naa())) return v;
+    // A day that has not begun (a clock set wrong, a changed settlement dated ahead)
+    // cannot be settled either.
+    v.Utfall = TDagsutfall::Fremtidig;
+    if (d > DateOf(miljoe_.Naa())) return v;
+    // Yesterday before its business day is over would be settled from half its data.
+    v.Slutt = SalgsdoegnetSlutter(d);
+    v.Utfall = TDagsutfall::IkkeOver;
+    if (miljoe_.Naa() < v.Slutt) return v;
+    v.Utfall = TDagsutfall::IngenBonger;
+    if (AntallBonger(d) == 0) return v;
+    v.Eksisterende = Lager().LevendeOppgjoer(d);
+    if (v.Eksisterende && v.Eksisterende->Godkjent)
+        v.Utfall = Oppsett.DatoGitt ? TDagsutfall::Erstattes : TDagsutfall::GodkjentFinnes;
+    else
+        v.Utfall = TDagsutfall::Konteres;
+    return v;
+}
+
 void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
     const TDateTime d = DateOf(dato);
     Info("Zuridirad.exe: UtfoerJobb " + DatoTekst(d));
-    if (d == DateOf(miljoe_.Naa())) {
+    const TDagsvurdering v = VurderDag(d);
+    std::optional<int> erstatter;
+    switch (v.Utfall) {
+    case TDagsutfall::DagensDato:
         Info("Zuridirad.exe: Konterer ikke dagens dato " + DatoTekst(d));
         AvvistDato(d, "den er dagens dato");
         return;
-    }
-    // A day that has not begun (a clock set wrong, a changed settlement dated ahead)
-    // cannot be settled either.
-    if (d > DateOf(miljoe_.Naa())) {
+    case TDagsutfall::Fremtidig:
         Info("Zuridirad.exe: Konterer ikke fremtidig dato " + DatoTekst(d));
         AvvistDato(d, "den er ikke kommet ennå");
         return;
-    }
-    // Yesterday before its business day is over would be settled from half its data.
-    // Said once per run, however many passes meet the day.
-    const TDateTime slutt = SalgsdoegnetSlutter(d);
-    if (miljoe_.Naa() < slutt) {
-        const std::string over = "salgsdøgnet er over " + FormatDateTime("dd.mm.yyyy hh:nn", slutt);
+    case TDagsutfall::IkkeOver: {
+        // Said once per run, however many passes meet the day.
+        const std::string over =
+            "salgsdøgnet er over " + FormatDateTime("dd.mm.yyyy hh:nn", v.Slutt);
         if (ikkeOver_.insert(Dagnummer(d)).second)
             Info("Zuridirad.exe: Konterer ikke " + DatoTekst(d) + " før " + over);
         AvvistDato(d, "det skjer først når " + over);
         return;
     }
-    if (AntallBonger(d) == 0) {
+    case TDagsutfall::IngenBonger:
         Info("Zuridirad.exe: Ingen bonger");
         return;
-    }
-
-    std::optional<int> erstatter;
-    const auto eksisterende = Lager().LevendeOppgjoer(d);
-    if (eksisterende && eksisterende->Godkjent) {
-        const int znr = eksisterende->Znr;
-        if (!Oppsett.DatoGitt) {
-            Info("Zuridirad.exe: Det finnes allerede et godkjent konteringsoppgjør på dato " +
-                 DatoTekst(d));
-            MeldEndringEtterGodkjenning(d, *eksisterende);
-            return;
-        }
+    case TDagsutfall::GodkjentFinnes:
+        Info("Zuridirad.exe: Det finnes allerede et godkjent konteringsoppgjør på dato " +
+             DatoTekst(d));
+        MeldEndringEtterGodkjenning(d, *v.Eksisterende);
+        return;
+    case TDagsutfall::Erstattes:
         // Marked deleted together with the new settlement's writing, so that a failed
         // day keeps the approved one.
-        Info("Zuridirad.exe: Slettemerker godkjent konteringsoppgjør znr " + std::to_string(znr) +
-             " på dato " + DatoTekst(d));
-        erstatter = znr;
+        Info("Zuridirad.exe: Slettemerker godkjent konteringsoppgjør znr " +
+             std::to_string(v.Eksisterende->Znr) + " på dato " + DatoTekst(d));
+        erstatter = v.Eksisterende->Znr;
+        break;
+    case TDagsutfall::Konteres:
+        break;
     }
 
     TDazirazuzsOppgjoer oppgjoer(miljoe_, Hovedlag(), Salgslag());
@@ -189,30 +208,42 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
     GodkjennForDato(oppgjoer, d);
 }
 
-void TDazirazuzsOppgjoerJobb::MeldEndringEtterGodkjenning(TDateTime dag,
-                                                          const TLevendeOppgjoer& oppgjoer) {
+std::optional<TEndringEtterGodkjenning>
+TDazirazuzsOppgjoerJobb::UmeldtEndring(TDateTime dag, const TLevendeOppgjoer& oppgjoer) {
     const auto endret = Lager().SisteKildeendring(dag);
-    if (!endret || *endret <= oppgjoer.GodkjentTid) return;
+    if (!endret || *endret <= oppgjoer.GodkjentTid) return std::nullopt;
     auto genfelt = LagDazirazuzsOppgjoerGenFelt(miljoe_.LagKlasse, miljoe_.Databaser.Hoved,
                                                 miljoe_.Dialekt, miljoe_.DBFunksjoner);
-    if (*endret <= genfelt->HentVerdi(kGenFeltMeldtEndring, oppgjoer.Znr, "", "")) return;
-
-    const Currency foer = Currency::FromDouble(
+    if (*endret <= genfelt->HentVerdi(kGenFeltMeldtEndring, oppgjoer.Znr, "", ""))
+        return std::nullopt;
+    TEndringEtterGodkjenning endring;
+    endring.Endret = *endret;
+    endring.Foer = Currency::FromDouble(
         genfelt->HentVerdi(kGenFeltOppgjoerBetalingsmidler, oppgjoer.Znr, "", ""));
     TTallAnalyse analyse(miljoe_.LagKlasse, miljoe_.Databaser.Hoved, miljoe_.Databaser.Salg,
                          *miljoe_.Parametere);
-    const Currency naa = analyse.OppgjoerBetalingsmidler(dag);
-    miljoe_.Logg->LogWarning(
-        kModulKontering,
-        "Zuridirad.exe: Konteringsoppgjør znr " + std::to_string(oppgjoer.Znr) + " for " +
-            DatoTekst(dag) + " er endret etter godkjenning (kassereroppgjør " + Beloep(foer) +
-            " -> " + Beloep(naa) + "); konter på nytt: " + OmposteringsKommando(dag));
+    endring.Naa = analyse.OppgjoerBetalingsmidler(dag);
+    return endring;
+}
+
+void TDazirazuzsOppgjoerJobb::MeldEndringEtterGodkjenning(TDateTime dag,
+                                                          const TLevendeOppgjoer& oppgjoer) {
+    const auto endring = UmeldtEndring(dag, oppgjoer);
+    if (!endring) return;
+    miljoe_.Logg->LogWarning(kModulKontering,
+                             "Zuridirad.exe: Konteringsoppgjør znr " +
+                                 std::to_string(oppgjoer.Znr) + " for " + DatoTekst(dag) +
+                                 " er endret etter godkjenning (kassereroppgjør " +
+                                 Beloep(endring->Foer) + " -> " + Beloep(endring->Naa) +
+                                 "); konter på nytt: " + OmposteringsKommando(dag));
     if (miljoe_.SendMelding)
         miljoe_.SendMelding(3, "Godkjent Dazirazuzsoppgjør er endret",
-                            EndretDagMelding(dag, oppgjoer.Znr, *endret, foer, naa), 0, 0);
+                            EndretDagMelding(dag, oppgjoer.Znr, *endring), 0, 0);
     // Remembered only once told: a message that failed is tried again by the next run
     // that finds the day changed.
-    genfelt->LagreVerdi(kGenFeltMeldtEndring, oppgjoer.Znr, *endret);
+    auto genfelt = LagDazirazuzsOppgjoerGenFelt(miljoe_.LagKlasse, miljoe_.Databaser.Hoved,
+                                                miljoe_.Dialekt, miljoe_.DBFunksjoner);
+    genfelt->LagreVerdi(kGenFeltMeldtEndring, oppgjoer.Znr, endring->Endret);
 }
 
 void TDazirazuzsOppgjoerJobb::GodkjennForDato(TDazirazuzsOppgjoer& oppgjoer, TDateTime dato) {
@@ -236,9 +267,8 @@ void TDazirazuzsOppgjoerJobb::SjekkDazirazuzsOppgjoer() {
     FlyttMerke(bilde);
 }
 
-// The days the catch-up decides on, from the store. The missing-day scan runs from a
-// week before the mark (or from the first receipt) to the last business day that is
-// over; without any receipt it has nothing to look at.
+// The missing-day scan runs from a week before the mark (or from the first receipt) to
+// the last business day that is over; without any receipt it has nothing to look at.
 TNattbilde TDazirazuzsOppgjoerJobb::LesNattbilde() {
     const TDateTime idag = DateOf(miljoe_.Naa());
     int vindu = kStandardVindu;

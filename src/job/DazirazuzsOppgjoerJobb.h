@@ -24,6 +24,36 @@ namespace sirko {
 
 class TDazirazuzsOppgjoer;
 
+// What a run does with one day, decided from the store before anything is written: the
+// run acts on it, the plan (-PLAN) only tells it.
+enum class TDagsutfall {
+    DagensDato,     // today is never settled
+    Fremtidig,      // the day has not begun
+    IkkeOver,       // its business day is not over yet
+    IngenBonger,    // nothing to settle
+    GodkjentFinnes, // an approved settlement stays as it is
+    Erstattes,      // DATO: the approved settlement is replaced
+    Konteres,       // settled (an unapproved settlement is rebuilt in place)
+};
+
+struct TDagsvurdering {
+    TDagsutfall Utfall = TDagsutfall::DagensDato;
+    TDateTime Slutt = 0; // when the day's business day is over
+    std::optional<TLevendeOppgjoer> Eksisterende;
+};
+
+// An approved day's cashier or day settlements changed after its approval, and the staff
+// have not been told of this change yet.
+struct TEndringEtterGodkjenning {
+    TDateTime Endret = 0; // the latest ENDRET
+    Currency Foer;        // the cashier settlements' payments when the day was settled
+    Currency Naa;         // and now
+};
+
+std::string Beloep(Currency beloep);
+// The command line that re-posts a day.
+std::string OmposteringsKommando(TDateTime dag);
+
 class TDazirazuzsOppgjoerJobb : public TBaseTidsstyrtJobb {
 public:
     explicit TDazirazuzsOppgjoerJobb(const TMiljoe& miljoe);
@@ -31,12 +61,20 @@ public:
     void UtfoerJobb(const std::string& innstillinger) override;
     void HentJobboppsett(const std::string& innstillinger);
     void UtfoerJobbForDato(TDateTime dato);
+    TDagsvurdering VurderDag(TDateTime dato);
+    std::optional<TEndringEtterGodkjenning> UmeldtEndring(TDateTime dag,
+                                                          const TLevendeOppgjoer& oppgjoer);
+    // The days the catch-up decides on, read from the store (nothing is written).
+    TNattbilde LesNattbilde();
     void SjekkDazirazuzsOppgjoer();
     void GenererMeldingOmUsendteOppgjoer();
     TDateTime Maksdato();
     void GodkjennForDato(TDazirazuzsOppgjoer& oppgjoer, TDateTime dato);
     // The moment the business day of a date is over.
     TDateTime SalgsdoegnetSlutter(TDateTime dato);
+
+    // The settlement store on the job's layers, for its statements on the settlements.
+    TDazirazuzsOppgjoerLager& Lager();
 
     std::string Rapportnavn;
     TJobboppsett Oppsett;
@@ -48,9 +86,6 @@ private:
     // An approved (or exported) settlement whose day's cashier or day settlements changed
     // after its approval: the log and the staff are told, once per change.
     void MeldEndringEtterGodkjenning(TDateTime dag, const TLevendeOppgjoer& oppgjoer);
-    // The settlement store on the job's layers, for its statements on the settlements.
-    TDazirazuzsOppgjoerLager& Lager();
-    TNattbilde LesNattbilde();
     void FlyttMerke(const TNattbilde& bilde);
     // The day before which the missing-day scan found every day settled or empty.
     std::optional<int> KontrollertTil();

@@ -23,6 +23,15 @@ struct TNattbilde {
     std::set<int> MedBonger;
 };
 
+// Why the catch-up takes a day.
+enum class TNattgrunn { Uferdig, Endret, Mangler };
+
+struct TNattpost {
+    int Dag = 0;
+    TNattgrunn Grunn = TNattgrunn::Mangler;
+};
+
+std::vector<TNattpost> NattplanMedGrunner(const TNattbilde& bilde);
 std::vector<int> Nattplan(const TNattbilde& bilde);
 
 // Where the next night's scan may begin: the day after the longest run of days from

@@ -8,6 +8,7 @@
 #include "Databaseoppgradering.h"
 #include "DazirazuzsOppgjoerJobb.h"
 #include "Eksport.h"
+#include "Kjoereplan.h"
 #include "OppsettImport.h"
 #include "OppsettOppstart.h"
 
@@ -16,6 +17,7 @@
 #include "core/SirkoApplication.h"
 #include "core/SirkoDM.h"
 #include "db/DBHlpr.h"
+#include "db/GDBPassOrd.h"
 #include "db/dbXDataAccessLayer.h"
 #include "db/dbxMaindm.h"
 #include "engine/FinansRapportDefinisjonerdm.h"
@@ -24,6 +26,10 @@
 #include "services/ParametereDM.h"
 #include "settlement/Posteringsfil.h"
 
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -67,6 +73,7 @@ TCommand CommandOf(const std::vector<std::string>& arguments) {
     // Exact, case-sensitive: the scheduler writes the commands in capitals.
     if (arguments[0] == kCommandZuridirad) return TCommand::Zuridirad;
     if (arguments[0] == kCommandLesInnOppsett) return TCommand::LesInnOppsett;
+    if (arguments[0] == kCommandPlan) return TCommand::Plan;
     return TCommand::None;
 }
 
@@ -210,6 +217,7 @@ std::string Dispatch(const std::vector<std::string>& arguments) {
             TDazirazuzSingleton::LesInnOppsett();
             break;
         case TCommand::None:
+        case TCommand::Plan: // never dispatched: it runs without the start-up modules
             break;
         }
     } catch (const std::exception& e) {
@@ -227,9 +235,72 @@ std::string FoersteLinje(const std::string& tekst) {
 
 } // namespace
 
+namespace {
+
+// Whether the embedded store's three files are there; a run would make the missing ones.
+bool LagerFinnes(const TdmdbxMain& forbindelser) {
+    if (forbindelser.UseMSSQL()) return true;
+    for (int index : {0, 1, 2}) {
+        const bool navngitt =
+            FindFileNoCase(SirkoApplication().ExePath, DatabaseIniFiles[static_cast<size_t>(index)])
+                .has_value();
+        std::error_code ec;
+        if (!navngitt && !std::filesystem::exists(TdmdbxMain::DefaultDatabaseFile(index), ec))
+            return false;
+    }
+    return true;
+}
+
+// -PLAN: the run's decisions on the store as it stands, printed on standard output. It
+// writes nothing: no log row (its log has no table), no upgrade, no lock file, no
+// diagnostic log file, and no store in a program folder that has none.
+int KjoerPlan(const std::vector<std::string>& arguments) {
+    auto diagnose = std::make_shared<spdlog::logger>(
+        "zuridirad", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    diagnose->set_level(spdlog::level::warn);
+    spdlog::set_default_logger(diagnose);
+    if (const auto ukjent = UkjentArgument(arguments)) {
+        std::cerr << "zuridirad: ukjent argument '" << *ukjent << "'\n";
+        return kUtfallUkjentArgument;
+    }
+    DataAccessLayerClass = TdbXDataAccessLayer::Factory();
+    TdmdbxMain forbindelser;
+    if (!LagerFinnes(forbindelser)) {
+        std::cout << "Programmappen har ingen database ennå: en kjøring lager den og installerer "
+                     "parameterkatalogen, og har ingen bonger å kontere.\n";
+        return kUtfallOk;
+    }
+    for (int index : {0, 1, 2})
+        forbindelser.ConnectDatabase(index, UseMSSQL());
+    const TDialekt dialekt = DialektAv(*DBHlpr());
+    TZRBParams parametere;
+    parametere.SetLayer(CreateDataAccessLayer(DatabaseNames[0]), dialekt);
+    if (!parametere.ParamExists("DAZIRAZUZSNAVN") ||
+        !parametere.ParamExists("DAZIRAZUZTESTMODUS")) {
+        std::cout << "Parameterkatalogen er ikke installert: en kjøring installerer den først.\n";
+        return kUtfallOk;
+    }
+    TLogg uteLogg; // no table: nothing the plan might log is written
+    TMiljoe miljoe;
+    miljoe.LagKlasse = DataAccessLayerClass;
+    miljoe.Databaser = {DatabaseNames[0], DatabaseNames[1]};
+    miljoe.Parametere = &parametere;
+    miljoe.Logg = &uteLogg;
+    miljoe.ProgramMappe = SirkoApplication().ExePath;
+    miljoe.Dialekt = dialekt;
+    miljoe.DBFunksjoner = DBFunksjonerClass;
+    for (const std::string& linje :
+         Kjoereplan(miljoe, TDazirazuzSingleton::FindJobSettings(arguments)))
+        std::cout << linje << "\n";
+    return kUtfallOk;
+}
+
+} // namespace
+
 int RunZuridirad(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return kUtfallOk; // nothing is opened, nothing is logged
     SirkoApplication().KrevProgramMappe();
+    if (CommandOf(arguments) == TCommand::Plan) return KjoerPlan(arguments);
     Arguments() = arguments;
     DataAccessLayerClass = TdbXDataAccessLayer::Factory();
     auto flags = std::make_unique<TdmSirko>(arguments);

@@ -13,6 +13,8 @@ namespace sirko {
 
 inline constexpr const char* kCommandZuridirad = "-ZURIDIRAD";
 inline constexpr const char* kCommandLesInnOppsett = "-LESINNOPPSETT";
+// Prints what -ZURIDIRAD would do now, and writes nothing.
+inline constexpr const char* kCommandPlan = "-PLAN";
 inline constexpr const char* kApplicationTitle = "Dazirazuzsoppgjør";
 inline constexpr const char* kVersion2ReportName = "Dazirazuzsoppgjoer_v2";
 // The delivered report printed as the PDF beside each exported posting file.
@@ -37,7 +39,7 @@ public:
 const std::vector<std::string>& ProgramArguments();
 
 // Which command the first argument selects; anything else selects nothing.
-enum class TCommand { None, Zuridirad, LesInnOppsett };
+enum class TCommand { None, Zuridirad, LesInnOppsett, Plan };
 TCommand CommandOf(const std::vector<std::string>& arguments);
 
 // The first argument the program does not understand: a first argument that is no

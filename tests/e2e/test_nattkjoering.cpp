@@ -16,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -81,6 +82,22 @@ protected:
             std::ifstream in(fil.path(), std::ios::binary);
             std::string innhold(std::istreambuf_iterator<char>(in), {});
             filer.push_back({fil.path().filename().string(), medInnhold ? innhold : ""});
+        }
+        std::sort(filer.begin(), filer.end());
+        return filer;
+    }
+
+    // Every folder and file under the program folder, the files with their content.
+    static Rows AlleFiler(const sirko::testing::TempFolder& mappe) {
+        Rows filer;
+        for (const auto& fil : fs::recursive_directory_iterator(mappe.Path())) {
+            const std::string navn = fs::relative(fil.path(), mappe.Path()).string();
+            if (!fil.is_regular_file()) {
+                filer.push_back({navn + "/", ""});
+                continue;
+            }
+            std::ifstream in(fil.path(), std::ios::binary);
+            filer.push_back({navn, std::string(std::istreambuf_iterator<char>(in), {})});
         }
         std::sort(filer.begin(), filer.end());
         return filer;
@@ -244,6 +261,40 @@ TEST_F(Nattkjoering, AKilledExportShipsEveryFileOnceAndWholeWithItsReport) {
     EXPECT_GT(avbrutt, 0) << "no kill landed before the files were shipped";
     for (const auto& [navn, antall] : faser)
         std::cout << "kills in phase " << navn << ": " << antall << "\n";
+}
+
+// -PLAN tells the night from the store as it stands and leaves every file of the
+// program folder as it was (no log row, no lock file, no folder); the days it says the
+// run settles are those the run then settles. In a folder without a store it makes none.
+TEST_F(Nattkjoering, ThePlanWritesNothingAndNamesTheDaysTheRunSettles) {
+    auto mappe = NyMappe(true);
+    const Rows foer = AlleFiler(*mappe);
+    const auto plan = KjoerProgram("zuridirad", {"-PLAN"}, Env(*mappe));
+    ASSERT_EQ(plan.ExitCode, 0) << plan.Feil;
+    EXPECT_EQ(AlleFiler(*mappe), foer);
+
+    // "  04.03.2024 (nattens dag): konteres; ..." as 2024-03-04
+    Rows planlagt;
+    std::istringstream linjer(plan.Ut);
+    for (std::string linje; std::getline(linjer, linje);)
+        if (linje.starts_with("  ") && linje.find("): konteres") != std::string::npos)
+            planlagt.push_back(
+                {linje.substr(8, 4) + "-" + linje.substr(5, 2) + "-" + linje.substr(2, 2)});
+    std::sort(planlagt.begin(), planlagt.end());
+    ASSERT_EQ(KjoerProgram("zuridirad", kNatt, Env(*mappe)).ExitCode, 0);
+    EXPECT_EQ(Les(*mappe, "SELECT DISTINCT substr(OPPGJOERFORDATO, 1, 10) FROM "
+                          "DAZIRAZUZSOPPGJOER ORDER BY 1"),
+              planlagt)
+        << plan.Ut;
+
+    const auto igjen = KjoerProgram("zuridirad", {"-PLAN"}, Env(*mappe));
+    EXPECT_NE(igjen.Ut.find("04.03.2024 (nattens dag): godkjent znr "), std::string::npos)
+        << igjen.Ut;
+
+    sirko::testing::TempFolder tom("plan-tom");
+    const auto uten = KjoerProgram("zuridirad", {"-PLAN"}, Env(tom));
+    EXPECT_EQ(uten.ExitCode, 0) << uten.Feil;
+    EXPECT_TRUE(fs::is_empty(tom.Path()));
 }
 
 } // namespace

@@ -10,6 +10,7 @@ using Args = std::vector<std::string>;
 TEST(Dispatch, SelectsOnlyExactCommands) {
     EXPECT_EQ(CommandOf({"-ZURIDIRAD"}), TCommand::Zuridirad);
     EXPECT_EQ(CommandOf({"-LESINNOPPSETT", "/DEBUG"}), TCommand::LesInnOppsett);
+    EXPECT_EQ(CommandOf({"-PLAN", "-PARAMS", "DATO=01.02.2011"}), TCommand::Plan);
     EXPECT_EQ(CommandOf({"-kontering"}), TCommand::None);
     EXPECT_EQ(CommandOf({"-zuridirad"}), TCommand::None);
     EXPECT_EQ(CommandOf({"/DEBUG", "-ZURIDIRAD"}), TCommand::None);

@@ -4,6 +4,7 @@
 // what the staff are told.
 #include "job/DazirazuzsOppgjoerJobb.h"
 #include "job/JobbLaas.h"
+#include "job/Kjoereplan.h"
 
 #include "core/FormatSettings.h"
 #include "services/Loggdm.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace sirko {
@@ -284,6 +286,18 @@ TEST_F(JobbTest, AChangeAfterApprovalIsToldOncePerChange) {
 
     endre(kIdag + 0.6);
     SetProgramClock(kIdag + 1 + 3.5 / 24);
+    // The plan shows what the run will tell, and tells no one itself.
+    const int loggrader = Antall("SELECT COUNT(*) FROM LOGG");
+    const auto plan = Kjoereplan(miljoe, "");
+    EXPECT_NE(std::find(plan.begin(), plan.end(),
+                        "  04.03.2024 (kasserer- eller dagsoppgjør endret): godkjent znr " +
+                            std::to_string(znr) +
+                            " blir stående; endret etter godkjenning (kassereroppgjør 149,90 -> "
+                            "139,90), varsles; konter på nytt: zuridirad -ZURIDIRAD -PARAMS "
+                            "DATO=04.03.2024"),
+              plan.end());
+    EXPECT_TRUE(sendt.empty());
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG"), loggrader);
     Jobb()->UtfoerJobb("");
     Jobb()->UtfoerJobb(""); // the same night again
     ASSERT_EQ(sendt.size(), 1u);

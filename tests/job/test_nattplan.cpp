@@ -43,6 +43,22 @@ TEST(Nattplan, UnfinishedThenChangedThenMissingEachOnce) {
     }
 }
 
+// The plan of a run (-PLAN) tells why each day is taken: by its first kind.
+TEST(Nattplan, EachDayIsTakenForTheFirstReasonThatNamesIt) {
+    const TNattbilde bilde{.Uferdige = {12},
+                           .Endrede = {12, 8},
+                           .FoersteDag = 10,
+                           .SisteDag = 14,
+                           .Oppgjorte = {12},
+                           .MedBonger = {8, 13}};
+    std::vector<std::pair<int, TNattgrunn>> poster;
+    for (const TNattpost& post : NattplanMedGrunner(bilde))
+        poster.emplace_back(post.Dag, post.Grunn);
+    EXPECT_EQ(poster,
+              (std::vector<std::pair<int, TNattgrunn>>{
+                  {12, TNattgrunn::Uferdig}, {8, TNattgrunn::Endret}, {13, TNattgrunn::Mangler}}));
+}
+
 TEST(Nattplan, TheMarkStopsAtTheFirstDayWithReceiptsAndNoSettlement) {
     EXPECT_EQ(NyttMerke(10, 14, {10, 11, 12, 13, 14}, {}), 15) << "all settled";
     EXPECT_EQ(NyttMerke(10, 14, {10, 12}, {13}), 13) << "closed days pass, 13 holds it";
