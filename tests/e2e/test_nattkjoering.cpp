@@ -297,4 +297,25 @@ TEST_F(Nattkjoering, ThePlanWritesNothingAndNamesTheDaysTheRunSettles) {
     EXPECT_TRUE(fs::is_empty(tom.Path()));
 }
 
+// The posting report's day proof, as a script reads it (finansrapport --dump --json):
+// every settled demo day, with its night sales, cash shortfalls, deposit and cancelled
+// receipts, proves three ways.
+TEST_F(Nattkjoering, EverySettledDemoDayProvesInItsPostingReport) {
+    auto mappe = NyMappe();
+    ASSERT_EQ(KjoerProgram("zuridirad", kNatt, Env(*mappe)).ExitCode, 0);
+    const Rows dager = Les(*mappe, "SELECT strftime('%d.%m.%Y', OPPGJOERFORDATO) FROM "
+                                   "DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL ORDER BY 1");
+    ASSERT_EQ(dager.size(), 5u);
+    for (const auto& dag : dager) {
+        SCOPED_TRACE(dag[0]);
+        const auto r = KjoerProgram("finansrapport",
+                                    {"--dump", "Dazirazuzsrapport_v2", "--fra", dag[0], "--json"},
+                                    Env(*mappe));
+        ASSERT_EQ(r.ExitCode, 0) << r.Feil;
+        EXPECT_NE(r.Ut.find("\"Dagen går opp\""), std::string::npos) << r.Ut;
+        EXPECT_EQ(r.Ut.find("Stemmer ikke"), std::string::npos) << r.Ut;
+        EXPECT_NE(r.Ut.find("\"Kansellerte bonger\""), std::string::npos) << r.Ut;
+    }
+}
+
 } // namespace

@@ -68,9 +68,21 @@ TEST_F(PosteringsRapport, WritesTheDaysSettlementAsPdfNamedLikeThePostingFile) {
     EXPECT_EQ(t.find("…"), std::string::npos) << t;
     EXPECT_TRUE(std::regex_search(t, std::regex(R"(7790 +Kassedifferanser .*Kasserer 7\n)"))) << t;
 
-    // The figures behind the pages: six lines, two sales points, five generic fields.
+    // The day proof: a settlement without the day's receipts does not prove, and says
+    // which check fails and by how much.
+    EXPECT_TRUE(std::regex_search(
+        t,
+        std::regex(
+            R"(Salg fra bongene mot postert per mva-sats +0,00 +12 235,69 +12 235,69 +Stemmer ikke)")))
+        << t;
+    EXPECT_TRUE(
+        std::regex_search(t, std::regex(R"(Dagsbevis +12 235,69 +Dagen går ikke opp: salg\n)")))
+        << t;
+
+    // The figures behind the pages: six lines, two sales points, five generic fields, and
+    // the day proof's four sections.
     TdmFinansoppgjoer& figurer = kjoerer.Figurer();
-    ASSERT_EQ(figurer.AntallSeksjoner(), 4);
+    ASSERT_EQ(figurer.AntallSeksjoner(), 8);
     EXPECT_EQ(figurer.DataProvider(0).Data().RecordCount(), 1);
     EXPECT_EQ(figurer.DataProvider(1).Data().RecordCount(), 6);
     TClientDataSet& summer = figurer.DataProvider(2).Data();

@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace sirko {
@@ -274,6 +275,145 @@ TEST(LevertDefinisjon, PostsOneLinePerAccountAsTheAccountantExpects) {
         t.fyll(butikk);
         auto data = butikk.Kontering(butikk.dag);
         EXPECT_EQ(Linjer(*data), t.linjer);
+    }
+}
+
+// The posting report's day proof on a small day settled as the job settles it (the
+// delivered posting definition, folding, penny rounding): its named differences and its
+// checks with the verdict, as rows of text.
+class TBevisButikk : public TLitenButikk {
+public:
+    TBevisButikk() { logg.SetLayer(CreateDataAccessLayer("Sirko")); }
+
+    // A receipt line whose VAT is worked out from its amount, as a till stores it.
+    static rader::TBongLinje MvaLinje(const TArtikkel& a, const char* beloep) {
+        rader::TBongLinje linje = Linje(a, beloep);
+        const auto sats = static_cast<int64_t>(a.Mva);
+        linje.MvaBeloep = linje.Omsetning.MulDiv(sats, 100 + sats).RoundToOere();
+        return linje;
+    }
+
+    // The day settlement's VAT of each rate: (rate, VAT, amount with VAT).
+    void Dagsoppgjoer(const std::vector<std::tuple<double, const char*, const char*>>& satser) {
+        const int znr = store.AddDagsOppgjoer({.OppgjoerForDato = dag});
+        for (const auto& [sats, mva, brutto] : satser)
+            store.Rader().AddDagMva(znr, sats, Kr(mva), Kr(brutto));
+    }
+
+    std::map<std::string, std::vector<std::string>> Bevis() {
+        auto data = Kontering(dag);
+        TDazirazuzsOppgjoerLager lager(store.Layer("Sirko"), store.Layer("SirkoStoreVaresalg"),
+                                       logg);
+        TDagsoppgjoer oppgjoer;
+        oppgjoer.Dag = dag;
+        oppgjoer.Linjer = LesPosteringslinjer(*data);
+        oppgjoer.LagreGenFelt = [](int) { return true; };
+        oppgjoer.VerifiserTall = false;
+        lager.SkrivDag(oppgjoer);
+
+        TdmFinansoppgjoer modul(
+            TMiljoe{.LagKlasse = DataAccessLayerClass, .Parametere = &parametere});
+        modul.SettSQLDefinisjoner(definisjoner->SQLDefinisjoner());
+        TDynRapCriteria kriterier;
+        kriterier.FraDato = kriterier.TilDato = dag;
+        modul.HentRapportData(kriterier, &definisjoner->HentRapport("Dazirazuzsrapport_v2"));
+        std::map<std::string, std::vector<std::string>> seksjoner;
+        for (int i = 0; i < modul.AntallSeksjoner(); ++i) {
+            TClientDataSet& rader = modul.DataProvider(i).Data();
+            const std::string navn = modul.DataProvider(i).Seksjon().Navn;
+            const std::vector<const char*> kolonner =
+                navn == "Dagsbevis" ? std::vector<const char*>{"KONTROLL", "AVVIK", "RESULTAT"}
+                : navn == "Dagsbevis_forskjeller"
+                    ? std::vector<const char*>{"ART", "TEKST", "ANTALL", "BELOEP", "POSTERT"}
+                    : std::vector<const char*>{};
+            for (rader.First(); !kolonner.empty() && !rader.Eof(); rader.Next()) {
+                std::string rad;
+                for (const char* kolonne : kolonner) {
+                    const TField& felt = rader.FieldByName(kolonne);
+                    rad += (rad.empty() ? "" : " | ") + (felt.DataType() == TFieldType::ftCurrency
+                                                             ? felt.AsCurrency().ToString(2)
+                                                             : felt.AsString());
+                }
+                seksjoner[navn].push_back(rad);
+            }
+        }
+        return seksjoner;
+    }
+
+    TLogg logg;
+};
+
+TEST(LevertDefinisjon, TheDayProofNamesEveryDifferenceAndSaysWhetherTheDayProves) {
+    const auto kontroller = [](const char* salg, const char* mva, const char* oppgjoer,
+                               const char* betaling, const char* dom) {
+        return std::vector<std::string>{
+            std::string("Salg fra bongene mot postert per mva-sats | ") + salg + " | " +
+                (std::string(salg) == "0.00" ? "Stemmer" : "Stemmer ikke"),
+            std::string("Mva fra bongene mot dagsoppgjøret | ") + mva + " | " +
+                (std::string(mva) == "0.00" ? "Stemmer" : "Stemmer ikke"),
+            std::string("Betalinger fra bongene mot kassereroppgjørene | ") + oppgjoer + " | " +
+                (std::string(oppgjoer) == "0.00" ? "Stemmer" : "Stemmer ikke"),
+            std::string("Betalinger fra bongene mot postert debet | ") + betaling + " | " +
+                (std::string(betaling) == "0.00" ? "Stemmer" : "Stemmer ikke"),
+            "Debet mot kredit i posteringen | 0.00 | Stemmer",
+            dom};
+    };
+    struct Tilfelle {
+        const char* navn;
+        std::function<void(TBevisButikk&)> fyll;
+        std::vector<std::string> forskjeller, kontroller;
+    };
+    const std::vector<Tilfelle> tilfeller = {
+        {"a day that proves",
+         [](TBevisButikk& t) {
+             t.Bong(10, {TBevisButikk::MvaLinje(kMelk, "100.00")}, {Betaling(kBankkort, "100.00")});
+             t.store.AddKassererOppgjoer(
+                 {.Betalingsmidler = {{.BetalingsmiddelNr = kBankkort, .Beloep = Kr("100.00")}}});
+             t.Dagsoppgjoer({{15, "13.04", "100.00"}});
+         },
+         {},
+         kontroller("0.00", "0.00", "0.00", "0.00", "Dagsbevis | 0.00 | Dagen går opp")},
+        {"a cash shortfall, penny rounding, deposit both ways and a training receipt",
+         [](TBevisButikk& t) {
+             t.Bong(
+                 10,
+                 {TBevisButikk::MvaLinje(kBroed, "39.90"), TBevisButikk::MvaLinje(kPant, "3.00")},
+                 {Betaling(kKontant, "43.00")});
+             t.Bong(11, {TBevisButikk::MvaLinje(kPantelapp, "-10.00")},
+                    {Betaling(kKontant, "-10.00")});
+             const int trening = t.Bong(12, {TBevisButikk::MvaLinje(kMelk, "70.00")},
+                                        {Betaling(kKontant, "70.00")});
+             t.store.Exec("UPDATE BONG SET FLGTRENING = 'T' WHERE BONGID = :ID", {{trening}},
+                          "SirkoStoreVaresalg");
+             t.store.AddKassererOppgjoer({.KassererNr = 7,
+                                          .UtsalgsstedNr = 1,
+                                          .Betalingsmidler = {{.BetalingsmiddelNr = kKontant,
+                                                               .Beloep = Kr("33.00"),
+                                                               .BeloepOpptalt = Kr("30.00")}}});
+             t.Dagsoppgjoer({{15, "5.20", "39.90"}, {0, "0.00", "-7.00"}});
+         },
+         {"Øreavrunding | Konto 7771 | 1 | 0.10 | Ja",
+          "Kassedifferanse | Kasserer 7 | 1 | -3.00 | Ja", "Solgt pant | Kredit | 1 | 3.00 | Ja",
+          "Returnert pant | Debet | 1 | 10.00 | Ja", "Treningsbonger | Bonger | 1 | 70.00 | Nei"},
+         kontroller("0.00", "0.00", "0.00", "0.00", "Dagsbevis | 0.00 | Dagen går opp")},
+        {"cashier settlements that do not agree with the receipts, and VAT that differs",
+         [](TBevisButikk& t) {
+             t.Bong(10, {TBevisButikk::MvaLinje(kMelk, "100.00")}, {Betaling(kBankkort, "100.00")});
+             t.store.AddKassererOppgjoer(
+                 {.Betalingsmidler = {{.BetalingsmiddelNr = kBankkort, .Beloep = Kr("107.00")}}});
+             t.Dagsoppgjoer({{15, "13.00", "100.00"}});
+         },
+         {},
+         kontroller("0.00", "0.04", "7.00", "0.00",
+                    "Dagsbevis | 7.04 | Dagen går ikke opp: mva kassereroppgjør")},
+    };
+    for (const Tilfelle& t : tilfeller) {
+        SCOPED_TRACE(t.navn);
+        TBevisButikk butikk;
+        t.fyll(butikk);
+        auto bevis = butikk.Bevis();
+        EXPECT_EQ(bevis["Dagsbevis_forskjeller"], t.forskjeller);
+        EXPECT_EQ(bevis["Dagsbevis"], t.kontroller);
     }
 }
 
