@@ -203,9 +203,24 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
         return;
     }
     Info("Zuridirad.exe: ForetaDazirazuzsoppgjoer");
-    oppgjoer.ForetaDazirazuzsoppgjoer(*data, Oppsett.TvingEksport, d, erstatter);
+    const int znr = oppgjoer.ForetaDazirazuzsoppgjoer(*data, Oppsett.TvingEksport, d, erstatter);
+    if (erstatter && znr > 0) MeldErstatning(d, *erstatter, znr);
     Info("Zuridirad.exe: GodkjennDazirazuzsoppgjoer");
     GodkjennForDato(oppgjoer, d);
+}
+
+// The ledger may hold the replaced settlement already: whoever reads the log must know
+// that the day's voucher is to be replaced, not added.
+void TDazirazuzsOppgjoerJobb::MeldErstatning(TDateTime dag, int erstattet, int znr) {
+    const auto eksportert = Lager().Eksportert(erstattet);
+    miljoe_.Logg->LogWarning(
+        kModulKontering,
+        "Zuridirad.exe: Konteringsoppgjør znr " + std::to_string(znr) + " for " + DatoTekst(dag) +
+            " erstatter znr " + std::to_string(erstattet) +
+            (eksportert
+                 ? ", som ble eksportert " + FormatDateTime("dd.mm.yyyy hh:nn", *eksportert) +
+                       "; regnskapet må erstatte bilaget, ikke legge det til"
+                 : ", som ikke ble eksportert"));
 }
 
 std::optional<TEndringEtterGodkjenning>

@@ -86,6 +86,8 @@ private:
     // An approved (or exported) settlement whose day's cashier or day settlements changed
     // after its approval: the log and the staff are told, once per change.
     void MeldEndringEtterGodkjenning(TDateTime dag, const TLevendeOppgjoer& oppgjoer);
+    // A DATO that replaced an approved settlement: a warning naming both and the export.
+    void MeldErstatning(TDateTime dag, int erstattet, int znr);
     void FlyttMerke(const TNattbilde& bilde);
     // The day before which the missing-day scan found every day settled or empty.
     std::optional<int> KontrollertTil();

@@ -368,6 +368,12 @@ std::optional<TLevendeOppgjoer> TDazirazuzsOppgjoerLager::LevendeOppgjoer(TDateT
                             godkjent.IsNull() ? 0 : godkjent.AsDateTime()};
 }
 
+std::optional<TDateTime> TDazirazuzsOppgjoerLager::Eksportert(int znr) {
+    auto ds = hovedlag_.OpenQueryParams(sql::kEksportert, {{znr}});
+    if (ds->IsEmpty() || ds->Fields(0).IsNull()) return std::nullopt;
+    return ds->Fields(0).AsDateTime();
+}
+
 std::optional<TDateTime> TDazirazuzsOppgjoerLager::SisteKildeendring(TDateTime dag) {
     auto ds = hovedlag_.OpenQueryParams(sql::kSisteKildeendring,
                                         {{Dato(dag), Dato(dag + 1), Dato(dag), Dato(dag + 1)}});

@@ -67,7 +67,15 @@ int TDazirazuzsOppgjoer::ForetaDazirazuzsoppgjoer(const TClientDataSet& data, bo
     oppgjoer.Dag = dag;
     oppgjoer.Linjer = LesPosteringslinjer(rader);
     oppgjoer.Erstatter = erstatter;
-    oppgjoer.LagreGenFelt = [this, dag](int znr) { return LagreGenFelt(znr, dag); };
+    // The replaced settlement is named on its replacement in the same transaction.
+    oppgjoer.LagreGenFelt = [this, dag, erstatter](int znr) {
+        const bool harSalg = LagreGenFelt(znr, dag);
+        if (erstatter)
+            LagDazirazuzsOppgjoerGenFelt(miljoe_.LagKlasse, miljoe_.Databaser.Hoved,
+                                         miljoe_.Dialekt, miljoe_.DBFunksjoner)
+                ->LagreVerdi(kGenFeltErstatter, znr, *erstatter);
+        return harSalg;
+    };
     oppgjoer.Tving = tving;
     oppgjoer.VerifiserTall = VerifiserTall;
     oppgjoer.Toleranse = Analyse().GodkjentAvvik();

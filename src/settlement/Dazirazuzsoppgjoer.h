@@ -21,6 +21,9 @@ namespace sirko {
 
 class TTallAnalyse;
 
+// On a settlement that replaced an approved one (DATO): the ZNR it replaced.
+inline constexpr int kGenFeltErstatter = 3106;
+
 class TDazirazuzsOppgjoer {
 public:
     // Borrows the two layers (main and sales database). Reads DAZIRAZUZSNAVN, which

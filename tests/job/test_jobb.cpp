@@ -263,6 +263,27 @@ TEST_F(JobbTest, AnApprovedDayIsReplacedOnlyWhenTheDateIsGiven) {
                      "GODKJENT IS NOT NULL AND ZNR > :Z",
                      {{foerste}}),
               1);
+    // The replacement names what it replaced, and the log warns that the ledger's voucher
+    // is to be replaced once the first was exported.
+    const int andre = Antall("SELECT ZNR FROM DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL");
+    EXPECT_EQ(Antall("SELECT VERDI1 FROM DAZIRAZUZSOPPGJOERGENFELT WHERE ZNR = :Z AND FELTNR = "
+                     "3106",
+                     {{andre}}),
+              foerste);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE = 2 AND LOGGMELDING = :T",
+                     {{Variant("Zuridirad.exe: Konteringsoppgjør znr " + std::to_string(andre) +
+                               " for 04.03.2024 erstatter znr " + std::to_string(foerste) +
+                               ", som ikke ble eksportert")}}),
+              1);
+
+    store.Exec("UPDATE DAZIRAZUZSOPPGJOER SET XMLGENERERT = :T WHERE ZNR = :Z",
+               {{DT(kIdag + 3.6 / 24), andre}});
+    Jobb()->UtfoerJobb("DATO=04.03.2024");
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE = 2 AND LOGGMELDING LIKE :T",
+                     {{Variant("% erstatter znr " + std::to_string(andre) +
+                               ", som ble eksportert 05.03.2024 03:36; regnskapet må erstatte "
+                               "bilaget, ikke legge det til")}}),
+              1);
 }
 
 // A cashier settlement corrected after its day was approved and exported: the next

@@ -80,9 +80,9 @@ TEST_F(PosteringsRapport, WritesTheDaysSettlementAsPdfNamedLikeThePostingFile) {
         << t;
 
     // The figures behind the pages: six lines, two sales points, five generic fields, and
-    // the day proof's four sections.
+    // the day proof's four sections and the replaced settlement's (none here).
     TdmFinansoppgjoer& figurer = kjoerer.Figurer();
-    ASSERT_EQ(figurer.AntallSeksjoner(), 8);
+    ASSERT_EQ(figurer.AntallSeksjoner(), 9);
     EXPECT_EQ(figurer.DataProvider(0).Data().RecordCount(), 1);
     EXPECT_EQ(figurer.DataProvider(1).Data().RecordCount(), 6);
     TClientDataSet& summer = figurer.DataProvider(2).Data();

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -300,7 +301,9 @@ public:
             store.Rader().AddDagMva(znr, sats, Kr(mva), Kr(brutto));
     }
 
-    std::map<std::string, std::vector<std::string>> Bevis() {
+    // Settles the day; a replacement names the settlement it replaces, as the settlement
+    // object records it. Answers the ZNR.
+    int Poster(std::optional<int> erstatter = std::nullopt) {
         auto data = Kontering(dag);
         TDazirazuzsOppgjoerLager lager(store.Layer("Sirko"), store.Layer("SirkoStoreVaresalg"),
                                        logg);
@@ -309,8 +312,19 @@ public:
         oppgjoer.Linjer = LesPosteringslinjer(*data);
         oppgjoer.LagreGenFelt = [](int) { return true; };
         oppgjoer.VerifiserTall = false;
-        lager.SkrivDag(oppgjoer);
+        oppgjoer.Erstatter = erstatter;
+        const int znr = lager.SkrivDag(oppgjoer).Znr;
+        if (erstatter) store.AddGenFelt("dazirazuzsoppgjoer", znr, 3106, *erstatter);
+        return znr;
+    }
 
+    std::map<std::string, std::vector<std::string>> Bevis() {
+        Poster();
+        return Rapport();
+    }
+
+    // The posting report's sections of interest, rows as text.
+    std::map<std::string, std::vector<std::string>> Rapport() {
         TdmFinansoppgjoer modul(
             TMiljoe{.LagKlasse = DataAccessLayerClass, .Parametere = &parametere});
         modul.SettSQLDefinisjoner(definisjoner->SQLDefinisjoner());
@@ -325,7 +339,9 @@ public:
                 navn == "Dagsbevis" ? std::vector<const char*>{"KONTROLL", "AVVIK", "RESULTAT"}
                 : navn == "Dagsbevis_forskjeller"
                     ? std::vector<const char*>{"ART", "TEKST", "ANTALL", "BELOEP", "POSTERT"}
-                    : std::vector<const char*>{};
+                : navn == "Erstatter" ? std::vector<const char*>{"ERSTATTERZNR", "KONTONR",
+                                                                 "ERSTATTET", "NYTT", "DIFFERANSE"}
+                                      : std::vector<const char*>{};
             for (rader.First(); !kolonner.empty() && !rader.Eof(); rader.Next()) {
                 std::string rad;
                 for (const char* kolonne : kolonner) {
@@ -415,6 +431,25 @@ TEST(LevertDefinisjon, TheDayProofNamesEveryDifferenceAndSaysWhetherTheDayProves
         EXPECT_EQ(bevis["Dagsbevis_forskjeller"], t.forskjeller);
         EXPECT_EQ(bevis["Dagsbevis"], t.kontroller);
     }
+}
+
+// A day posted again names the settlement it replaces and what changes per account;
+// a day posted once has no such section.
+TEST(LevertDefinisjon, AReplacementShowsWhatItReplacesPerAccount) {
+    TBevisButikk butikk;
+    butikk.Bong(10, {TBevisButikk::MvaLinje(kMelk, "100.00")}, {Betaling(kBankkort, "100.00")});
+    const int foerste = butikk.Poster();
+    EXPECT_TRUE(butikk.Rapport()["Erstatter"].empty());
+
+    // A receipt that came in late.
+    butikk.Bong(20, {TBevisButikk::MvaLinje(kBroed, "25.00")}, {Betaling(kKontant, "25.00")});
+    butikk.Poster(foerste);
+    const std::string z = std::to_string(foerste);
+    EXPECT_EQ(butikk.Rapport()["Erstatter"],
+              (std::vector<std::string>{z + " | 1900 | 0.00 | 25.00 | 25.00",
+                                        z + " | 1920 | 100.00 | 100.00 | 0.00",
+                                        z + " | 3010 | -100.00 | -100.00 | 0.00",
+                                        z + " | 3020 | 0.00 | -25.00 | -25.00"}));
 }
 
 TEST(LevertDefinisjon, IsImportedOnceAndGivesEveryColumnWithExactMoney) {
