@@ -192,6 +192,7 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
 
     TDazirazuzsOppgjoer oppgjoer(miljoe_, Hovedlag(), Salgslag());
     oppgjoer.VisIkkeGodkjent = Oppsett.VisIkkeGodkjent;
+    oppgjoer.Reverser = Oppsett.Reverser;
     // Set before generation: the approval inside it must verify as asked.
     oppgjoer.VerifiserTall = Oppsett.VerifiserTall;
     Info("Zuridirad.exe: GenererDazirazuzsoppgjoerData");

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <vector>
 
 namespace sirko {
@@ -23,6 +24,15 @@ namespace fs = std::filesystem;
 // The shipped pattern QYDazirazuz*.xml.
 bool ErPosteringsfil(const std::string& navn) {
     return navn.size() >= 15 && navn.starts_with("QYDazirazuz") && navn.ends_with(".xml");
+}
+
+// The posting file a reversal goes before ("…-22-R15.xml" before "…-22.xml"); none for
+// a file that is no reversal.
+std::optional<std::string> ReverseringensErstatter(const std::string& navn) {
+    static const std::regex reversering(R"(^(QYDazirazuz.*-[0-9]+)-R[0-9]+\.xml$)");
+    std::smatch treff;
+    if (!std::regex_match(navn, treff, reversering)) return std::nullopt;
+    return treff[1].str() + ".xml";
 }
 
 bool SammeInnhold(const fs::path& a, const fs::path& b) {
@@ -117,6 +127,12 @@ int TDazirazuzsEksport::EksporterGodkjente(TDazirazuzsOppgjoer& oppgjoer,
             // The moment of the export, taken once: the settlement is stamped with it and
             // its report, written after the stamp, prints it.
             const TDateTime eksportert = miljoe_.Naa();
+            // A reversal goes with its replacement, written just before it and stamped
+            // with it: it never waits in the folder without the replacement after it.
+            if (const auto erstattet = oppgjoer.Lager().Reverseres(znr))
+                Info("Zuridirad.exe: Eksportert reversering " +
+                     oppgjoer.SkrivReverseringsfil(*erstattet, znr, mappe, TFolderSync::ByCaller) +
+                     " av znr " + std::to_string(*erstattet) + " til " + mappe);
             oppgjoer.SkrivPosteringsfil(znr, mappe, TFolderSync::ByCaller);
             const std::string fil = oppgjoer.SisteFil();
             Info("Zuridirad.exe: Eksportert " + fil + " til " + mappe);
@@ -228,6 +244,15 @@ int TDazirazuzsEksport::SendFiler(const std::string& regnskapsmappe) {
         if (n.starts_with(".QYDazirazuz") && n.ends_with(".skrives")) fs::remove(fil.path());
     }
     std::sort(navn.begin(), navn.end());
+    // A reversal is shipped only with its replacement, which sorts right after it.
+    const std::vector<std::string> alle = navn;
+    std::erase_if(navn, [&](const std::string& n) {
+        const auto erstatter = ReverseringensErstatter(n);
+        if (!erstatter || std::binary_search(alle.begin(), alle.end(), *erstatter)) return false;
+        miljoe_.Logg->LogWarning(kModulKontering,
+                                 "Zuridirad.exe: Reverseringen " + n + " venter på " + *erstatter);
+        return true;
+    });
     // Every copy, then one sync of the accounting folder, and only then is any file
     // archived (gone from the XML folder): a file leaves the XML folder only once its
     // copy is on the disk, and the folders are synced once a night, not once a file.

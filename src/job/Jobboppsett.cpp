@@ -32,6 +32,8 @@ TJobboppsett LesJobboppsett(const std::string& innstillinger, TDateTime naa) {
             o.VerifiserTall = flagg(verdi);
         else if (SameText(navn, "SJEKKIKKEGODKJENT"))
             o.SjekkIkkeGodkjent = flagg(verdi);
+        else if (SameText(navn, "REVERSER"))
+            o.Reverser = flagg(verdi);
     }
     if (dato) {
         // A day, not a moment: a time of day after the date ("1.2.92 2:0") is refused

@@ -18,6 +18,8 @@ struct TJobboppsett {
     bool VisIkkeGodkjent = false;
     bool VerifiserTall = true;
     bool SjekkIkkeGodkjent = true;
+    // A day replaced by DATO is preceded in the export by a reversal of the replaced one.
+    bool Reverser = false;
 };
 
 // Without DATO the day is yesterday before 09:00 and today from 09:00 on (today is

@@ -368,6 +368,12 @@ std::optional<TLevendeOppgjoer> TDazirazuzsOppgjoerLager::LevendeOppgjoer(TDateT
                             godkjent.IsNull() ? 0 : godkjent.AsDateTime()};
 }
 
+std::optional<int> TDazirazuzsOppgjoerLager::Reverseres(int znr) {
+    auto ds = hovedlag_.OpenQueryParams(sql::kReverseres, {{znr}});
+    if (ds->IsEmpty() || ds->Fields(0).IsNull()) return std::nullopt;
+    return ds->Fields(0).AsInteger();
+}
+
 std::optional<TDateTime> TDazirazuzsOppgjoerLager::Eksportert(int znr) {
     auto ds = hovedlag_.OpenQueryParams(sql::kEksportert, {{znr}});
     if (ds->IsEmpty() || ds->Fields(0).IsNull()) return std::nullopt;

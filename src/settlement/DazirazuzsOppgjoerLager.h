@@ -105,6 +105,8 @@ public:
                                     std::vector<std::string>& meldinger);
     // The day's live settlement of the lowest number; none when the day has none.
     std::optional<TLevendeOppgjoer> LevendeOppgjoer(TDateTime dag);
+    // The settlement whose reversal the export of znr writes first (generic field 3107).
+    std::optional<int> Reverseres(int znr);
     // When the settlement was exported; none when it was not (or does not exist).
     std::optional<TDateTime> Eksportert(int znr);
     // The latest change (ENDRET) of the day's cashier and day settlements; none when the

@@ -40,6 +40,8 @@ inline constexpr const char* kMarkerSlettet =
 inline constexpr const char* kOppgjoerForDato =
     "SELECT ZNR, GODKJENT FROM DAZIRAZUZSOPPGJOER WHERE OPPGJOERFORDATO = :DATO AND SLETTET IS "
     "NULL ORDER BY ZNR";
+inline constexpr const char* kReverseres =
+    "SELECT VERDI1 FROM DAZIRAZUZSOPPGJOERGENFELT WHERE ZNR = :ZNR AND FELTNR = 3107";
 inline constexpr const char* kEksportert =
     "SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :ZNR";
 // When the day's cashier and day settlements were last changed, to be compared with the

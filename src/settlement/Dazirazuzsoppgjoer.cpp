@@ -39,6 +39,18 @@ void TDazirazuzsOppgjoer::SkrivPosteringsfil(int znr, const std::string& mappe,
     sisteFil_ = LagrePosteringsfil(fil, Katalog, mappesynk);
 }
 
+std::string TDazirazuzsOppgjoer::SkrivReverseringsfil(int erstattet, int erstatter,
+                                                      const std::string& mappe,
+                                                      TFolderSync mappesynk) {
+    if (!mappe.empty()) Katalog = IncludeBackslash(mappe);
+    TPosteringsfil fil = Reversering(
+        lager_.LesPosteringsfil(erstattet, PosteringsfilVersjon(dazirazuzsnavn_)), erstatter);
+    fil.Programversjon = miljoe_.Programversjon;
+    fil.Nettverksadresse = miljoe_.Nettverksadresse;
+    fil.Maskinnavn = miljoe_.Maskinnavn;
+    return LagrePosteringsfil(fil, Katalog, mappesynk);
+}
+
 std::unique_ptr<TClientDataSet>
 TDazirazuzsOppgjoer::GenererDazirazuzsoppgjoerData(const std::string& rapportnavn, TDateTime dato) {
     TDazirazuzsOppgjoerData data(miljoe_);
@@ -70,10 +82,14 @@ int TDazirazuzsOppgjoer::ForetaDazirazuzsoppgjoer(const TClientDataSet& data, bo
     // The replaced settlement is named on its replacement in the same transaction.
     oppgjoer.LagreGenFelt = [this, dag, erstatter](int znr) {
         const bool harSalg = LagreGenFelt(znr, dag);
-        if (erstatter)
-            LagDazirazuzsOppgjoerGenFelt(miljoe_.LagKlasse, miljoe_.Databaser.Hoved,
-                                         miljoe_.Dialekt, miljoe_.DBFunksjoner)
-                ->LagreVerdi(kGenFeltErstatter, znr, *erstatter);
+        if (erstatter) {
+            auto genfelt = LagDazirazuzsOppgjoerGenFelt(miljoe_.LagKlasse, miljoe_.Databaser.Hoved,
+                                                        miljoe_.Dialekt, miljoe_.DBFunksjoner);
+            genfelt->LagreVerdi(kGenFeltErstatter, znr, *erstatter);
+            // Only what may have reached the ledger is reversed.
+            if (Reverser && lager_.Eksportert(*erstatter))
+                genfelt->LagreVerdi(kGenFeltReverser, znr, *erstatter);
+        }
         return harSalg;
     };
     oppgjoer.Tving = tving;

@@ -23,6 +23,9 @@ class TTallAnalyse;
 
 // On a settlement that replaced an approved one (DATO): the ZNR it replaced.
 inline constexpr int kGenFeltErstatter = 3106;
+// On such a settlement: the ZNR whose reversal its export writes first (REVERSER, when
+// the replaced settlement was exported).
+inline constexpr int kGenFeltReverser = 3107;
 
 class TDazirazuzsOppgjoer {
 public:
@@ -61,12 +64,18 @@ public:
     // two, so that a settlement marked exported always has both.
     void SkrivPosteringsfil(int znr, const std::string& mappe,
                             TFolderSync mappesynk = TFolderSync::Now);
+    // The reversal of erstattet, which erstatter replaced, into mappe (as SkrivPosteringsfil
+    // writes a posting file); answers its full name.
+    std::string SkrivReverseringsfil(int erstattet, int erstatter, const std::string& mappe,
+                                     TFolderSync mappesynk = TFolderSync::Now);
     // The full name of the posting file last written; empty before the first.
     const std::string& SisteFil() const { return sisteFil_; }
     const std::string& Dazirazuzsnavn() const { return dazirazuzsnavn_; }
 
     bool VerifiserTall = true;
     bool VisIkkeGodkjent = false;
+    // A replacement's export writes the reversal of the settlement it replaces first.
+    bool Reverser = false;
     // The folder of the posting files: the program folder + "Dazirazuzsoppgjoer/".
     std::string Katalog;
     const std::vector<std::string>& Meldinger() const { return meldinger_; }

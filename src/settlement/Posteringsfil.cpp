@@ -9,6 +9,7 @@
 #include "core/XMLWriter.h"
 
 #include <filesystem>
+#include <utility>
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -168,11 +169,22 @@ std::string PosteringsfilDatoTid(TDateTime verdi) {
 }
 
 std::string LagNoekkel(const TPosteringsfil& fil, const std::string& gln) {
-    std::string noekkel =
-        FormatDateTime("yyyymmdd", fil.OppgjoerForDato) + "-" + gln + "-" + std::to_string(fil.Znr);
+    const std::string dag = FormatDateTime("yyyymmdd", fil.OppgjoerForDato) + "-" + gln + "-";
+    if (fil.ReverseresAv)
+        return dag + std::to_string(*fil.ReverseresAv) + "-R" + std::to_string(fil.Znr);
+    std::string noekkel = dag + std::to_string(fil.Znr);
     if (fil.Versjon == TPosteringsfilVersjon::Versjon3)
         noekkel += "-" + std::to_string(fil.Revisjon);
     return noekkel;
+}
+
+TPosteringsfil Reversering(TPosteringsfil erstattet, int erstatterZnr) {
+    for (TPosteringslinje& linje : erstattet.Linjer) {
+        std::swap(linje.DebetKontoNr, linje.KreditKontoNr);
+        std::swap(linje.DebetBeloep, linje.KreditBeloep);
+    }
+    erstattet.ReverseresAv = erstatterZnr;
+    return erstattet;
 }
 
 const std::string& TransGln(const TPosteringsfil& fil) {

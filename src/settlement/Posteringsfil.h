@@ -78,9 +78,18 @@ struct TPosteringsfil {
     std::string UtsalgsstedGln;
     std::vector<TTilleggsfelt> Felter;
     std::vector<TPosteringslinje> Linjer;
+    // A reversal of this settlement: the ZNR of the replacement that follows it.
+    std::optional<int> ReverseresAv;
 };
 
-// The posting key: "yyyymmdd-GLN-ZNR", under version 3 followed by "-REVISJON".
+// The reversal of a replaced settlement's file: the same lines with debit and credit
+// swapped, so that the ledger can cancel the voucher before the replacement is booked.
+// Its key is the replacement's with "-R" and the replaced ZNR after it, so that it sorts
+// right before the replacement's file and names both.
+TPosteringsfil Reversering(TPosteringsfil erstattet, int erstatterZnr);
+
+// The posting key: "yyyymmdd-GLN-ZNR", under version 3 followed by "-REVISJON"; a
+// reversal's: "yyyymmdd-GLN-<replacement's ZNR>-R<ZNR>".
 std::string LagNoekkel(const TPosteringsfil& fil, const std::string& gln);
 // The GLN of the pky and eanl attributes.
 const std::string& TransGln(const TPosteringsfil& fil);

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -315,6 +316,57 @@ TEST_F(Nattkjoering, EverySettledDemoDayProvesInItsPostingReport) {
         EXPECT_NE(r.Ut.find("\"Dagen går opp\""), std::string::npos) << r.Ut;
         EXPECT_EQ(r.Ut.find("Stemmer ikke"), std::string::npos) << r.Ut;
         EXPECT_NE(r.Ut.find("\"Kansellerte bonger\""), std::string::npos) << r.Ut;
+    }
+}
+
+// A shipped day posted again with REVERSER=T, killed at any moment and run again (the
+// same command when the day was not posted again yet, the next night's run when it was):
+// the ledger gets the reversal of the shipped settlement once, whole, and only with its
+// replacement, which sorts right after it.
+TEST_F(Nattkjoering, AKilledRepostingWithAReversalShipsItOnceAndOnlyWithItsReplacement) {
+    const std::vector<std::string> omposter{"-ZURIDIRAD", "-PARAMS", "DATO=01.03.2024,REVERSER=T"};
+    const auto etterNatten = [&] {
+        auto mappe = NyMappe(true);
+        EXPECT_EQ(KjoerProgram("zuridirad", kNatt, Env(*mappe)).ExitCode, 0);
+        return mappe;
+    };
+    auto referanse = etterNatten();
+    const Rows foer = Filer(*referanse, "regnskap");
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = KjoerProgram("zuridirad", omposter, Env(*referanse));
+    const auto varighet = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(r.ExitCode, 0) << r.Feil;
+    const Rows regnskap = Filer(*referanse, "regnskap");
+    Rows nye;
+    for (const auto& fil : regnskap)
+        if (std::find(foer.begin(), foer.end(), fil) == foer.end()) nye.push_back(fil);
+    ASSERT_EQ(nye.size(), 2u);
+    std::smatch treff;
+    ASSERT_TRUE(std::regex_match(nye[0][0], treff, std::regex(R"((.*-[0-9]+)-R[0-9]+\.xml)")))
+        << nye[0][0];
+    EXPECT_EQ(treff[1].str() + ".xml", nye[1][0]) << "the replacement sorts right after it";
+
+    const auto omposteringFerdig = [&](const sirko::testing::TempFolder& mappe) {
+        return Les(mappe, "SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOERGENFELT WHERE FELTNR = 3107") ==
+               Rows{{"1"}};
+    };
+    const int punkter = Drepepunkter();
+    for (int i = 1; i <= punkter; ++i) {
+        SCOPED_TRACE("killed after " + std::to_string(i) + "/" + std::to_string(punkter + 1) +
+                     " of a run");
+        auto mappe = etterNatten();
+        const auto kjoering = StartProgram("zuridirad", omposter, Env(*mappe));
+        std::this_thread::sleep_for(varighet * i / (punkter + 1));
+        ::kill(kjoering.Pid, SIGKILL);
+        VentPaa(kjoering);
+        for (const auto& fil : Filer(*mappe, "regnskap"))
+            EXPECT_NE(std::find(regnskap.begin(), regnskap.end(), fil), regnskap.end()) << fil[0];
+
+        const auto igjen =
+            KjoerProgram("zuridirad", omposteringFerdig(*mappe) ? kNatt : omposter, Env(*mappe));
+        ASSERT_EQ(igjen.ExitCode, 0) << igjen.Feil;
+        EXPECT_EQ(Filer(*mappe, "regnskap"), regnskap);
+        EXPECT_EQ(Filer(*mappe, "Dazirazuzsoppgjoer"), Rows{});
     }
 }
 

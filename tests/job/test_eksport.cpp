@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace sirko {
@@ -282,6 +284,62 @@ TEST_F(EksportTest, TestModeDoesNothingAtAll) {
     Eksport().Eksporter();
     EXPECT_FALSE(fs::exists(Regnskap()));
     EXPECT_EQ(store.Scalar("SELECT COUNT(*) FROM LOGG").AsInteger(), foer);
+}
+
+// A replacement asked to reverse (REVERSER) ships the reversal of the settlement it
+// replaces right before itself: the replaced lines with debit and credit swapped, under a
+// key of its own that names both. A reversal left without its replacement is never
+// shipped.
+TEST_F(EksportTest, AReversalShipsRightBeforeItsReplacementAndNeverAlone) {
+    store.AddUtsalgssted(1, "Butikken", "7080003000017");
+    // 10 was exported, then replaced by 11, which asks for its reversal.
+    store.AddDazirazuzsOppgjoer({.Znr = 10,
+                                 .OppgjoerForDato = kIdag - 3,
+                                 .Godkjent = kIdag - 2,
+                                 .XmlGenerert = kIdag - 2,
+                                 .Slettet = kIdag - 1});
+    store.AddDazirazuzsOppgjoer({.Znr = 11, .OppgjoerForDato = kIdag - 3, .Godkjent = kIdag - 1});
+    for (const auto& [znr, beloep] : {std::pair{10, "125.00"}, std::pair{11, "130.00"}}) {
+        store.AddGenFelt("dazirazuzsoppgjoer", znr, 3100, 1, "7080003000017");
+        store.AddDazirazuzsLinje({.Znr = znr,
+                                  .Dato = kIdag - 3,
+                                  .UtsalgsstedNr = 1,
+                                  .DebetKontoNr = 1920,
+                                  .DebetBeloep = Currency::Parse(beloep)});
+        store.AddDazirazuzsLinje({.Znr = znr,
+                                  .Dato = kIdag - 3,
+                                  .UtsalgsstedNr = 1,
+                                  .KreditKontoNr = 3000,
+                                  .KreditBeloep = Currency::Parse(beloep)});
+    }
+    store.AddGenFelt("dazirazuzsoppgjoer", 11, 3106, 10);
+    store.AddGenFelt("dazirazuzsoppgjoer", 11, 3107, 10);
+
+    Eksport().Eksporter();
+    std::vector<std::string> sendt;
+    for (const auto& fil : fs::directory_iterator(Regnskap()))
+        sendt.push_back(fil.path().filename().string());
+    std::sort(sendt.begin(), sendt.end());
+    EXPECT_EQ(sendt, (std::vector<std::string>{"QYDazirazuz20240302-7080000000001-11-R10.xml",
+                                               "QYDazirazuz20240302-7080000000001-11.xml"}));
+    const std::string reversering =
+        Les(Regnskap() / "QYDazirazuz20240302-7080000000001-11-R10.xml");
+    EXPECT_NE(reversering.find("pky=\"20240302-7080003000017-11-R10\""), std::string::npos)
+        << reversering;
+    EXPECT_NE(reversering.find("etrn=\"10\""), std::string::npos) << reversering;
+    // 1920 was debited 125.00 in the replaced settlement: the reversal credits it.
+    EXPECT_TRUE(std::regex_search(reversering, std::regex(R"(cacc="1920"[^>]*camt="125.00")")))
+        << reversering;
+    EXPECT_EQ(reversering.find("130.00"), std::string::npos) << reversering;
+
+    Vent("QYDazirazuz20240302-7080000000001-12-R11.xml", "<x/>");
+    Eksport().Eksporter();
+    EXPECT_FALSE(fs::exists(Regnskap() / "QYDazirazuz20240302-7080000000001-12-R11.xml"));
+    EXPECT_TRUE(fs::exists(Xml() / "QYDazirazuz20240302-7080000000001-12-R11.xml"));
+    EXPECT_EQ(Logg(2),
+              (std::vector<std::string>{
+                  "Zuridirad.exe: Reverseringen QYDazirazuz20240302-7080000000001-12-R11.xml "
+                  "venter på QYDazirazuz20240302-7080000000001-12.xml"}));
 }
 
 } // namespace

@@ -52,6 +52,9 @@ TEST(Jobboppsett, DayAndFlagsFromTheSettings) {
         EXPECT_EQ(o.VerifiserTall, t.verifiser);
         EXPECT_EQ(o.SjekkIkkeGodkjent, t.sjekk);
     }
+    EXPECT_TRUE(LesJobboppsett("DATO=01.02.2011,REVERSER=T", kl(8, 0)).Reverser);
+    for (const char* uten : {"", "REVERSER=t", "REVERSER="})
+        EXPECT_FALSE(LesJobboppsett(uten, kl(8, 0)).Reverser) << uten;
     for (const char* ugyldig : {"DATO=31.02.2011", "\"DATO= 1.2.92 2:0", "\"DATO=1.2.2011 0:00\""})
         EXPECT_THROW(LesJobboppsett(ugyldig, kl(1, 0)), EConvertError) << ugyldig;
 }
@@ -276,9 +279,16 @@ TEST_F(JobbTest, AnApprovedDayIsReplacedOnlyWhenTheDateIsGiven) {
                                ", som ikke ble eksportert")}}),
               1);
 
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOERGENFELT WHERE FELTNR = 3107"), 0)
+        << "no reversal unless asked for";
+
     store.Exec("UPDATE DAZIRAZUZSOPPGJOER SET XMLGENERERT = :T WHERE ZNR = :Z",
                {{DT(kIdag + 3.6 / 24), andre}});
-    Jobb()->UtfoerJobb("DATO=04.03.2024");
+    Jobb()->UtfoerJobb("DATO=04.03.2024,REVERSER=T");
+    EXPECT_EQ(Antall("SELECT VERDI1 FROM DAZIRAZUZSOPPGJOERGENFELT WHERE FELTNR = 3107 AND ZNR = "
+                     "(SELECT ZNR FROM DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL)"),
+              andre)
+        << "the replacement's export reverses the exported settlement first";
     EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE = 2 AND LOGGMELDING LIKE :T",
                      {{Variant("% erstatter znr " + std::to_string(andre) +
                                ", som ble eksportert 05.03.2024 03:36; regnskapet må erstatte "

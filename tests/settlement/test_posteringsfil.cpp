@@ -251,6 +251,31 @@ TEST(PosteringsfilNavn, TheWorkingNameIsOutsideTheShippedPattern) {
     EXPECT_EQ(fnmatch("QYDazirazuz*.xml", kFilV2, 0), 0);
 }
 
+// A reversal: the replaced lines with debit and credit swapped, its own ZNR in etrn,
+// and a key after the replacement's ZNR, so that its file sorts right before the
+// replacement's, also when the numbers have different lengths.
+TEST(PosteringsfilReversering, SwapsTheSidesAndSortsBeforeItsReplacement) {
+    TPosteringsfil erstattet;
+    erstattet.Znr = 9;
+    erstattet.OppgjoerForDato = EncodeDate(2024, 3, 2);
+    erstattet.ButikkGln = "7080000000001";
+    erstattet.Linjer = {{.DebetKontoNr = 1920, .DebetBeloep = Currency::FromInt(5)},
+                        {.KreditKontoNr = 3000, .KreditBeloep = Currency::FromInt(5)}};
+    TPosteringsfil erstatter = erstattet;
+    erstatter.Znr = 10;
+
+    const TPosteringsfil reversering = Reversering(erstattet, 10);
+    EXPECT_EQ(Posteringsfilnavn(reversering), "QYDazirazuz20240302-7080000000001-10-R9.xml");
+    EXPECT_LT(Posteringsfilnavn(reversering), Posteringsfilnavn(erstatter));
+    EXPECT_EQ(reversering.Znr, 9);
+    ASSERT_EQ(reversering.Linjer.size(), 2u);
+    EXPECT_EQ(reversering.Linjer[0].KreditKontoNr, 1920);
+    EXPECT_EQ(reversering.Linjer[0].KreditBeloep, Currency::FromInt(5));
+    EXPECT_EQ(reversering.Linjer[0].DebetKontoNr, 0);
+    EXPECT_EQ(reversering.Linjer[1].DebetKontoNr, 3000);
+    EXPECT_EQ(reversering.Linjer[1].DebetBeloep, Currency::FromInt(5));
+}
+
 TEST_F(Posteringsfil, TestModeWritesAndStampsNothing) {
     store.SetParameter("DAZIRAZUZTESTMODUS", "T", 4);
     auto oppgjoer = Oppgjoer();
