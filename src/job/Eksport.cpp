@@ -21,11 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The shipped pattern QYDazirazuz*.xml.
-bool ErPosteringsfil(const std::string& navn) {
-    return navn.size() >= 15 && navn.starts_with("QYDazirazuz") && navn.ends_with(".xml");
-}
-
 // The posting file a reversal goes before ("…-22-R15.xml" before "…-22.xml"); none for
 // a file that is no reversal.
 std::optional<std::string> ReverseringensErstatter(const std::string& navn) {
@@ -43,6 +38,10 @@ bool SammeInnhold(const fs::path& a, const fs::path& b) {
 }
 
 } // namespace
+
+bool ErPosteringsfil(const std::string& navn) {
+    return navn.size() >= 15 && navn.starts_with("QYDazirazuz") && navn.ends_with(".xml");
+}
 
 std::string AbsoluttMappe(const std::string& verdi) {
     std::string mappe = Trim(verdi);

@@ -28,6 +28,9 @@ class TDazirazuzsOppgjoer;
 using TSkrivPdf =
     std::function<void(const std::string& pdfMappe, const std::string& filnavn, TDateTime dato)>;
 
+// A name of the shipped pattern QYDazirazuz*.xml.
+bool ErPosteringsfil(const std::string& navn);
+
 // A folder parameter as the export uses it: trimmed, ending in "/". Empty when the value
 // is not an absolute path (the catalogue's defaults are Windows share paths).
 std::string AbsoluttMappe(const std::string& verdi);

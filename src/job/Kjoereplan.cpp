@@ -174,9 +174,7 @@ private:
             return;
         }
         Linje("Sender til " + regnskap + ":");
-        for (const auto& fil : Filnavn(eksport.XmlMappe(), [](const std::string& n) {
-                 return n.starts_with("QYDazirazuz") && n.ends_with(".xml");
-             }))
+        for (const auto& fil : Filnavn(eksport.XmlMappe(), ErPosteringsfil))
             Linje("  " + fil);
         Linje("  og posteringsfilene som eksporteres i denne kjøringen");
     }
