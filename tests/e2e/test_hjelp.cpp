@@ -19,8 +19,8 @@ struct Program {
 
 const Program kPrograms[] = {
     {"zuridirad",
-     {"-ZURIDIRAD", "-LESINNOPPSETT", "-PARAMS", "/DEBUG", "/LOGGTID", "/CHECKNET", "--help",
-      "--version", "Avslutningskoder"}},
+     {"-ZURIDIRAD", "-LESINNOPPSETT", "-PLAN", "REVERSER", "-PARAMS", "/DEBUG", "/LOGGTID",
+      "/CHECKNET", "--help", "--version", "Avslutningskoder"}},
     {"finansrapport",
      {"--request", "--dump", "--fra", "--til", "--json", "--help", "--version",
       "Avslutningskoder"}},
