@@ -105,9 +105,9 @@ std::string CompleteIsoLiteral(std::string_view literal) {
     return std::string(literal);
 }
 
-// Position of the last top-level word "as" inside a cast's parentheses, npos if none.
-size_t LastTopLevelAs(std::string_view inner) {
-    size_t found = std::string_view::npos;
+// Walks the code of inner (string literals and comments skipped), calling atTopLevel(i)
+// at each character outside all parentheses; atTopLevel answers where the walk goes on.
+template <class F> void WalkTopLevel(std::string_view inner, F atTopLevel) {
     int depth = 0;
     for (size_t i = 0; i < inner.size();) {
         if (const TSQLRun run = SQLRunAt(inner, i); run.Kind != TSQLRunKind::Code) {
@@ -115,20 +115,29 @@ size_t LastTopLevelAs(std::string_view inner) {
             continue;
         }
         const char c = inner[i];
-        if (c == '(')
+        if (c == '(') {
             ++depth;
-        else if (c == ')')
+        } else if (c == ')') {
             --depth;
-        else if (depth == 0 && IsIdentStart(c)) {
-            size_t j = i;
-            while (j < inner.size() && IsIdentChar(inner[j]))
-                ++j;
-            if (SameText(inner.substr(i, j - i), "as")) found = i;
-            i = j;
+        } else if (depth == 0) {
+            i = atTopLevel(i);
             continue;
         }
         ++i;
     }
+}
+
+// Position of the last top-level word "as" inside a cast's parentheses, npos if none.
+size_t LastTopLevelAs(std::string_view inner) {
+    size_t found = std::string_view::npos;
+    WalkTopLevel(inner, [&](size_t i) {
+        if (!IsIdentStart(inner[i])) return i + 1;
+        size_t j = i;
+        while (j < inner.size() && IsIdentChar(inner[j]))
+            ++j;
+        if (SameText(inner.substr(i, j - i), "as")) found = i;
+        return j;
+    });
     return found;
 }
 
@@ -154,24 +163,14 @@ std::string TranslateCast(std::string_view castWord, std::string_view s, size_t 
 // commas.
 std::vector<std::string_view> TopLevelArguments(std::string_view inner) {
     std::vector<std::string_view> arguments;
-    int depth = 0;
     size_t start = 0;
-    for (size_t i = 0; i < inner.size();) {
-        if (const TSQLRun run = SQLRunAt(inner, i); run.Kind != TSQLRunKind::Code) {
-            i = run.End;
-            continue;
-        }
-        const char c = inner[i];
-        if (c == '(')
-            ++depth;
-        else if (c == ')')
-            --depth;
-        else if (c == ',' && depth == 0) {
+    WalkTopLevel(inner, [&](size_t i) {
+        if (inner[i] == ',') {
             arguments.push_back(inner.substr(start, i - start));
             start = i + 1;
         }
-        ++i;
-    }
+        return i + 1;
+    });
     arguments.push_back(inner.substr(start));
     return arguments;
 }
