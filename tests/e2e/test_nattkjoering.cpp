@@ -247,8 +247,12 @@ TEST_F(Nattkjoering, AKilledExportShipsEveryFileOnceAndWholeWithItsReport) {
         ::kill(kjoering.Pid, SIGKILL);
         VentPaa(kjoering);
         // Whatever reached the accounting folder is a whole file as the full run ships it.
-        for (const auto& fil : Filer(*mappe, "regnskap"))
+        for (const auto& fil : Filer(*mappe, "regnskap")) {
+            // A copy cut short stays under its hidden working name, which no reader picks
+            // up and the next run removes (checked below).
+            if (fil[0].starts_with(".") && fil[0].ends_with(".skrives")) continue;
             EXPECT_NE(std::find(regnskap.begin(), regnskap.end(), fil), regnskap.end()) << fil[0];
+        }
         if (Filer(*mappe, "regnskap") != regnskap) ++avbrutt;
         ++faser[fase(*mappe)];
 
@@ -359,8 +363,12 @@ TEST_F(Nattkjoering, AKilledRepostingWithAReversalShipsItOnceAndOnlyWithItsRepla
         std::this_thread::sleep_for(varighet * i / (punkter + 1));
         ::kill(kjoering.Pid, SIGKILL);
         VentPaa(kjoering);
-        for (const auto& fil : Filer(*mappe, "regnskap"))
+        for (const auto& fil : Filer(*mappe, "regnskap")) {
+            // A copy cut short stays under its hidden working name, which no reader picks
+            // up and the next run removes (checked below).
+            if (fil[0].starts_with(".") && fil[0].ends_with(".skrives")) continue;
             EXPECT_NE(std::find(regnskap.begin(), regnskap.end(), fil), regnskap.end()) << fil[0];
+        }
 
         const auto igjen =
             KjoerProgram("zuridirad", omposteringFerdig(*mappe) ? kNatt : omposter, Env(*mappe));
