@@ -88,6 +88,17 @@ protected:
         return filer;
     }
 
+    // Whatever reached the accounting folder after a kill is a whole file as the full run
+    // ships it. A copy cut short stays under its hidden working name, which no reader
+    // picks up and the next run removes.
+    static void KunHeleFiler(const sirko::testing::TempFolder& mappe, const Rows& fullKjoering) {
+        for (const auto& fil : Filer(mappe, "regnskap")) {
+            if (fil[0].starts_with(".") && fil[0].ends_with(".skrives")) continue;
+            EXPECT_NE(std::find(fullKjoering.begin(), fullKjoering.end(), fil), fullKjoering.end())
+                << fil[0];
+        }
+    }
+
     // Every folder and file under the program folder, the files with their content.
     static Rows AlleFiler(const sirko::testing::TempFolder& mappe) {
         Rows filer;
@@ -246,13 +257,7 @@ TEST_F(Nattkjoering, AKilledExportShipsEveryFileOnceAndWholeWithItsReport) {
         std::this_thread::sleep_for(varighet * i / (punkter + 1));
         ::kill(kjoering.Pid, SIGKILL);
         VentPaa(kjoering);
-        // Whatever reached the accounting folder is a whole file as the full run ships it.
-        for (const auto& fil : Filer(*mappe, "regnskap")) {
-            // A copy cut short stays under its hidden working name, which no reader picks
-            // up and the next run removes (checked below).
-            if (fil[0].starts_with(".") && fil[0].ends_with(".skrives")) continue;
-            EXPECT_NE(std::find(regnskap.begin(), regnskap.end(), fil), regnskap.end()) << fil[0];
-        }
+        KunHeleFiler(*mappe, regnskap);
         if (Filer(*mappe, "regnskap") != regnskap) ++avbrutt;
         ++faser[fase(*mappe)];
 
@@ -363,12 +368,7 @@ TEST_F(Nattkjoering, AKilledRepostingWithAReversalShipsItOnceAndOnlyWithItsRepla
         std::this_thread::sleep_for(varighet * i / (punkter + 1));
         ::kill(kjoering.Pid, SIGKILL);
         VentPaa(kjoering);
-        for (const auto& fil : Filer(*mappe, "regnskap")) {
-            // A copy cut short stays under its hidden working name, which no reader picks
-            // up and the next run removes (checked below).
-            if (fil[0].starts_with(".") && fil[0].ends_with(".skrives")) continue;
-            EXPECT_NE(std::find(regnskap.begin(), regnskap.end(), fil), regnskap.end()) << fil[0];
-        }
+        KunHeleFiler(*mappe, regnskap);
 
         const auto igjen =
             KjoerProgram("zuridirad", omposteringFerdig(*mappe) ? kNatt : omposter, Env(*mappe));
