@@ -18,6 +18,15 @@
 #include <set>
 
 namespace sirko {
+
+std::string DatoTekst(TDateTime dato) {
+    return FormatDateTime("dd.mm.yyyy", dato);
+}
+
+std::string Tidspunkt(TDateTime tid) {
+    return FormatDateTime("dd.mm.yyyy hh:nn", tid);
+}
+
 namespace {
 
 Variant Dato(TDateTime value) {
@@ -27,10 +36,6 @@ Variant Dato(TDateTime value) {
 // Days are kept as whole day numbers.
 int Dagnummer(TDateTime dato) {
     return static_cast<int>(std::floor(dato));
-}
-
-std::string DatoTekst(TDateTime dato) {
-    return FormatDateTime("dd.mm.yyyy", dato);
 }
 
 // The window when the sales database cannot say when its first receipt was.
@@ -54,7 +59,7 @@ std::string EndretDagMelding(TDateTime dag, int znr, const TEndringEtterGodkjenn
     const TDateTime endret = endring.Endret;
     return "Kasserer- eller dagsoppgjør for dato " + DatoTekst(dag) +
            " er endret etter at konteringsoppgjør ZNR " + std::to_string(znr) +
-           " ble godkjent (sist endret " + FormatDateTime("dd.mm.yyyy hh:nn", endret) +
+           " ble godkjent (sist endret " + Tidspunkt(endret) +
            ").\r\n\r\nKassereroppgjørenes betalingsmidler: " + Beloep(foer) +
            " da oppgjøret ble kontert, " + Beloep(naa) + " nå (endring " + Beloep(naa - foer) +
            ").\r\n\r\nRegnskapet har fortsatt tallene fra før endringen. Konter dagen på "
@@ -164,8 +169,7 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
         return;
     case TDagsutfall::IkkeOver: {
         // Said once per run, however many passes meet the day.
-        const std::string over =
-            "salgsdøgnet er over " + FormatDateTime("dd.mm.yyyy hh:nn", v.Slutt);
+        const std::string over = "salgsdøgnet er over " + Tidspunkt(v.Slutt);
         if (ikkeOver_.insert(Dagnummer(d)).second)
             Info("Zuridirad.exe: Konterer ikke " + DatoTekst(d) + " før " + over);
         AvvistDato(d, "det skjer først når " + over);
@@ -218,10 +222,9 @@ void TDazirazuzsOppgjoerJobb::MeldErstatning(TDateTime dag, int erstattet, int z
         kModulKontering,
         "Zuridirad.exe: Konteringsoppgjør znr " + std::to_string(znr) + " for " + DatoTekst(dag) +
             " erstatter znr " + std::to_string(erstattet) +
-            (eksportert
-                 ? ", som ble eksportert " + FormatDateTime("dd.mm.yyyy hh:nn", *eksportert) +
-                       "; regnskapet må erstatte bilaget, ikke legge det til"
-                 : ", som ikke ble eksportert"));
+            (eksportert ? ", som ble eksportert " + Tidspunkt(*eksportert) +
+                              "; regnskapet må erstatte bilaget, ikke legge det til"
+                        : ", som ikke ble eksportert"));
 }
 
 std::optional<TEndringEtterGodkjenning>

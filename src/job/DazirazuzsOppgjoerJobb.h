@@ -24,6 +24,10 @@ namespace sirko {
 
 class TDazirazuzsOppgjoer;
 
+// A day and a moment as the job's log lines and messages write them.
+std::string DatoTekst(TDateTime dato);
+std::string Tidspunkt(TDateTime tid);
+
 // What a run does with one day, decided from the store before anything is written: the
 // run acts on it, the plan (-PLAN) only tells it.
 enum class TDagsutfall {

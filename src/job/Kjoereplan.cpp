@@ -19,14 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string DatoTekst(TDateTime dato) {
-    return FormatDateTime("dd.mm.yyyy", dato);
-}
-
-std::string Tidspunkt(TDateTime tid) {
-    return FormatDateTime("dd.mm.yyyy hh:nn", tid);
-}
-
 const char* GrunnTekst(TNattgrunn grunn) {
     switch (grunn) {
     case TNattgrunn::Uferdig:
