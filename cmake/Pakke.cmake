@@ -1,6 +1,7 @@
 # Installation on a store server and the Debian package built from it (scripts/package).
 # What is installed: the three programs on PATH, the delivered report definitions, the
-# systemd units (the timer not enabled), the cron line as an example, and the documents.
+# systemd units (the timer not enabled), the cron line as an example, the documents and
+# the manual pages.
 # The embedded store's schema is built into the programs and needs no file.
 include(GNUInstallDirs)
 
@@ -18,6 +19,28 @@ install(FILES contrib/systemd/zuridirad.service contrib/systemd/zuridirad.timer
         DESTINATION lib/systemd/system)
 install(FILES contrib/cron/zuridirad DESTINATION ${ZURIDIRAD_DOKUMENTER}/examples/cron.d)
 install(FILES README.md docs/posteringsfilen.md DESTINATION ${ZURIDIRAD_DOKUMENTER})
+
+# Manual pages made from each program's own --help and --version, so they cannot drift
+# from the program; docs/man/<program>.h2m adds the name line, environment and files.
+find_program(SIRKO_HELP2MAN help2man)
+if(SIRKO_HELP2MAN)
+  set(manualsider)
+  foreach(program zuridirad finansrapport cdstool)
+    set(side ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
+    set(tillegg ${CMAKE_SOURCE_DIR}/docs/man/${program}.h2m)
+    add_custom_command(OUTPUT ${side}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+      COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
+              ${SIRKO_HELP2MAN} --locale=C.UTF-8 --no-info --section=1 --include=${tillegg}
+              --output=${CMAKE_BINARY_DIR}/man/${program}.1 $<TARGET_FILE:${program}>
+      COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/man/${program}.1
+      DEPENDS ${program} ${tillegg}
+      COMMENT "Manual page of ${program}")
+    list(APPEND manualsider ${side})
+  endforeach()
+  add_custom_target(manualsider ALL DEPENDS ${manualsider})
+  install(FILES ${manualsider} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zuridirad)

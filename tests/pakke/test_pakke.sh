@@ -23,7 +23,9 @@ for path in /usr/bin/zuridirad /usr/bin/finansrapport /usr/bin/cdstool \
     /usr/share/zuridirad/definitions/FINANSRAPPORTSQL.CDS \
     /usr/lib/systemd/system/zuridirad.service /usr/lib/systemd/system/zuridirad.timer \
     /usr/share/doc/zuridirad/README.md /usr/share/doc/zuridirad/posteringsfilen.md \
-    /usr/share/doc/zuridirad/examples/cron.d/zuridirad; do
+    /usr/share/doc/zuridirad/examples/cron.d/zuridirad \
+    /usr/share/man/man1/zuridirad.1.gz /usr/share/man/man1/finansrapport.1.gz \
+    /usr/share/man/man1/cdstool.1.gz; do
     grep -qx "$path" "$work/innhold" || fail "missing $path"
 done
 # Nothing of the build's own: no tests, benchmarks or demo store, no active cron job,
@@ -55,5 +57,12 @@ dpkg-deb -x "$deb" "$work/root"
 unit="$work/root/usr/lib/systemd/system/zuridirad.service"
 grep -qx 'ExecStart=/usr/bin/zuridirad -ZURIDIRAD' "$unit" || fail "unit ExecStart"
 grep -qx 'Environment=SIRKO_PROGRAMDIR=/var/lib/zuridirad/' "$unit" || fail "unit folder"
+# Each manual page is the program's own usage, every command of it.
+for command in -ZURIDIRAD -LESINNOPPSETT -PLAN; do
+    zcat "$work/root/usr/share/man/man1/zuridirad.1.gz" | grep -qF -- "\\fB\\$command" ||
+        fail "the manual page lacks $command"
+done
+zcat "$work/root/usr/share/man/man1/finansrapport.1.gz" | grep -q -- 'request' ||
+    fail "the manual page of finansrapport lacks --request"
 "$work/root/usr/bin/zuridirad" --version | grep -q '^zuridirad ' || fail "program does not run"
 echo "test_pakke: $(basename "$deb") ok"
