@@ -50,6 +50,10 @@ protected:
         store_.AddKonto(1920, "Bankinnskudd");
         store_.AddKonto(7790, "Kassedifferanser");
         store_.AddKonto(1580, "Fordring mobilbetaling");
+        // The cashier settlement a cash-difference line names (its ZNR in FRITEKST2).
+        store_.AddAnsatt(3, 7, "Bjørn", "Økern");
+        store_.AddKassererOppgjoer(
+            {.Znr = 501, .OppgjoerForDato = kDag, .KassererNr = 7, .AnsattNr = 3});
         const int znr = store_.AddDazirazuzsOppgjoer({.Znr = 15,
                                                       .OppgjoerForDato = kDag,
                                                       .Opprettet = kDag + 1.1,
@@ -81,6 +85,7 @@ protected:
                                    .DebetKontoNr = 7790,
                                    .DebetBeloep = Currency::Parse("99.99"),
                                    .FriTekst1 = "Kassedifferanse",
+                                   .FriTekst2 = "501",
                                    .FriTekst3 = "Kasserer 7"});
         store_.AddDazirazuzsLinje({.Znr = znr,
                                    .Dato = kDag,

@@ -66,7 +66,9 @@ TEST_F(PosteringsRapport, WritesTheDaysSettlementAsPdfNamedLikeThePostingFile) {
     EXPECT_TRUE(std::regex_search(t, std::regex(R"(1580 +Fordring mobilbetaling +10 885,20)")))
         << t;
     EXPECT_EQ(t.find("…"), std::string::npos) << t;
-    EXPECT_TRUE(std::regex_search(t, std::regex(R"(7790 +Kassedifferanser .*Kasserer 7\n)"))) << t;
+    EXPECT_TRUE(
+        std::regex_search(t, std::regex(R"(7790 +Kassedifferanser .*Kasserer 7 Bjørn Økern\n)")))
+        << t;
 
     // The day proof: a settlement without the day's receipts does not prove, and says
     // which check fails and by how much.

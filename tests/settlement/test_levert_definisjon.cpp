@@ -401,7 +401,9 @@ TEST(LevertDefinisjon, TheDayProofNamesEveryDifferenceAndSaysWhetherTheDayProves
                                         {Betaling(kKontant, "70.00")});
              t.store.Exec("UPDATE BONG SET FLGTRENING = 'T' WHERE BONGID = :ID", {{trening}},
                           "SirkoStoreVaresalg");
+             t.store.AddAnsatt(4, 7, "Kari", "Hansen");
              t.store.AddKassererOppgjoer({.KassererNr = 7,
+                                          .AnsattNr = 4,
                                           .UtsalgsstedNr = 1,
                                           .Betalingsmidler = {{.BetalingsmiddelNr = kKontant,
                                                                .Beloep = Kr("33.00"),
@@ -409,8 +411,9 @@ TEST(LevertDefinisjon, TheDayProofNamesEveryDifferenceAndSaysWhetherTheDayProves
              t.Dagsoppgjoer({{15, "5.20", "39.90"}, {0, "0.00", "-7.00"}});
          },
          {"Øreavrunding | Konto 7771 | 1 | 0.10 | Ja",
-          "Kassedifferanse | Kasserer 7 | 1 | -3.00 | Ja", "Solgt pant | Kredit | 1 | 3.00 | Ja",
-          "Returnert pant | Debet | 1 | 10.00 | Ja", "Treningsbonger | Bonger | 1 | 70.00 | Nei"},
+          "Kassedifferanse | Kasserer 7 Kari Hansen | 1 | -3.00 | Ja",
+          "Solgt pant | Kredit | 1 | 3.00 | Ja", "Returnert pant | Debet | 1 | 10.00 | Ja",
+          "Treningsbonger | Bonger | 1 | 70.00 | Nei"},
          kontroller("0.00", "0.00", "0.00", "0.00", "Dagsbevis | 0.00 | Dagen går opp")},
         {"cashier settlements that do not agree with the receipts, and VAT that differs",
          [](TBevisButikk& t) {
