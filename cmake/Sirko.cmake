@@ -4,15 +4,17 @@
 # The layers, in build order, and what each may use besides itself. The posting core
 # (engine, settlement) is plain C++: it never sees rendering or reporting, which stand
 # on the engine beside it; the job wires the two together.
-set(SIRKO_LAYERS core db services engine settlement rendering reporting job)
+set(SIRKO_LAYERS core db services engine settlement saft rendering reporting job)
 set(SIRKO_USES_core)
 set(SIRKO_USES_db core)
 set(SIRKO_USES_services core db)
 set(SIRKO_USES_engine core db services)
 set(SIRKO_USES_settlement core db services engine)
+# The cash-register file reads the store beside the posting core, without Qt.
+set(SIRKO_USES_saft core db services engine)
 set(SIRKO_USES_rendering core db services engine)
 set(SIRKO_USES_reporting core db services engine rendering)
-set(SIRKO_USES_job core db services engine settlement rendering reporting)
+set(SIRKO_USES_job core db services engine settlement saft rendering reporting)
 
 # The include root of a layer: a folder in the build tree holding links to the layer's
 # own source folder and those of the layers it may use, and nothing else. A library

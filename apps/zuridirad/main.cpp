@@ -23,6 +23,9 @@ const char* const kBruk =
     "                  rapportdefinisjoner; kjøres én gang ved installasjon og oppgradering\n"
     "  -PLAN           viser hva -ZURIDIRAD med de samme innstillingene ville gjort nå,\n"
     "                  og skriver ingenting\n"
+    "  -SAFT           skriver periodens Z-rapporter som SAF-T Cash Register-fil:\n"
+    "                  -PARAMS FRA=dd.mm.yyyy,TIL=dd.mm.yyyy[,MAPPE=/absolutt/mappe]\n"
+    "                  (uten MAPPE: programmappen/saft/); skriver filens navn\n"
     "\n"
     "  -PARAMS INNSTILLINGER  jobbinnstillinger, NAVN=VERDI atskilt med komma, f.eks.\n"
     "                  DATO=01.02.2011,TVING_EKSPORT=T (DATO, TVING_EKSPORT, VERIFISERTALL,\n"
@@ -37,7 +40,8 @@ const char* const kBruk =
     "\n"
     "Avslutningskoder: 0 arbeidet er gjort; 1 kjøringen kunne ikke starte, feilet eller\n"
     "kunne ikke skrive loggen sin (én linje på standard feil sier hvorfor); 2 ukjent\n"
-    "kommando eller argument (oppsettet er likevel oppdatert).\n";
+    "kommando eller argument (oppsettet er likevel oppdatert), eller innstillinger -SAFT\n"
+    "ikke kan kjøres med (da åpnes ingenting).\n";
 
 } // namespace
 

@@ -22,6 +22,7 @@
 #include "db/dbxMaindm.h"
 #include "engine/FinansRapportDefinisjonerdm.h"
 #include "reporting/RapportKjoerer.h"
+#include "saft/SaftEksport.h"
 #include "services/Loggdm.h"
 #include "services/ParametereDM.h"
 #include "settlement/Posteringsfil.h"
@@ -74,6 +75,7 @@ TCommand CommandOf(const std::vector<std::string>& arguments) {
     if (arguments[0] == kCommandZuridirad) return TCommand::Zuridirad;
     if (arguments[0] == kCommandLesInnOppsett) return TCommand::LesInnOppsett;
     if (arguments[0] == kCommandPlan) return TCommand::Plan;
+    if (arguments[0] == kCommandSaft) return TCommand::Saft;
     return TCommand::None;
 }
 
@@ -158,6 +160,14 @@ void TDazirazuzSingleton::Foreta(const std::string& settings, const std::string&
     jobb.UtfoerJobb(settings);
 }
 
+void TDazirazuzSingleton::Saft(const std::string& settings) {
+    Logg->LogInfo(kModulKontering, "Zuridirad.exe: SAF-T(" + settings + ")");
+    const std::string fil =
+        saft::SkrivSaft(MiljoeFraOppstart(), saft::LesSaftInnstillinger(settings));
+    Logg->LogInfo(kModulKontering, "Zuridirad.exe: SAF-T-filen " + fil + " er skrevet");
+    std::cout << fil << "\n";
+}
+
 void TDazirazuzSingleton::Eksporter() {
     const TMiljoe miljoe = MiljoeFraOppstart();
     TDazirazuzsEksport eksport(miljoe, SkrivPosteringsrapport);
@@ -215,6 +225,9 @@ std::string Dispatch(const std::vector<std::string>& arguments) {
             break;
         case TCommand::LesInnOppsett:
             TDazirazuzSingleton::LesInnOppsett();
+            break;
+        case TCommand::Saft:
+            TDazirazuzSingleton::Saft(TDazirazuzSingleton::FindJobSettings(arguments));
             break;
         case TCommand::None:
         case TCommand::Plan: // never dispatched: it runs without the start-up modules
@@ -301,6 +314,16 @@ int RunZuridirad(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return kUtfallOk; // nothing is opened, nothing is logged
     SirkoApplication().KrevProgramMappe();
     if (CommandOf(arguments) == TCommand::Plan) return KjoerPlan(arguments);
+    if (CommandOf(arguments) == TCommand::Saft) {
+        // Settings it cannot run with are a command line it did not understand; nothing
+        // is opened for them.
+        try {
+            saft::LesSaftInnstillinger(TDazirazuzSingleton::FindJobSettings(arguments));
+        } catch (const saft::ESaftInnstilling& e) {
+            std::cerr << "zuridirad: -SAFT: " << e.what() << "\n";
+            return kUtfallUkjentArgument;
+        }
+    }
     Arguments() = arguments;
     DataAccessLayerClass = TdbXDataAccessLayer::Factory();
     auto flags = std::make_unique<TdmSirko>(arguments);

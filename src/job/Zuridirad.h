@@ -15,6 +15,8 @@ inline constexpr const char* kCommandZuridirad = "-ZURIDIRAD";
 inline constexpr const char* kCommandLesInnOppsett = "-LESINNOPPSETT";
 // Prints what -ZURIDIRAD would do now, and writes nothing.
 inline constexpr const char* kCommandPlan = "-PLAN";
+// Writes the store days of a period as a cash-register file in the national standard.
+inline constexpr const char* kCommandSaft = "-SAFT";
 inline constexpr const char* kApplicationTitle = "Dazirazuzsoppgjør";
 inline constexpr const char* kVersion2ReportName = "Dazirazuzsoppgjoer_v2";
 // The delivered report printed as the PDF beside each exported posting file.
@@ -29,6 +31,8 @@ public:
     static void OppgraderOppsett();
     static void Foreta(const std::string& settings, const std::string& reportName);
     static void Eksporter();
+    // Writes the cash-register file of the -PARAMS period and prints its name.
+    static void Saft(const std::string& settings);
 
     // The value of the last "-PARAMS value" pair among the arguments after the command;
     // a "-PARAMS" in the last position has no value and is ignored.
@@ -39,7 +43,7 @@ public:
 const std::vector<std::string>& ProgramArguments();
 
 // Which command the first argument selects; anything else selects nothing.
-enum class TCommand { None, Zuridirad, LesInnOppsett, Plan };
+enum class TCommand { None, Zuridirad, LesInnOppsett, Plan, Saft };
 TCommand CommandOf(const std::vector<std::string>& arguments);
 
 // The first argument the program does not understand: a first argument that is no

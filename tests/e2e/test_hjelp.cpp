@@ -19,7 +19,7 @@ struct Program {
 
 const Program kPrograms[] = {
     {"zuridirad",
-     {"-ZURIDIRAD", "-LESINNOPPSETT", "-PLAN", "REVERSER", "-PARAMS", "/DEBUG", "/LOGGTID",
+     {"-ZURIDIRAD", "-LESINNOPPSETT", "-PLAN", "-SAFT", "REVERSER", "-PARAMS", "/DEBUG", "/LOGGTID",
       "/CHECKNET", "--help", "--version", "Avslutningskoder"}},
     {"finansrapport",
      {"--request", "--dump", "--fra", "--til", "--json", "--help", "--version",

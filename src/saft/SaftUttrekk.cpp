@@ -1,0 +1,135 @@
+#include "saft/SaftUttrekk.h"
+
+#include "saft/SaftKoder.h"
+#include "saft/SaftSQL.h"
+
+#include "core/ClientDataSet.h"
+#include "core/Variant.h"
+#include "services/ParametereDM.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace sirko::saft {
+
+namespace {
+
+std::vector<Variant> Vindu(TDateTime fra, TDateTime til) {
+    return {Variant::FromDateTime(fra), Variant::FromDateTime(til)};
+}
+
+std::string Tekst(const TField& felt) {
+    return felt.IsNull() ? std::string() : felt.AsString();
+}
+
+bool Flagg(const TField& felt) {
+    return !felt.IsNull() && felt.AsString() == "T";
+}
+
+// A rate as the store keeps it, to the third decimal, so that 25 and 25.0000 are one rate.
+double AvrundetSats(double prosent) {
+    return std::round(prosent * 1000) / 1000;
+}
+
+} // namespace
+
+TSaftUttrekk::TSaftUttrekk(const TMiljoe& miljoe)
+    : miljoe_(miljoe), hoved_(miljoe.LagKlasse(miljoe.Databaser.Hoved)),
+      salg_(miljoe.LagKlasse(miljoe.Databaser.Salg)) {}
+
+TSaftUttrekk::~TSaftUttrekk() = default;
+
+TSaftGrunnlag TSaftUttrekk::LesGrunnlag(TDateTime fra, TDateTime til) {
+    TSaftGrunnlag g;
+    g.Fra = DateOf(fra);
+    g.Til = DateOf(til);
+    g.Laget = miljoe_.Naa();
+    g.Programversjon = miljoe_.Programversjon;
+    g.Doegnforskyvning =
+        miljoe_.Parametere ? miljoe_.Parametere->ReadInteger("DOGNFORSKYVNING") : 0;
+
+    int bankkonto = 1910;
+    auto firma = hoved_->OpenQuery(sql::kFirma);
+    if (!firma->Eof()) {
+        g.Firma.Orgnr = Tekst(firma->FieldByName("FORETAKSNR"));
+        g.Firma.Navn = Tekst(firma->FieldByName("JURIDISKNAVN"));
+        if (g.Firma.Navn.empty()) g.Firma.Navn = Tekst(firma->FieldByName("BUTIKKNAVN"));
+        if (!firma->FieldByName("BANKKONTONR").IsNull())
+            bankkonto = firma->FieldByName("BANKKONTONR").AsInteger();
+    }
+    g.Firma.Orgnr.erase(std::remove_if(g.Firma.Orgnr.begin(), g.Firma.Orgnr.end(),
+                                       [](char c) { return c < '0' || c > '9'; }),
+                        g.Firma.Orgnr.end());
+
+    std::set<int> kontonr;
+    for (auto ds = hoved_->OpenQuery(sql::kKontoer); !ds->Eof(); ds->Next()) {
+        g.Kontoer.push_back({ds->Fields(0).AsInteger(), Tekst(ds->Fields(1))});
+        kontonr.insert(g.Kontoer.back().Nr);
+    }
+    // Every account an amount refers to stands in the ledger, named or not.
+    const auto kjentKonto = [&](int nr) {
+        if (kontonr.insert(nr).second) g.Kontoer.push_back({nr, "Konto " + std::to_string(nr)});
+    };
+
+    for (auto ds = hoved_->OpenQuery(sql::kAnsatte); !ds->Eof(); ds->Next())
+        g.Ansatte.push_back(
+            {ds->Fields(0).AsInteger(), Tekst(ds->Fields(1)), Tekst(ds->Fields(2))});
+
+    std::set<double> satser = {0, 12, 15, 25};
+    std::set<std::string> grupper;
+    for (auto ds = hoved_->OpenQuery(sql::kVaregrupper); !ds->Eof(); ds->Next()) {
+        TVaregruppe gruppe{std::to_string(ds->Fields(0).AsInteger()), Tekst(ds->Fields(1)), {}};
+        if (!ds->Fields(2).IsNull()) {
+            gruppe.Konto = ds->Fields(2).AsInteger();
+            kjentKonto(*gruppe.Konto);
+        }
+        grupper.insert(gruppe.Id);
+        g.Varegrupper.push_back(gruppe);
+    }
+    const auto kjentGruppe = [&](const std::string& id) {
+        if (grupper.insert(id).second) g.Varegrupper.push_back({id, "", {}});
+    };
+    kjentGruppe(kUkjentVaregruppe);
+    for (auto ds = hoved_->OpenQuery(sql::kArtikler); !ds->Eof(); ds->Next()) {
+        TArtikkel a{ds->Fields(0).AsInteger(), Tekst(ds->Fields(1)),
+                    ds->Fields(2).IsNull() ? kUkjentVaregruppe
+                                           : std::to_string(ds->Fields(2).AsInteger())};
+        kjentGruppe(a.Varegruppe);
+        satser.insert(AvrundetSats(ds->Fields(3).AsFloat()));
+        g.Artikler.push_back(a);
+    }
+
+    for (auto ds = hoved_->OpenQuery(sql::kBetalingsmidler); !ds->Eof(); ds->Next()) {
+        TBetalingsmiddel b{ds->Fields(0).AsInteger(), Tekst(ds->Fields(1)), Flagg(ds->Fields(3)),
+                           ds->Fields(2).IsNull() ? 1910 : ds->Fields(2).AsInteger()};
+        // The bank's default account stands for the store's own bank account.
+        if (b.Konto == 1910) b.Konto = bankkonto;
+        kjentKonto(b.Konto);
+        g.Betalingsmidler.push_back(b);
+    }
+
+    const std::vector<Variant> periode = Vindu(g.DagStart(g.Fra), g.DagStart(g.Til + 1));
+    for (auto ds = salg_->OpenQueryParams(sql::kMvaSatser, periode); !ds->Eof(); ds->Next())
+        if (!ds->Fields(0).IsNull()) satser.insert(AvrundetSats(ds->Fields(0).AsFloat()));
+    g.MvaSatser.assign(satser.begin(), satser.end());
+
+    std::map<int, TSalgssted> steder;
+    for (auto ds = hoved_->OpenQuery(sql::kSalgssteder); !ds->Eof(); ds->Next()) {
+        const int nr = ds->Fields(0).AsInteger();
+        steder[nr] = {nr, Tekst(ds->Fields(1)), {}};
+    }
+    for (auto ds = salg_->OpenQueryParams(sql::kKasser, periode); !ds->Eof(); ds->Next()) {
+        const int nr = ds->Fields(0).AsInteger();
+        TSalgssted& sted = steder[nr];
+        sted.Nr = nr;
+        sted.Kasser.push_back({ds->Fields(1).AsInteger()});
+    }
+    for (auto& [nr, sted] : steder)
+        g.Salgssteder.push_back(std::move(sted));
+    std::sort(g.Kontoer.begin(), g.Kontoer.end(),
+              [](const TKonto& a, const TKonto& b) { return a.Nr < b.Nr; });
+    return g;
+}
+
+} // namespace sirko::saft
