@@ -70,7 +70,10 @@ std::string SkrivSaft(const TMiljoe& miljoe, const TSaftInnstillinger& innstilli
     std::error_code ingen;
     std::filesystem::remove(arbeidsfil, ingen); // left by a run that was killed
     try {
-        SkrivSaftFil(arbeidsfil, grunnlag);
+        SkrivSaftFil(arbeidsfil, grunnlag, uttrekk.LesGrandtotaler(grunnlag),
+                     [&](int salgssted, int kasse, TDateTime dag) {
+                         return uttrekk.LesRegisterdag(grunnlag, salgssted, kasse, dag);
+                     });
         if (!RenameNoReplace(arbeidsfil, fil))
             throw Exception("SAF-T-filen " + fil + " finnes allerede");
         SyncFolder(mappe.string());

@@ -31,4 +31,27 @@ inline constexpr const char* kKasser =
 inline constexpr const char* kMvaSatser =
     "SELECT DISTINCT BV.MVAPROSENT FROM BONG B JOIN BONGVARE BV ON BV.BONGID = B.BONGID WHERE "
     "B.DATOTID >= :FRA AND B.DATOTID < :TIL";
+// Sales and returns of each register before the period (receipts whose total is negative
+// are returns), to carry the grand totals on from.
+inline constexpr const char* kGrandtotalFoer =
+    "SELECT T.UTSALGSSTEDNR, T.KASSENR, SUM(CASE WHEN T.TOTAL >= 0 THEN T.TOTAL ELSE 0 END) AS "
+    "SALG, SUM(CASE WHEN T.TOTAL < 0 THEN -T.TOTAL ELSE 0 END) AS RETUR FROM (SELECT "
+    "B.UTSALGSSTEDNR, B.KASSENR, B.BONGID, SUM(BV.OMSETNING) AS TOTAL FROM BONG B JOIN BONGVARE "
+    "BV ON BV.BONGID = B.BONGID WHERE B.DATOTID < :FRA AND COALESCE(B.FLGKANSELLERT, 'F') <> 'T' "
+    "AND COALESCE(B.FLGTRENING, 'F') <> 'T' GROUP BY B.UTSALGSSTEDNR, B.KASSENR, B.BONGID) T "
+    "GROUP BY T.UTSALGSSTEDNR, T.KASSENR";
+// One register's business day: the receipts with their lines (a line's article group by
+// its EAN, otherwise by its article), then their payments.
+inline constexpr const char* kRegisterdagLinjer =
+    "SELECT B.BONGID, B.DATOTID, B.FLGKANSELLERT, B.FLGTRENING, B.RABATTBELOEP, BV.BONGVAREID, "
+    "BV.VARENR, BV.STK, BV.OMSETNING, BV.MVABELOEP, BV.MVAPROSENT, BV.RABATTBELOEP AS "
+    "LINJERABATT, E.VAREGRUPPENR FROM BONG B LEFT JOIN BONGVARE BV ON BV.BONGID = B.BONGID LEFT "
+    "JOIN EANINFO E ON E.EANNR = BV.EAN WHERE B.DATOTID >= :FRA AND B.DATOTID < :TIL AND "
+    "B.UTSALGSSTEDNR = :UTSALGSSTEDNR AND B.KASSENR = :KASSENR ORDER BY B.DATOTID, B.BONGID, "
+    "BV.LINJENR";
+inline constexpr const char* kRegisterdagBetalinger =
+    "SELECT BB.BONGID, BB.BETALINGSMIDDELNR, BB.BELOEP FROM BONG B JOIN BONGBETMID BB ON "
+    "BB.BONGID = B.BONGID WHERE B.DATOTID >= :FRA AND B.DATOTID < :TIL AND B.UTSALGSSTEDNR = "
+    ":UTSALGSSTEDNR AND B.KASSENR = :KASSENR ORDER BY BB.BONGBETMIDID";
+
 } // namespace sirko::saft::sql

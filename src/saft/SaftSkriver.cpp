@@ -24,6 +24,17 @@ std::string Dato(TDateTime t) {
 std::string Tid(TDateTime t) {
     return FormatDateTime("hh:nn:ss", t);
 }
+std::string Beloep(Currency c) {
+    return c.ToString(2);
+}
+// A quantity: whole numbers as they are, anything else with the decimals it needs.
+std::string Antall(double antall) {
+    if (antall == std::floor(antall)) return TXMLWriter::FormatFloat(antall, 0);
+    return TXMLWriter::FormatFloat(antall, 6);
+}
+std::string Heltall(double antall) {
+    return std::to_string(static_cast<long long>(std::llround(antall)));
+}
 std::string Sats(double prosent) {
     return TXMLWriter::FormatFloat(prosent, 2);
 }
@@ -68,7 +79,7 @@ public:
         Basics();
     }
 
-    void Salgssted(const TSalgssted& s) {
+    void Salgssted(const TSalgssted& s, const TGrandtotaler& foer, const TLesRegisterdag& les) {
         xml_.StartElement("location");
         Felt("name",
              SaftTekst("location/name",
@@ -77,6 +88,15 @@ public:
             xml_.StartElement("cashregister");
             Felt("registerID", std::to_string(kasse.Nr));
             Felt("regDesc", "Kasse " + std::to_string(kasse.Nr));
+            const auto f = foer.find({s.Nr, kasse.Nr});
+            TGrandTotal total = f == foer.end() ? TGrandTotal{} : f->second;
+            for (TDateTime dag = g_.Fra; dag <= g_.Til + 0.5; dag += 1) {
+                const std::vector<TZBong> bonger = les(s.Nr, kasse.Nr, dag);
+                if (bonger.empty()) continue;
+                const TZRapport z = BeregnZRapport(bonger, total, g_.KontantMidler());
+                total = z.Grandtotal;
+                ZRapport(s.Nr, kasse.Nr, dag, z);
+            }
             xml_.EndElement();
         }
         xml_.EndElement();
@@ -178,6 +198,123 @@ private:
         return *kode;
     }
 
+    void Ingen(const char* liste, const char* element, const char* type, const char* antall,
+               const char* beloep) {
+        xml_.StartElement(liste);
+        xml_.StartElement(element);
+        Felt(type, "None");
+        Felt(antall, "0");
+        Felt(beloep, "0.00");
+        xml_.EndElement();
+        xml_.EndElement();
+    }
+
+    void ZRapport(int salgssted, int kasse, TDateTime dag, const TZRapport& z) {
+        const std::string id = FormatDateTime("yyyymmdd", dag) + "-" + std::to_string(salgssted) +
+                               "-" + std::to_string(kasse);
+        xml_.StartElement("event");
+        Felt("eventID", "Z" + id);
+        Felt("eventType", kZRapportBasic);
+        Felt("eventDate", Dato(z.SisteSalg));
+        Felt("eventTime", Tid(z.SisteSalg));
+        Felt("eventText", "Z-rapport " + Dato(dag));
+        xml_.StartElement("eventReport");
+        Felt("reportID", id);
+        Felt("reportType", "Z report");
+        Felt("companyIdent", g_.Firma.Orgnr);
+        Felt("companyName", SaftTekst("companyName", g_.Firma.Navn, 100));
+        Felt("reportDate", Dato(dag));
+        Felt("reportTime", Tid(z.SisteSalg));
+        Felt("registerID", std::to_string(kasse));
+        xml_.StartElement("reportTotalCashSales");
+        Felt("totalCashSaleAmnt", Beloep(z.TotalSalg));
+        xml_.EndElement();
+        Varegrupper(z);
+        Betalinger(z);
+        MvaSatser(z);
+        Felt("reportOpeningChangeFloat", "0.00");
+        Felt("reportReceiptNum", std::to_string(z.Bonger));
+        Felt("reportOpenCashBoxNum", std::to_string(z.Skuffaapninger));
+        Felt("reportReceiptCopyNum", "0");
+        Felt("reportReceiptCopyAmnt", "0.00");
+        Felt("reportReceiptProformaNum", "0");
+        Felt("reportReceiptProformaAmnt", "0.00");
+        Felt("reportReturnNum", Heltall(z.Returer.Antall));
+        Felt("reportReturnAmnt", Beloep(z.Returer.Beloep));
+        Felt("reportDiscountNum", Heltall(z.Rabatter.Antall));
+        Felt("reportDiscountAmnt", Beloep(z.Rabatter.Beloep));
+        Felt("reportVoidTransNum", Heltall(z.Kanselleringer.Antall));
+        Felt("reportVoidTransAmnt", Beloep(z.Kanselleringer.Beloep));
+        Ingen("reportCorrLines", "reportCorrLine", "corrLineType", "corrLineNum", "corrLineAmnt");
+        Ingen("reportPriceInquiries", "reportPriceInquiry", "priceInquiryGroup", "priceInquiryNum",
+              "priceInquiryAmnt");
+        Ingen("reportOtherCorrs", "reportOtherCorr", "otherCorrType", "otherCorrNum",
+              "otherCorrAmnt");
+        Felt("reportReceiptDeliveryNum", "0");
+        Felt("reportReceiptDeliveryAmnt", "0.00");
+        Felt("reportTrainingNum", Heltall(z.Treninger.Antall));
+        Felt("reportTrainingAmnt", Beloep(z.Treninger.Beloep));
+        Felt("reportGrandTotalSales", Beloep(z.Grandtotal.Salg));
+        Felt("reportGrandTotalReturn", Beloep(z.Grandtotal.Retur));
+        Felt("reportGrandTotalSalesNet", Beloep(z.Grandtotal.Netto()));
+        xml_.EndElement();
+        xml_.EndElement();
+    }
+
+    void Varegrupper(const TZRapport& z) {
+        if (z.Varegrupper.empty()) {
+            Ingen("reportArtGroups", "reportArtGroup", "artGroupID", "artGroupNum", "artGroupAmnt");
+            return;
+        }
+        xml_.StartElement("reportArtGroups");
+        for (const auto& [id, sum] : z.Varegrupper) {
+            xml_.StartElement("reportArtGroup");
+            Felt("artGroupID", id);
+            Felt("artGroupNum", Antall(sum.Antall));
+            Felt("artGroupAmnt", Beloep(sum.Beloep));
+            const TVaregruppe* gruppe = g_.Varegruppe(id);
+            if (gruppe && gruppe->Konto) Felt("accID", std::to_string(*gruppe->Konto));
+            xml_.EndElement();
+        }
+        xml_.EndElement();
+    }
+
+    void Betalinger(const TZRapport& z) {
+        if (z.Betalinger.empty()) {
+            Ingen("reportPayments", "reportPayment", "paymentType", "paymentNum", "paymentAmnt");
+            return;
+        }
+        xml_.StartElement("reportPayments");
+        for (const auto& [nr, sum] : z.Betalinger) {
+            xml_.StartElement("reportPayment");
+            Felt("paymentType", BetalingBasic(nr));
+            Felt("paymentNum", Heltall(sum.Antall));
+            Felt("paymentAmnt", Beloep(sum.Beloep));
+            if (const TBetalingsmiddel* b = g_.Betalingsmiddel(nr))
+                Felt("accID", std::to_string(b->Konto));
+            xml_.EndElement();
+        }
+        xml_.EndElement();
+    }
+
+    // Every rate of the store, those without sales with zeros, as the standard's example
+    // does; a rate met on a receipt only is there too (the master data holds it).
+    void MvaSatser(const TZRapport& z) {
+        xml_.StartElement("reportCashSalesVat");
+        for (double sats : g_.MvaSatser) {
+            const auto s = z.MvaSatser.find(sats);
+            const TMvaSum sum = s == z.MvaSatser.end() ? TMvaSum{} : s->second;
+            xml_.StartElement("reportCashSaleVat");
+            Felt("vatCode", Mvakode(sats));
+            Felt("vatPerc", Sats(sats));
+            Felt("cashSaleAmnt", Beloep(sum.Netto));
+            Felt("vatAmnt", Beloep(sum.Mva));
+            Felt("vatAmntTp", "C");
+            xml_.EndElement();
+        }
+        xml_.EndElement();
+    }
+
     TXMLWriter& xml_;
     const TSaftGrunnlag& g_;
 };
@@ -203,7 +340,8 @@ std::string SaftTekst(const std::string& felt, const std::string& tekst, size_t 
     return ut;
 }
 
-void SkrivSaftFil(const std::string& filnavn, const TSaftGrunnlag& grunnlag) {
+void SkrivSaftFil(const std::string& filnavn, const TSaftGrunnlag& grunnlag,
+                  const TGrandtotaler& foerPerioden, const TLesRegisterdag& lesDag) {
     TXMLWriter xml(filnavn);
     xml.UseBOM = false;
     xml.SyncOnClose = true;
@@ -215,7 +353,7 @@ void SkrivSaftFil(const std::string& filnavn, const TSaftGrunnlag& grunnlag) {
     xml.StartElement("company");
     skriver.Grunndata();
     for (const TSalgssted& s : grunnlag.Salgssteder)
-        skriver.Salgssted(s);
+        skriver.Salgssted(s, foerPerioden, lesDag);
     xml.EndDocument();
 }
 

@@ -96,6 +96,7 @@ TSaftGrunnlag TSaftUttrekk::LesGrunnlag(TDateTime fra, TDateTime til) {
                     ds->Fields(2).IsNull() ? kUkjentVaregruppe
                                            : std::to_string(ds->Fields(2).AsInteger())};
         kjentGruppe(a.Varegruppe);
+        artikkelgruppe_[a.Nr] = a.Varegruppe;
         satser.insert(AvrundetSats(ds->Fields(3).AsFloat()));
         g.Artikler.push_back(a);
     }
@@ -130,6 +131,68 @@ TSaftGrunnlag TSaftUttrekk::LesGrunnlag(TDateTime fra, TDateTime til) {
     std::sort(g.Kontoer.begin(), g.Kontoer.end(),
               [](const TKonto& a, const TKonto& b) { return a.Nr < b.Nr; });
     return g;
+}
+
+TGrandtotaler TSaftUttrekk::LesGrandtotaler(const TSaftGrunnlag& g) {
+    TGrandtotaler totaler;
+    for (auto ds = salg_->OpenQueryParams(
+             sql::kGrandtotalFoer, std::vector<Variant>{Variant::FromDateTime(g.DagStart(g.Fra))});
+         !ds->Eof(); ds->Next())
+        totaler[{ds->Fields(0).AsInteger(), ds->Fields(1).AsInteger()}] = {
+            ds->Fields(2).AsCurrency(), ds->Fields(3).AsCurrency()};
+    return totaler;
+}
+
+std::vector<TZBong> TSaftUttrekk::LesRegisterdag(const TSaftGrunnlag& g, int salgssted, int kasse,
+                                                 TDateTime dag) {
+    std::vector<Variant> parametere = Vindu(g.DagStart(dag), g.DagStart(dag + 1));
+    parametere.emplace_back(salgssted);
+    parametere.emplace_back(kasse);
+
+    std::vector<TZBong> bonger;
+    std::map<int, size_t> indeks;
+    auto linjer = salg_->OpenQueryParams(sql::kRegisterdagLinjer, parametere);
+    const TField& bongId = linjer->FieldByName("BONGID");
+    const TField& linjeId = linjer->FieldByName("BONGVAREID");
+    const TField& varenr = linjer->FieldByName("VARENR");
+    const TField& gruppe = linjer->FieldByName("VAREGRUPPENR");
+    for (; !linjer->Eof(); linjer->Next()) {
+        const int id = bongId.AsInteger();
+        if (bonger.empty() || bonger.back().BongId != id) {
+            TZBong bong;
+            bong.BongId = id;
+            bong.Tid = linjer->FieldByName("DATOTID").AsDateTime();
+            bong.Kansellert = Flagg(linjer->FieldByName("FLGKANSELLERT"));
+            bong.Trening = Flagg(linjer->FieldByName("FLGTRENING"));
+            bong.Rabatt = linjer->FieldByName("RABATTBELOEP").AsCurrency();
+            indeks[id] = bonger.size();
+            bonger.push_back(std::move(bong));
+        }
+        if (linjeId.IsNull()) continue; // a receipt without lines
+        TZLinje l;
+        if (!gruppe.IsNull()) {
+            l.Varegruppe = std::to_string(gruppe.AsInteger());
+        } else {
+            const auto a =
+                varenr.IsNull() ? artikkelgruppe_.end() : artikkelgruppe_.find(varenr.AsInteger());
+            l.Varegruppe = a == artikkelgruppe_.end() ? kUkjentVaregruppe : a->second;
+        }
+        l.Stk = linjer->FieldByName("STK").AsFloat();
+        l.Omsetning = linjer->FieldByName("OMSETNING").AsCurrency();
+        l.Mva = linjer->FieldByName("MVABELOEP").AsCurrency();
+        l.MvaProsent = AvrundetSats(linjer->FieldByName("MVAPROSENT").AsFloat());
+        l.Rabatt = linjer->FieldByName("LINJERABATT").AsCurrency();
+        bonger.back().Linjer.push_back(l);
+    }
+    if (bonger.empty()) return bonger;
+    auto betalinger = salg_->OpenQueryParams(sql::kRegisterdagBetalinger, parametere);
+    for (; !betalinger->Eof(); betalinger->Next()) {
+        const auto i = indeks.find(betalinger->Fields(0).AsInteger());
+        if (i == indeks.end()) continue;
+        bonger[i->second].Betalinger.push_back(
+            {betalinger->Fields(1).AsInteger(), betalinger->Fields(2).AsCurrency()});
+    }
+    return bonger;
 }
 
 } // namespace sirko::saft

@@ -1,7 +1,9 @@
 // The cash-register file of small store days made here, checked against the standard's
-// schema with xmllint and read back: its name, its master data and its locations with
-// the registers that sold. Then the settings of the command and a file that cannot be
-// written.
+// schema with xmllint and read back: which Z reports there are (per register and
+// business day, none for a day without sales), what they say about returns, cancelled
+// and training receipts, deposit, VAT rates and payments, and how the grand totals carry
+// on from the register's history. Then the settings of the command and a file that
+// cannot be written.
 #include "SaftTestHjelp.h"
 
 #include "saft/SaftEksport.h"
@@ -139,6 +141,14 @@ protected:
         ASSERT_TRUE(dokument.load_file(fil.c_str()));
     }
 
+    pugi::xml_node Rapport(int kasse, const char* dato) {
+        return dokument
+            .select_node(("//cashregister[registerID='" + std::to_string(kasse) +
+                          "']/event/eventReport[reportDate='" + dato + "']")
+                             .c_str())
+            .node();
+    }
+
     TSaftButikk b;
     std::string fil;
     pugi::xml_document dokument;
@@ -157,21 +167,76 @@ TEST_F(SaftFil, IsNamedAsTheStandardNamesItAndValidatesAgainstTheSchema) {
     EXPECT_TRUE(dokument.select_nodes("//cashtransaction").empty());
 }
 
-TEST_F(SaftFil, HasOneLocationPerSalesPointWithTheRegistersThatSold) {
-    std::vector<std::string> kasser;
+TEST_F(SaftFil, HasOneZReportPerRegisterAndBusinessDayWithSales) {
+    std::vector<std::string> rapporter;
     for (const auto& x : dokument.select_nodes("//location"))
-        for (const auto& k : x.node().select_nodes("cashregister"))
-            kasser.push_back(Tekst(x.node(), "name") + " " + Tekst(k.node(), "registerID"));
-    EXPECT_EQ(kasser, (std::vector<std::string>{"Butikken 1", "Kafeen 2"}));
-    EXPECT_EQ(Tekst(dokument, "//basic[basicID='BET2']/predefinedBasicID"), "12002");
-    EXPECT_EQ(Tekst(dokument, "//basic[basicID='BET1']/predefinedBasicID"), "12001");
-    EXPECT_EQ(Tekst(dokument, "//basic[basicID='1101']/basicType"), "04");
-    EXPECT_EQ(Tekst(dokument, "//vatCodeDetail[vatCode='31']/standardVatCode"), "31");
-    EXPECT_EQ(Tekst(dokument, "//ledgerAccount[accID='1920']/accDesc"), "Konto 1920");
-    EXPECT_EQ(Tekst(dokument, "//ledgerAccount[accID='3010']/accDesc"), "Salg meieri");
+        for (const auto& r : x.node().select_nodes("cashregister/event/eventReport"))
+            rapporter.push_back(Tekst(x.node(), "name") + " " + Tekst(r.node(), "registerID") +
+                                " " + Tekst(r.node(), "reportDate") + " " +
+                                Tekst(r.node(), "reportType"));
+    EXPECT_EQ(rapporter, (std::vector<std::string>{"Butikken 1 2024-03-01 Z report",
+                                                   "Butikken 1 2024-03-03 Z report",
+                                                   "Kafeen 2 2024-03-01 Z report"}));
+    for (const auto& e : dokument.select_nodes("//event"))
+        EXPECT_EQ(Tekst(e.node(), "eventType"), "ZREP");
+    EXPECT_EQ(Tekst(dokument, "//basic[basicID='ZREP']/predefinedBasicID"), "13009");
+    // The night sale at 01:30 closes the first day's report.
+    EXPECT_EQ(Tekst(Rapport(1, "2024-03-01"), "reportTime"), "01:30:00");
 }
 
-TEST(SaftFilUtenSalg, APeriodWithoutReceiptsGivesAValidFileWithoutRegisters) {
+TEST_F(SaftFil, TheDayWithEveryKindOfReceipt) {
+    const pugi::xml_node z = Rapport(1, "2024-03-01");
+    ASSERT_TRUE(z);
+    const std::vector<std::pair<const char*, const char*>> forventet = {
+        {"reportTotalCashSales/totalCashSaleAmnt", "180.50"},
+        {"reportReceiptNum", "4"},
+        {"reportOpenCashBoxNum", "3"},
+        {"reportReturnNum", "1"},
+        {"reportReturnAmnt", "40.00"},
+        {"reportVoidTransNum", "1"},
+        {"reportVoidTransAmnt", "500.00"},
+        {"reportTrainingNum", "1"},
+        {"reportTrainingAmnt", "23.00"},
+        {"reportCashSalesVat/reportCashSaleVat[vatPerc='25.00']/cashSaleAmnt", "104.00"},
+        {"reportCashSalesVat/reportCashSaleVat[vatPerc='25.00']/vatAmnt", "26.00"},
+        {"reportCashSalesVat/reportCashSaleVat[vatPerc='25.00']/vatCode", "3"},
+        {"reportCashSalesVat/reportCashSaleVat[vatPerc='15.00']/cashSaleAmnt", "50.00"},
+        {"reportCashSalesVat/reportCashSaleVat[vatPerc='15.00']/vatAmnt", "7.50"},
+        {"reportCashSalesVat/reportCashSaleVat[vatPerc='15.00']/vatCode", "31"},
+        {"reportCashSalesVat/reportCashSaleVat[vatPerc='12.00']/cashSaleAmnt", "0.00"},
+        {"reportCashSalesVat/reportCashSaleVat[vatPerc='0.00']/cashSaleAmnt", "-7.00"},
+        {"reportCashSalesVat/reportCashSaleVat[vatPerc='0.00']/vatCode", "5"},
+        {"reportArtGroups/reportArtGroup[artGroupID='1101']/artGroupAmnt", "3.00"},
+        {"reportArtGroups/reportArtGroup[artGroupID='1201']/artGroupAmnt", "-10.00"},
+        {"reportArtGroups/reportArtGroup[artGroupID='1']/artGroupNum", "2"}, // one returned
+        {"reportArtGroups/reportArtGroup[artGroupID='1']/artGroupAmnt", "130.00"},
+        {"reportArtGroups/reportArtGroup[artGroupID='1']/accID", "3010"},
+        {"reportPayments/reportPayment[paymentType='BET1']/paymentNum", "3"},
+        {"reportPayments/reportPayment[paymentType='BET1']/paymentAmnt", "40.50"},
+        {"reportPayments/reportPayment[paymentType='BET2']/paymentAmnt", "140.00"},
+        {"reportPayments/reportPayment[paymentType='BET2']/accID", "1920"},
+        {"reportGrandTotalSales", "1220.50"},
+        {"reportGrandTotalReturn", "140.00"},
+        {"reportGrandTotalSalesNet", "1080.50"},
+    };
+    for (const auto& [xpath, verdi] : forventet)
+        EXPECT_EQ(Tekst(z, xpath), verdi) << xpath;
+    EXPECT_EQ(Tekst(dokument, "//basic[basicID='BET2']/predefinedBasicID"), "12002");
+    EXPECT_EQ(Tekst(dokument, "//basic[basicID='BET1']/predefinedBasicID"), "12001");
+    EXPECT_EQ(Tekst(dokument, "//ledgerAccount[accID='1920']/accDesc"), "Konto 1920");
+}
+
+TEST_F(SaftFil, GrandTotalsCarryOnPerRegister) {
+    const pugi::xml_node sisteDag = Rapport(1, "2024-03-03");
+    EXPECT_EQ(Tekst(sisteDag, "reportGrandTotalSales"), "1230.50");
+    EXPECT_EQ(Tekst(sisteDag, "reportGrandTotalReturn"), "140.00");
+    EXPECT_EQ(Tekst(sisteDag, "reportGrandTotalSalesNet"), "1090.50");
+    const pugi::xml_node kafe = Rapport(2, "2024-03-01");
+    EXPECT_EQ(Tekst(kafe, "reportGrandTotalSales"), "23.00");
+    EXPECT_EQ(Tekst(kafe, "reportReceiptNum"), "1");
+}
+
+TEST(SaftFilUtenSalg, APeriodWithoutReceiptsGivesAValidFileWithoutReports) {
     TSaftButikk b;
     b.Bong(10, {Linje(kMelk, "100.00", "20.00")}, {});
     const std::string fil = b.Skriv(kDag + 1, kDag + 1);
@@ -179,7 +244,7 @@ TEST(SaftFilUtenSalg, APeriodWithoutReceiptsGivesAValidFileWithoutRegisters) {
     EXPECT_EQ(validering.ExitCode, 0) << validering.Feil;
     pugi::xml_document dokument;
     ASSERT_TRUE(dokument.load_file(fil.c_str()));
-    EXPECT_TRUE(dokument.select_nodes("//cashregister").empty());
+    EXPECT_TRUE(dokument.select_nodes("//event").empty());
     EXPECT_EQ(dokument.select_nodes("//location").size(), 2u);
     EXPECT_EQ(Tekst(dokument, "//article[artID='2']/artGroupID"), "2");
     EXPECT_EQ(Tekst(dokument, "//employee[empID='101']/surName"), "Nordmann");
