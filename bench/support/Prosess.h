@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -19,8 +20,10 @@ extern char** environ;
 namespace sirko::bench {
 
 // Runs args[0] with the rest as its arguments, standard output to `ut`; the wall time in
-// seconds. A run that fails ends the benchmark: a failed side would time nothing.
-inline double KjoerProsess(const std::vector<std::string>& args, const char* ut = "/dev/null") {
+// seconds, and the process's peak resident set in kB when maksRssKb is given. A run that
+// fails ends the benchmark: a failed side would time nothing.
+inline double KjoerProsess(const std::vector<std::string>& args, const char* ut = "/dev/null",
+                           long* maksRssKb = nullptr) {
     std::vector<std::string> a = args;
     std::vector<char*> argv;
     for (auto& s : a)
@@ -32,8 +35,10 @@ inline double KjoerProsess(const std::vector<std::string>& args, const char* ut 
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     int status = -1;
+    rusage bruk{};
     if (posix_spawn(&pid, argv[0], &h, nullptr, argv.data(), environ) == 0)
-        waitpid(pid, &status, 0);
+        wait4(pid, &status, 0, &bruk);
+    if (maksRssKb) *maksRssKb = bruk.ru_maxrss;
     const double s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     posix_spawn_file_actions_destroy(&h);
