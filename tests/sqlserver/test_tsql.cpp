@@ -29,6 +29,7 @@
 #include "job/DazirazuzsOppgjoerJobbSQL.h"
 #include "job/JobbLaas.h"
 #include "job/OppsettSQL.h"
+#include "saft/SaftSQL.h"
 #include "services/Loggdm.h"
 #include "services/ParametereDM.h"
 #include "settlement/DazirazuzsOppgjoerSQL.h"
@@ -75,7 +76,7 @@ TEST(Tsql, TheDeliveredDefinitionsStatementsParse) {
     SjekkTsql(setninger);
 }
 
-TEST(Tsql, TheNamedStatementsOfTheFetchCodesSettlementsJobAndSetupParse) {
+TEST(Tsql, TheNamedStatementsOfTheFetchCodesSettlementsJobSetupAndCashRegisterFileParse) {
     const std::vector<std::string> hentekoder{
         kSqlKode10, kSqlKode10BetMid, kSqlKode11, kSqlKode11BetMid, kSqlKode12, kSqlKode12BetMid,
         kSqlKode13, kSqlKode13BetMid, kSqlKode14, kSqlKode14BetMid, kSqlKode20, kSqlKode20BetMid,
@@ -145,11 +146,27 @@ TEST(Tsql, TheNamedStatementsOfTheFetchCodesSettlementsJobAndSetupParse) {
     };
     for (const char* sql : oppsettsql::kOppryddinger)
         jobb.push_back(sql);
+    const std::vector<std::string> saftfil{
+        saft::sql::kFirma,
+        saft::sql::kKontoer,
+        saft::sql::kAnsatte,
+        saft::sql::kArtikler,
+        saft::sql::kVaregrupper,
+        saft::sql::kBetalingsmidler,
+        saft::sql::kSalgssteder,
+        saft::sql::kKasser,
+        saft::sql::kMvaSatser,
+        saft::sql::kGrandtotalFoer,
+        saft::sql::kRegisterdagLinjer,
+        saft::sql::kRegisterdagBetalinger,
+    };
 
     std::vector<TTsqlSetning> setninger = FraProgrammet("fetch codes and figures", hentekoder);
     for (auto& s : FraProgrammet("settlement store", oppgjoer))
         setninger.push_back(std::move(s));
     for (auto& s : FraProgrammet("job and setup", jobb))
+        setninger.push_back(std::move(s));
+    for (auto& s : FraProgrammet("cash-register file", saftfil))
         setninger.push_back(std::move(s));
     SjekkTsql(setninger);
 }
