@@ -86,9 +86,9 @@ public:
     const std::string& Source() const { return sourceName_; }
 
     [[noreturn]] void Truncated(uint64_t needed, const char* what) const {
-        Fail(sourceName_, "truncated at byte " + std::to_string(pos_) + ": " + what + " needs " +
-                              std::to_string(needed) + " bytes, only " +
-                              std::to_string(Remaining()) + " left");
+        Fail(sourceName_, "avkortet ved byte " + std::to_string(pos_) + ": " + what + " trenger " +
+                              std::to_string(needed) + " byte, bare " +
+                              std::to_string(Remaining()) + " igjen");
     }
 
 private:
@@ -127,21 +127,21 @@ std::string NameText(std::string_view bytes) {
 
 TProperty ReadProperty(TByteReader& in) {
     TProperty prop;
-    uint8_t nameLength = in.Read<uint8_t>("property name length");
-    prop.Name = std::string(in.Take(nameLength, "property name"));
-    prop.Size = in.Read<uint16_t>("property size");
-    prop.Type = in.Read<uint16_t>("property type");
+    uint8_t nameLength = in.Read<uint8_t>("lengden på egenskapsnavnet");
+    prop.Name = std::string(in.Take(nameLength, "egenskapsnavnet"));
+    prop.Size = in.Read<uint16_t>("egenskapens størrelse");
+    prop.Type = in.Read<uint16_t>("egenskapens type");
     if (prop.Type & kFlagArray) {
-        prop.Count = in.Read<uint32_t>("property array count");
-        prop.Value = in.Take(uint64_t{prop.Count} * prop.Size, "property array");
+        prop.Count = in.Read<uint32_t>("antallet i egenskapstabellen");
+        prop.Value = in.Take(uint64_t{prop.Count} * prop.Size, "egenskapstabellen");
     } else if (prop.Type & kFlagVarying) {
         if (prop.Size != 1 && prop.Size != 2 && prop.Size != 4)
-            Fail(in.Source(), "property " + prop.Name + " has a length prefix of " +
-                                  std::to_string(prop.Size) + " bytes at byte " +
+            Fail(in.Source(), "egenskapen " + prop.Name + " har et lengdeprefiks på " +
+                                  std::to_string(prop.Size) + " byte ved byte " +
                                   std::to_string(in.Pos()));
-        prop.Value = in.Take(in.Unsigned(prop.Size, "property length"), "property value");
+        prop.Value = in.Take(in.Unsigned(prop.Size, "egenskapens lengde"), "egenskapens verdi");
     } else {
-        prop.Value = in.Take(prop.Size, "property value");
+        prop.Value = in.Take(prop.Size, "egenskapens verdi");
     }
     return prop;
 }
@@ -238,16 +238,16 @@ public:
         ReadHeader();
         for (int i = 0; i < fieldCount_; ++i)
             AddField(ReadDescriptor());
-        uint16_t packetProperties = in_.Read<uint16_t>("packet property count");
+        uint16_t packetProperties = in_.Read<uint16_t>("antall pakkeegenskaper");
         for (int i = 0; i < packetProperties; ++i) {
             TProperty prop = ReadProperty(in_);
             if (prop.Name == "CHANGE_LOG") changeLog_ = ReadChangeLog(prop);
         }
         // The stored offset is only 16 bits wide: it can cross-check small metadata only.
         if (in_.Pos() <= 0xFFFF && in_.Pos() != recordStart_)
-            Fail(sourceName_, "the header says the records start at byte " +
-                                  std::to_string(recordStart_) +
-                                  ", but the metadata ends at byte " + std::to_string(in_.Pos()));
+            Fail(sourceName_,
+                 "hodet sier at postene begynner ved byte " + std::to_string(recordStart_) +
+                     ", men metadataene slutter ved byte " + std::to_string(in_.Pos()));
     }
 
     const std::vector<TFieldDef>& Fields() const override { return defs_; }
@@ -261,8 +261,8 @@ public:
             while (!in_.AtEnd()) {
                 ++record;
                 field = 0;
-                uint8_t status = in_.Read<uint8_t>("record status");
-                std::string_view bitmap = in_.Take(bitmapBytes, "field status bits");
+                uint8_t status = in_.Read<uint8_t>("poststatusen");
+                std::string_view bitmap = in_.Take(bitmapBytes, "feltstatusbitene");
                 TCell* cells = builder.StartRecord(status);
                 for (field = 0; field < defs_.size(); ++field) {
                     int bits =
@@ -272,41 +272,41 @@ public:
                     else if (bits == 2)
                         builder.MarkUnchanged(static_cast<int>(field));
                     else if (bits == 3)
-                        Fail(sourceName_, "undefined field status 3");
+                        Fail(sourceName_, "udefinert feltstatus 3");
                 }
             }
         } catch (const ECdsFormatError& e) {
-            std::string where = " (record " + std::to_string(record);
-            if (field < defs_.size()) where += ", field " + defs_[field].Name;
+            std::string where = " (post " + std::to_string(record);
+            if (field < defs_.size()) where += ", felt " + defs_[field].Name;
             throw ECdsFormatError(e.what() + where + ")");
         }
     }
 
 private:
     void ReadHeader() {
-        if (in_.Remaining() < kHeaderLength) in_.Truncated(kHeaderLength, "the header");
-        if (in_.Read<uint32_t>("signature") != kSignature) Fail(sourceName_, "wrong signature");
-        in_.Read<int32_t>("version");
-        uint32_t headerLength = in_.Read<uint32_t>("header length");
+        if (in_.Remaining() < kHeaderLength) in_.Truncated(kHeaderLength, "hodet");
+        if (in_.Read<uint32_t>("signaturen") != kSignature) Fail(sourceName_, "feil signatur");
+        in_.Read<int32_t>("versjonen");
+        uint32_t headerLength = in_.Read<uint32_t>("hodets lengde");
         if (headerLength != kHeaderLength)
-            Fail(sourceName_, "header length " + std::to_string(headerLength) + ", expected 24");
-        fieldCount_ = in_.Read<uint16_t>("field count");
-        in_.Read<uint32_t>("record count");
-        in_.Read<int32_t>("reserved header word");
-        recordStart_ = in_.Read<uint16_t>("record offset");
-        if (fieldCount_ == 0) Fail(sourceName_, "the packet has no fields");
+            Fail(sourceName_, "hodets lengde er " + std::to_string(headerLength) + ", ventet 24");
+        fieldCount_ = in_.Read<uint16_t>("antall felt");
+        in_.Read<uint32_t>("antall poster");
+        in_.Read<int32_t>("det reserverte hodeordet");
+        recordStart_ = in_.Read<uint16_t>("postenes startposisjon");
+        if (fieldCount_ == 0) Fail(sourceName_, "pakken har ingen felt");
     }
 
     TDescriptor ReadDescriptor() {
         TDescriptor d;
-        uint8_t nameLength = in_.Read<uint8_t>("field name length");
-        d.Name = NameText(in_.Take(nameLength, "field name"));
+        uint8_t nameLength = in_.Read<uint8_t>("lengden på feltnavnet");
+        d.Name = NameText(in_.Take(nameLength, "feltnavnet"));
         if (d.Name.empty())
-            Fail(sourceName_, "field " + std::to_string(defs_.size() + 1) + " has no name");
-        d.Size = in_.Read<uint16_t>("field size");
-        d.Type = in_.Read<uint16_t>("field type");
-        d.Attributes = in_.Read<uint16_t>("field attributes");
-        uint16_t propertyCount = in_.Read<uint16_t>("field property count");
+            Fail(sourceName_, "felt " + std::to_string(defs_.size() + 1) + " har ikke noe navn");
+        d.Size = in_.Read<uint16_t>("feltstørrelsen");
+        d.Type = in_.Read<uint16_t>("felttypen");
+        d.Attributes = in_.Read<uint16_t>("feltattributtene");
+        uint16_t propertyCount = in_.Read<uint16_t>("antall feltegenskaper");
         for (int i = 0; i < propertyCount; ++i)
             d.Properties.push_back(ReadProperty(in_));
         if (const TProperty* fullName = d.Find("FIELDNAME"); fullName && !fullName->Text().empty())
@@ -315,7 +315,7 @@ private:
     }
 
     [[noreturn]] void Unsupported(const TDescriptor& d, const std::string& what) const {
-        Fail(sourceName_, "field " + d.Name + ": " + what);
+        Fail(sourceName_, "felt " + d.Name + ": " + what);
     }
 
     void AddField(const TDescriptor& d) {
@@ -323,14 +323,14 @@ private:
         const bool varying = d.Type & kFlagVarying;
         if ((d.Type & (kFlagComposite | kFlagNestedTable)) || code == kEmbeddedTable ||
             code == kAdt || code == kArray || code == kReference)
-            Unsupported(d, "nested datasets and composite fields are not supported");
+            Unsupported(d, "nestede datasett og sammensatte felt støttes ikke");
         if (varying && d.Size != 1 && d.Size != 2 && d.Size != 4)
-            Unsupported(d, "length prefix of " + std::to_string(d.Size) + " bytes");
+            Unsupported(d, "lengdeprefiks på " + std::to_string(d.Size) + " byte");
         auto sizeIn = [&](std::initializer_list<int> sizes) {
             for (int s : sizes)
                 if (d.Size == s && !varying) return;
-            Unsupported(d, "type " + std::to_string(code) + " with size " + std::to_string(d.Size) +
-                               (varying ? " (varying)" : ""));
+            Unsupported(d, "type " + std::to_string(code) + " med størrelse " +
+                               std::to_string(d.Size) + (varying ? " (variabel)" : ""));
         };
 
         TFieldDef def;
@@ -415,7 +415,7 @@ private:
             }
             break;
         default:
-            Unsupported(d, "unsupported field type " + std::to_string(code));
+            Unsupported(d, "felttype " + std::to_string(code) + " støttes ikke");
         }
         defs_.push_back(std::move(def));
         fields_.push_back(field);
@@ -424,104 +424,104 @@ private:
     std::vector<uint32_t> ReadChangeLog(const TProperty& prop) const {
         if (!(prop.Type & kFlagArray) ||
             (prop.Size != 1 && prop.Size != 2 && prop.Size != 4 && prop.Size != 8))
-            Fail(sourceName_, "the change log is not an array of whole numbers");
+            Fail(sourceName_, "endringsloggen er ikke en tabell av heltall");
         std::vector<uint32_t> numbers;
         numbers.reserve(prop.Count);
         for (uint32_t i = 0; i < prop.Count; ++i) {
             uint64_t n = 0;
             std::memcpy(&n, prop.Value.data() + size_t{i} * prop.Size, prop.Size);
             if (n > std::numeric_limits<uint32_t>::max())
-                Fail(sourceName_, "change log number out of range");
+                Fail(sourceName_, "et tall i endringsloggen er utenfor gyldig område");
             numbers.push_back(static_cast<uint32_t>(n));
         }
         return numbers;
     }
 
     std::string_view VaryingBytes(const TBinaryField& field) {
-        uint64_t length = in_.Unsigned(field.Size, "value length");
+        uint64_t length = in_.Unsigned(field.Size, "verdiens lengde");
         if (field.Size == 4 && (length & 0x80000000u))
-            Fail(sourceName_,
-                 "the value was not fetched into the packet (length marked 0x80000000)");
-        return in_.Take(length, "value");
+            Fail(sourceName_, "verdien ble ikke hentet inn i pakken (lengden merket 0x80000000)");
+        return in_.Take(length, "verdien");
     }
 
     void ReadValue(const TBinaryField& field, const TFieldDef& def, TCell& cell) {
         switch (field.Kind) {
         case TValueKind::Signed: {
-            uint64_t raw = in_.Unsigned(field.Size, "integer value");
+            uint64_t raw = in_.Unsigned(field.Size, "heltallsverdien");
             int shift = 64 - 8 * field.Size;
             cell.SetInt(static_cast<int64_t>(raw << shift) >> shift); // sign-extend
             break;
         }
         case TValueKind::Unsigned: {
-            uint64_t raw = in_.Unsigned(field.Size, "integer value");
+            uint64_t raw = in_.Unsigned(field.Size, "heltallsverdien");
             if (raw > uint64_t{std::numeric_limits<int64_t>::max()})
-                Fail(sourceName_,
-                     "unsigned value " + std::to_string(raw) + " does not fit a 64-bit integer");
+                Fail(sourceName_, "usignert verdi " + std::to_string(raw) +
+                                      " får ikke plass i et 64-biters heltall");
             cell.SetInt(static_cast<int64_t>(raw));
             break;
         }
         case TValueKind::Boolean:
-            cell.SetInt(in_.Unsigned(field.Size, "boolean value") != 0 ? 1 : 0);
+            cell.SetInt(in_.Unsigned(field.Size, "den logiske verdien") != 0 ? 1 : 0);
             break;
         case TValueKind::Float: {
             double value;
             if (field.Size == 4)
-                value = in_.Read<float>("float value");
+                value = in_.Read<float>("flyttallsverdien");
             else if (field.Size == 8)
-                value = in_.Read<double>("float value");
+                value = in_.Read<double>("flyttallsverdien");
             else
-                value = ExtendedToDouble(in_.Take(10, "float value"));
+                value = ExtendedToDouble(in_.Take(10, "flyttallsverdien"));
             SetNumber(def, cell, value);
             break;
         }
         case TValueKind::Bcd:
-            ReadBcd(in_.Take(field.Size, "BCD value"), def, cell);
+            ReadBcd(in_.Take(field.Size, "BCD-verdien"), def, cell);
             break;
         case TValueKind::Date: {
-            int32_t day = in_.Read<int32_t>("date value");
+            int32_t day = in_.Read<int32_t>("datoverdien");
             auto value = JoinDateTime(day, 0);
             if (!value)
-                Fail(sourceName_, "date day number " + std::to_string(day) + " out of range");
+                Fail(sourceName_,
+                     "dagnummer " + std::to_string(day) + " i datoen er utenfor gyldig område");
             cell.SetFloat(*value);
             break;
         }
         case TValueKind::Time: {
-            int32_t ms = in_.Read<int32_t>("time value");
+            int32_t ms = in_.Read<int32_t>("tidsverdien");
             if (ms < 0 || ms >= kMsPerDay)
-                Fail(sourceName_, "time " + std::to_string(ms) + " ms out of range");
+                Fail(sourceName_, "tiden " + std::to_string(ms) + " ms er utenfor gyldig område");
             cell.SetFloat(static_cast<double>(ms) / kMsPerDay);
             break;
         }
         case TValueKind::TimeStamp: {
-            double total = in_.Read<double>("date-time value");
+            double total = in_.Read<double>("dato- og tidsverdien");
             auto value = DateTimeFromTotalMs(total);
-            if (!value) Fail(sourceName_, "date-time value out of range");
+            if (!value) Fail(sourceName_, "dato- og tidsverdien er utenfor gyldig område");
             cell.SetFloat(*value);
             break;
         }
         case TValueKind::SqlDateTime:
-            ReadSqlDateTime(in_.Take(field.Size, "SQL date-time value"), cell);
+            ReadSqlDateTime(in_.Take(field.Size, "SQL-dato- og tidsverdien"), cell);
             break;
         case TValueKind::AnsiText: {
             if (field.Varying) {
                 SetAnsiText(cell, VaryingBytes(field));
             } else {
-                std::string_view text = in_.Take(field.Size, "text value");
+                std::string_view text = in_.Take(field.Size, "tekstverdien");
                 SetAnsiText(cell, text.substr(0, text.find('\0')));
             }
             break;
         }
         case TValueKind::WideText: {
             std::string_view bytes =
-                field.Varying ? VaryingBytes(field) : in_.Take(field.Size, "text value");
+                field.Varying ? VaryingBytes(field) : in_.Take(field.Size, "tekstverdien");
             if (field.Varying && bytes.size() % 2 != 0)
-                Fail(sourceName_, "UTF-16 text of odd length " + std::to_string(bytes.size()));
+                Fail(sourceName_, "UTF-16-tekst med odde lengde " + std::to_string(bytes.size()));
             cell.SetText(Utf16ToUtf8(bytes, !field.Varying));
             break;
         }
         case TValueKind::Bytes:
-            cell.SetText(field.Varying ? VaryingBytes(field) : in_.Take(field.Size, "bytes value"));
+            cell.SetText(field.Varying ? VaryingBytes(field) : in_.Take(field.Size, "byteverdien"));
             break;
         }
     }
@@ -532,7 +532,7 @@ private:
             return;
         }
         auto amount = CurrencyFromDouble(value);
-        if (!amount) Fail(sourceName_, "currency value out of range");
+        if (!amount) Fail(sourceName_, "beløpet er utenfor gyldig område");
         cell.SetInt(amount->Raw());
     }
 
@@ -544,12 +544,12 @@ private:
         const bool negative = flags & 0x80;
         if (flags & 0x40) return; // a "special" value carries no number: NULL
         if ((precision + 1) / 2 > static_cast<int>(bytes.size()) - 2)
-            Fail(sourceName_,
-                 "BCD precision " + std::to_string(precision) + " does not fit the field size");
+            Fail(sourceName_, "BCD-presisjonen " + std::to_string(precision) +
+                                  " passer ikke til feltstørrelsen");
         auto digit = [&](int i) {
             unsigned char b = static_cast<unsigned char>(bytes[2 + i / 2]);
             int d = (i % 2 == 0) ? (b >> 4) : (b & 15);
-            if (d > 9) Fail(sourceName_, "BCD value holds a nibble that is not a digit");
+            if (d > 9) Fail(sourceName_, "BCD-verdien har et halvbyte som ikke er et siffer");
             return d;
         };
         if (def.DataType == TFieldType::ftCurrency) {
@@ -561,17 +561,17 @@ private:
                 if (i < kept) {
                     if (__builtin_mul_overflow(raw, 10, &raw) ||
                         __builtin_add_overflow(raw, d, &raw))
-                        Fail(sourceName_, "BCD value too large for a currency");
+                        Fail(sourceName_, "BCD-verdien er for stor for et beløp");
                 } else if (i == kept && d >= 5) {
                     if (__builtin_add_overflow(raw, 1, &raw))
-                        Fail(sourceName_, "BCD value too large for a currency");
+                        Fail(sourceName_, "BCD-verdien er for stor for et beløp");
                 }
             }
             for (int i = precision; i < kept; ++i)
                 if (__builtin_mul_overflow(raw, 10, &raw))
-                    Fail(sourceName_, "BCD value too large for a currency");
+                    Fail(sourceName_, "BCD-verdien er for stor for et beløp");
             if (!CurrencyStorable(Currency::FromRaw(raw)))
-                Fail(sourceName_, "BCD value too large for a currency");
+                Fail(sourceName_, "BCD-verdien er for stor for et beløp");
             cell.SetInt(negative ? -raw : raw);
         } else {
             double value = 0;
@@ -591,7 +591,7 @@ private:
         std::memcpy(&ms, bytes.data() + 12, 4);
         if (!IsValidDate(year, parts[0], parts[1]) || parts[2] > 23 || parts[3] > 59 ||
             parts[4] > 59 || ms > 999)
-            Fail(sourceName_, "invalid SQL date-time");
+            Fail(sourceName_, "ugyldig SQL-dato og -tid");
         cell.SetFloat(EncodeDateTime(year, parts[0], parts[1], parts[2], parts[3], parts[4],
                                      static_cast<int>(ms)));
     }
@@ -665,8 +665,7 @@ TFieldLayout LayoutOf(const TClientDataSet& dataSet, int index) {
     case TFieldType::ftUnknown:
         break;
     }
-    throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": field " + def.Name +
-                          " has no storable type");
+    FailSave(dataSet, "feltet " + def.Name + " har ingen type som kan lagres");
 }
 
 // A name cut to 31 bytes without splitting a UTF-8 character.
@@ -714,8 +713,7 @@ void WriteDescriptor(TByteWriter& out, const TFieldDef& def, const TFieldLayout&
 
 [[noreturn]] void FailValue(const TClientDataSet& dataSet, const TFieldDef& def, size_t row,
                             const std::string& what) {
-    throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": " +
-                          ValueContext(def, row + 1) + what);
+    FailSave(dataSet, ValueContext(def, row + 1) + what);
 }
 
 void WriteVarying(TByteWriter& out, std::string_view bytes, uint16_t prefix) {
@@ -737,15 +735,13 @@ std::unique_ptr<TPacketReader> OpenBinaryPacket(std::string_view data,
 
 std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
     const int fieldCount = dataSet.FieldCount();
-    if (fieldCount > 0xFFFF)
-        throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": too many fields");
+    if (fieldCount > 0xFFFF) FailSave(dataSet, "for mange felt");
     std::vector<TFieldLayout> layouts;
     for (int i = 0; i < fieldCount; ++i) {
         layouts.push_back(LayoutOf(dataSet, i));
         // The full name travels in a property with a 16-bit length.
         if (dataSet.Fields(i).FieldName().size() >= 0xFFFF)
-            throw ECdsFormatError("Cannot save dataset " + dataSet.Name +
-                                  ": a field name is longer than 65534 bytes");
+            FailSave(dataSet, "et feltnavn er lengre enn 65534 byte");
     }
 
     TByteWriter out;
@@ -772,9 +768,7 @@ std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
     for (int i = 0; i < fieldCount; ++i)
         WriteDescriptor(out, dataSet.Fields(i).Def(), layouts[i]);
     out.Write<uint16_t>(0); // no packet properties: merged, no change log
-    if (out.Out().size() > 0xFFFF)
-        throw ECdsFormatError("Cannot save dataset " + dataSet.Name +
-                              ": the field list exceeds 64 KiB");
+    if (out.Out().size() > 0xFFFF) FailSave(dataSet, "feltlisten er større enn 64 KiB");
     out.Patch<uint16_t>(22, static_cast<uint16_t>(out.Out().size()));
     out.Patch<uint32_t>(14, static_cast<uint32_t>(rows));
 
@@ -810,7 +804,8 @@ std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
             case TFieldType::ftCurrency: {
                 const Currency amount = Currency::FromRaw(cell.GetInt());
                 if (!CurrencyStorable(amount))
-                    FailValue(dataSet, dataSet.Fields(f).Def(), r, "currency value out of range");
+                    FailValue(dataSet, dataSet.Fields(f).Def(), r,
+                              "beløpet er utenfor gyldig område");
                 out.Write<double>(CurrencyToDouble(amount));
                 break;
             }
@@ -819,7 +814,8 @@ std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
             case TFieldType::ftDateTime: {
                 auto parts = SplitDateTime(cell.GetFloat());
                 if (!parts)
-                    FailValue(dataSet, dataSet.Fields(f).Def(), r, "date-time out of range");
+                    FailValue(dataSet, dataSet.Fields(f).Def(), r,
+                              "dato og tid er utenfor gyldig område");
                 if (layout.Type == TFieldType::ftDate)
                     out.Write<int32_t>(static_cast<int32_t>(parts->Day));
                 else if (layout.Type == TFieldType::ftTime)
@@ -836,15 +832,16 @@ std::string WriteBinaryPacket(const TClientDataSet& dataSet) {
                                                           : 0xFFFFFFFFu >> 1;
                 if (bytes.size() > limit)
                     FailValue(dataSet, dataSet.Fields(f).Def(), r,
-                              "text of " + std::to_string(bytes.size()) +
-                                  " bytes is too long for the file");
+                              "tekst på " + std::to_string(bytes.size()) +
+                                  " byte er for lang for filen");
                 WriteVarying(out, bytes, layout.Size);
                 break;
             }
             case TFieldType::ftBlob: {
                 std::string_view bytes = cell.GetText();
                 if (bytes.size() > (0xFFFFFFFFu >> 1))
-                    FailValue(dataSet, dataSet.Fields(f).Def(), r, "blob too large for the file");
+                    FailValue(dataSet, dataSet.Fields(f).Def(), r,
+                              "binærverdien er for stor for filen");
                 WriteVarying(out, bytes, 4);
                 break;
             }

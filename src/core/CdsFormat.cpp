@@ -26,6 +26,10 @@ void Fail(const std::string& sourceName, const std::string& what) {
     throw ECdsFormatError(sourceName + ": " + what);
 }
 
+void FailSave(const TClientDataSet& dataSet, const std::string& what) {
+    throw ECdsFormatError("Kan ikke lagre datasettet " + dataSet.Name + ": " + what);
+}
+
 std::optional<TDayAndMs> SplitDateTime(TDateTime value) {
     // TDateTime keeps the time of day as a positive fraction even before 1899-12-30.
     if (!std::isfinite(value) || value < -693'594.0 || value >= 2'958'466.0) return std::nullopt;
@@ -100,7 +104,7 @@ std::string Printable(std::string_view text) {
 }
 
 std::string ValueContext(const TFieldDef& field, size_t row) {
-    return "field " + field.Name + ", row " + std::to_string(row) + ": ";
+    return "felt " + field.Name + ", rad " + std::to_string(row) + ": ";
 }
 
 namespace {
@@ -142,8 +146,8 @@ TCurrentRowBuilder::TCurrentRowBuilder(TClientDataSet& dataSet, std::vector<uint
       fieldCount_(dataSet.FieldCount()), keepVersions_(!changeLog_.empty()),
       discarded_(std::make_unique<TCell[]>(static_cast<size_t>(dataSet.FieldCount()))) {
     if (changeLog_.size() % 3 != 0)
-        Fail(sourceName_, "the change log holds " + std::to_string(changeLog_.size()) +
-                              " numbers, not a whole number of (record, previous, kind) triples");
+        Fail(sourceName_, "endringsloggen har " + std::to_string(changeLog_.size()) +
+                              " tall, ikke et helt antall tripler (post, forrige, art)");
 }
 
 TCell* TCurrentRowBuilder::StartRecord(uint8_t status) {
@@ -176,9 +180,10 @@ void TCurrentRowBuilder::Finish() {
         for (size_t i = 0; i < changeLog_.size(); i += 3) {
             uint32_t record = changeLog_[i], prior = changeLog_[i + 1];
             if (record < 1 || record > count || prior > count || prior == record)
-                Fail(sourceName_, "the change log entry (" + std::to_string(record) + ", " +
-                                      std::to_string(prior) + ") does not fit the " +
-                                      std::to_string(count) + " stored records");
+                Fail(sourceName_, "oppføringen (" + std::to_string(record) + ", " +
+                                      std::to_string(prior) +
+                                      ") i endringsloggen passer ikke til de " +
+                                      std::to_string(count) + " lagrede postene");
             previous[record] = prior;
         }
         // A chain longer than the record count can only be a loop.
@@ -186,7 +191,7 @@ void TCurrentRowBuilder::Finish() {
             size_t steps = 0;
             while (previous[record] != 0) {
                 record = previous[record];
-                if (++steps > count) Fail(sourceName_, "the change log links records in a loop");
+                if (++steps > count) Fail(sourceName_, "endringsloggen lenker postene i en sløyfe");
             }
             return record;
         };
@@ -254,19 +259,19 @@ void LoadDataPacket(TClientDataSet& dataSet, const std::string& data,
                     const std::string& sourceName) {
     std::unique_ptr<cds::TPacketReader> reader;
     if (data.empty())
-        cds::Fail(sourceName, "the file is empty, not a datapacket");
+        cds::Fail(sourceName, "filen er tom, ikke en datapakke");
     else if (cds::IsBinaryPacket(data))
         reader = cds::OpenBinaryPacket(data, sourceName);
     else if (cds::LooksLikeXml(data))
         reader = cds::OpenXmlPacket(data, sourceName);
     else
-        cds::Fail(sourceName, "not a datapacket: it starts with " + cds::DescribeStart(data) +
-                                  ", neither the binary signature 96 19 E0 BD nor XML");
+        cds::Fail(sourceName, "ikke en datapakke: den begynner med " + cds::DescribeStart(data) +
+                                  ", verken den binære signaturen 96 19 E0 BD eller XML");
     for (const TFieldDef& def : reader->Fields())
         if (std::any_of(def.Name.begin(), def.Name.end(),
                         [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-            cds::Fail(sourceName, "the field name \"" + cds::Printable(def.Name) +
-                                      "\" holds control characters");
+            cds::Fail(sourceName,
+                      "feltnavnet \"" + cds::Printable(def.Name) + "\" har kontrolltegn");
     try {
         dataSet.Close();
         dataSet.FieldDefs() = reader->Fields();
@@ -285,8 +290,7 @@ void LoadDataPacket(TClientDataSet& dataSet, const std::string& data,
 }
 
 std::string SaveDataPacket(const TClientDataSet& dataSet, TDataPacketFormat format) {
-    if (!dataSet.Active())
-        throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": it is not open");
+    if (!dataSet.Active()) cds::FailSave(dataSet, "det er ikke åpent");
     switch (format) {
     case TDataPacketFormat::dfBinary:
         return cds::WriteBinaryPacket(dataSet);
@@ -295,26 +299,28 @@ std::string SaveDataPacket(const TClientDataSet& dataSet, TDataPacketFormat form
     case TDataPacketFormat::dfXMLUTF8:
         return cds::WriteXmlPacket(dataSet, true);
     }
-    throw ECdsFormatError("Unknown datapacket format");
+    throw ECdsFormatError("Ukjent datapakkeformat");
 }
 
 void TClientDataSet::SaveToFile(const std::string& fileName, TDataPacketFormat format) const {
     std::string data = SaveDataPacket(*this, format);
     std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
     if (!file)
-        throw ECdsFormatError("Cannot create file " + fileName + ": " + std::strerror(errno));
+        throw ECdsFormatError("Kan ikke opprette filen " + fileName + ": " + std::strerror(errno));
     file.write(data.data(), static_cast<std::streamsize>(data.size()));
     file.close();
-    if (!file) throw ECdsFormatError("Cannot write file " + fileName + ": " + std::strerror(errno));
+    if (!file)
+        throw ECdsFormatError("Kan ikke skrive filen " + fileName + ": " + std::strerror(errno));
 }
 
 void TClientDataSet::LoadFromFile(const std::string& fileName) {
     std::ifstream file(fileName, std::ios::binary);
-    if (!file) throw ECdsFormatError("Cannot open file " + fileName + ": " + std::strerror(errno));
+    if (!file)
+        throw ECdsFormatError("Kan ikke åpne filen " + fileName + ": " + std::strerror(errno));
     std::ostringstream content;
     content << file.rdbuf();
     if (file.bad())
-        throw ECdsFormatError("Cannot read file " + fileName + ": " + std::strerror(errno));
+        throw ECdsFormatError("Kan ikke lese filen " + fileName + ": " + std::strerror(errno));
     LoadDataPacket(*this, std::move(content).str(), fileName);
 }
 

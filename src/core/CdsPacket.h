@@ -29,6 +29,8 @@ inline constexpr int64_t kDayOfDateTimeZero = 693'594;
 inline constexpr int64_t kFirstDay = 1, kLastDay = 3'652'059;
 
 [[noreturn]] void Fail(const std::string& sourceName, const std::string& what);
+// "Kan ikke lagre datasettet <navn>: <what>"
+[[noreturn]] void FailSave(const TClientDataSet& dataSet, const std::string& what);
 
 // A date-time as the packets count it: day number (0001-01-01 = 1) and milliseconds
 // of the day. nullopt when the value is not a finite date-time between 0001 and 9999.

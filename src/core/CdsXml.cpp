@@ -269,17 +269,17 @@ public:
                                       pugi::encoding_utf8);
         }
         if (!result)
-            Fail(sourceName_, std::string("not well-formed XML: ") + result.description() +
-                                  " at byte " + std::to_string(result.offset));
+            Fail(sourceName_, std::string("ikke velformet XML: ") + result.description() +
+                                  " ved byte " + std::to_string(result.offset));
         pugi::xml_node root = doc_.document_element();
         if (std::strcmp(root.name(), "DATAPACKET") != 0)
             Fail(sourceName_,
-                 std::string("the XML root element is <") + root.name() + ">, not <DATAPACKET>");
+                 std::string("rotelementet i XML-en er <") + root.name() + ">, ikke <DATAPACKET>");
         pugi::xml_node fields = root.child("METADATA").child("FIELDS");
-        if (!fields) Fail(sourceName_, "the datapacket has no METADATA/FIELDS element");
+        if (!fields) Fail(sourceName_, "datapakken har ikke noe METADATA/FIELDS-element");
         for (pugi::xml_node field : fields.children("FIELD"))
             AddField(field);
-        if (defs_.empty()) Fail(sourceName_, "the packet has no fields");
+        if (defs_.empty()) Fail(sourceName_, "pakken har ingen felt");
         for (size_t i = 0; i < attrNames_.size(); ++i)
             fieldByAttr_.emplace(attrNames_[i], static_cast<int>(i));
         ReadChangeLog(root.child("METADATA").child("PARAMS").attribute("CHANGE_LOG").value());
@@ -298,8 +298,8 @@ public:
             if (pugi::xml_attribute state = row.attribute("RowState")) {
                 auto n = ParseInteger(state.value());
                 if (!n || *n < 0 || *n > 255)
-                    Fail(sourceName_, "row " + std::to_string(rowNumber) + ": RowState \"" +
-                                          state.value() + "\" is not a record status");
+                    Fail(sourceName_, "rad " + std::to_string(rowNumber) + ": RowState \"" +
+                                          state.value() + "\" er ikke en poststatus");
                 status = static_cast<uint8_t>(*n);
             }
             TCell* cells = builder.StartRecord(status);
@@ -328,15 +328,16 @@ private:
         TFieldDef def;
         def.Name = fieldName.empty() ? attrName : fieldName;
         if (attrName.empty())
-            Fail(sourceName_, "field " + std::to_string(defs_.size() + 1) + " has no attrname");
+            Fail(sourceName_,
+                 "felt " + std::to_string(defs_.size() + 1) + " har ikke noe attrname");
         if (xmlType == "nested")
             Fail(sourceName_,
-                 "field " + def.Name + ": nested datasets and composite fields are not supported");
+                 "felt " + def.Name + ": nestede datasett og sammensatte felt støttes ikke");
         const TXmlType* known = nullptr;
         for (const TXmlType& t : kReadTypes)
             if (xmlType == t.Name) known = &t;
         if (!known)
-            Fail(sourceName_, "field " + def.Name + ": unsupported fieldtype \"" + xmlType + "\"");
+            Fail(sourceName_, "felt " + def.Name + ": fieldtype \"" + xmlType + "\" støttes ikke");
         def.DataType = known->Type;
         const int width = field.attribute("WIDTH").as_int();
         const int decimals = field.attribute("DECIMALS").as_int();
@@ -363,7 +364,7 @@ private:
             size_t end = std::min(text.find(' ', pos), text.size());
             auto n = ParseInteger(text.substr(pos, end - pos));
             if (!n || *n < 0 || *n > UINT32_MAX)
-                Fail(sourceName_, "CHANGE_LOG holds something that is not a number");
+                Fail(sourceName_, "CHANGE_LOG har noe som ikke er et tall");
             changeLog_.push_back(static_cast<uint32_t>(*n));
             pos = end;
         }
@@ -386,14 +387,14 @@ private:
         }
         if (def.DataType == TFieldType::ftBlob) {
             auto bytes = Base64Decode(text);
-            if (!bytes) Fail(sourceName_, ValueContext(def, row) + "the value is not base64");
+            if (!bytes) Fail(sourceName_, ValueContext(def, row) + "verdien er ikke base64");
             cell.SetText(*bytes);
             return;
         }
         if (text.empty()) return; // an empty number or date is NULL
         auto bad = [&]() {
             Fail(sourceName_, ValueContext(def, row) + "\"" + std::string(text.substr(0, 40)) +
-                                  "\" is not a valid " + FieldTypeName(def.DataType) + " value");
+                                  "\" er ikke en gyldig " + FieldTypeName(def.DataType) + "-verdi");
         };
         switch (def.DataType) {
         case TFieldType::ftSmallint:
@@ -499,8 +500,7 @@ void AppendValue(std::string& out, const TFieldDef& def, const TCell& cell, bool
     case TFieldType::ftCurrency: {
         const Currency amount = Currency::FromRaw(cell.GetInt());
         if (!CurrencyStorable(amount))
-            throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": " +
-                                  ValueContext(def, row + 1) + "currency value out of range");
+            FailSave(dataSet, ValueContext(def, row + 1) + "beløpet er utenfor gyldig område");
         out += CurrencyToPlainText(amount);
         break;
     }
@@ -512,8 +512,7 @@ void AppendValue(std::string& out, const TFieldDef& def, const TCell& cell, bool
     case TFieldType::ftDateTime: {
         auto parts = SplitDateTime(cell.GetFloat());
         if (!parts)
-            throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": " +
-                                  ValueContext(def, row + 1) + "date-time out of range");
+            FailSave(dataSet, ValueContext(def, row + 1) + "dato og tid er utenfor gyldig område");
         if (def.DataType != TFieldType::ftTime) AppendDate(out, parts->Day);
         if (def.DataType == TFieldType::ftTime) AppendTimeOfDay(out, parts->Ms);
         if (def.DataType == TFieldType::ftDateTime && parts->Ms != 0) {
@@ -553,9 +552,7 @@ std::string WriteXmlPacket(const TClientDataSet& dataSet, bool utf8) {
     for (int i = 0; i < fieldCount; ++i) {
         const TFieldDef& def = dataSet.Fields(i).Def();
         const char* type = XmlTypeName(def.DataType);
-        if (!type)
-            throw ECdsFormatError("Cannot save dataset " + dataSet.Name + ": field " + def.Name +
-                                  " has no storable type");
+        if (!type) FailSave(dataSet, "feltet " + def.Name + " har ingen type som kan lagres");
         attrNames.push_back(AttributeName(def.Name, utf8, used));
         out += "<FIELD ";
         if (attrNames.back() != def.Name) {

@@ -292,8 +292,8 @@ bool CellMatches(const TCell& cell, const TSearchKey& key, TLocateOptions option
 }
 
 [[noreturn]] void NotEditing(const TField& f) {
-    throw EDatabaseError(
-        Format("Dataset not in edit or insert mode (field '%s')", {f.FieldName()}));
+    throw EDatabaseError(Format(
+        "Datasettet er ikke i redigerings- eller innsettingsmodus (felt '%s')", {f.FieldName()}));
 }
 
 } // namespace
@@ -444,7 +444,7 @@ void TField::SetAsString(std::string_view v) {
     default: {
         auto d = TryIsoToDateTime(text);
         if (!d) d = TryStrToDateTime(text);
-        if (!d) throw EConvertError(Format("'%s' is not a valid date and time", {text}));
+        if (!d) throw EConvertError(Format("'%s' er ikke en gyldig dato og tid", {text}));
         SetAsDateTime(*d);
     }
     }
@@ -564,7 +564,7 @@ void TField::Clear() {
 
 Variant TRowView::operator[](std::string_view fieldName) const {
     const int i = ds_.FieldIndex(fieldName);
-    if (i < 0) throw EDatabaseError(Format("Field '%s' not found", {std::string(fieldName)}));
+    if (i < 0) throw EDatabaseError(Format("Fant ikke feltet '%s'", {std::string(fieldName)}));
     return Value(i);
 }
 
@@ -590,21 +590,21 @@ TClientDataSet::~TClientDataSet() {
 }
 
 void TClientDataSet::AddFieldDef(std::string name, TFieldType type, int size, bool required) {
-    if (Active()) throw EDatabaseError("Cannot change field definitions of an open dataset");
+    if (Active()) throw EDatabaseError("Kan ikke endre feltdefinisjonene til et åpent datasett");
     fieldDefs_.push_back({std::move(name), type, size, required});
 }
 
 void TClientDataSet::CreateDataSet() {
     if (fieldDefs_.empty())
-        throw EDatabaseError(Format("%s: Missing data provider or data packet",
-                                    {Name.empty() ? std::string("Dataset") : Name}));
+        throw EDatabaseError(Format("%s: Mangler dataleverandør eller datapakke",
+                                    {Name.empty() ? std::string("Datasett") : Name}));
     DropRows();
     fields_.clear();
     fieldIndexByUpperName_.clear();
     for (size_t i = 0; i < fieldDefs_.size(); ++i) {
         const std::string upper = UpperCase(fieldDefs_[i].Name);
         if (fieldIndexByUpperName_.count(upper))
-            throw EDatabaseError(Format("Duplicate field name '%s'", {fieldDefs_[i].Name}));
+            throw EDatabaseError(Format("Feltnavnet '%s' finnes to ganger", {fieldDefs_[i].Name}));
         fieldIndexByUpperName_[upper] = static_cast<int>(i);
         fields_.push_back(std::make_unique<TField>(*this, static_cast<int>(i), fieldDefs_[i]));
     }
@@ -644,13 +644,13 @@ void TClientDataSet::EmptyDataSet() {
 
 void TClientDataSet::CheckActive() const {
     if (!Active())
-        throw EDatabaseError(Format("%s: Cannot perform this operation on a closed dataset",
-                                    {Name.empty() ? std::string("Dataset") : Name}));
+        throw EDatabaseError(Format("%s: Kan ikke utføre operasjonen på et lukket datasett",
+                                    {Name.empty() ? std::string("Datasett") : Name}));
 }
 
 TField& TClientDataSet::Fields(int index) {
     if (index < 0 || index >= FieldCount())
-        throw EListError(Format("List index out of bounds (%d)", {index}));
+        throw EListError(Format("Listeindeksen er utenfor grensene (%d)", {index}));
     return *fields_[static_cast<size_t>(index)];
 }
 
@@ -670,8 +670,9 @@ TField* TClientDataSet::FindField(std::string_view name) {
 
 TField& TClientDataSet::FieldByName(std::string_view name) {
     if (TField* f = FindField(name)) return *f;
-    throw EDatabaseError(Format("%s: Field '%s' not found",
-                                {Name.empty() ? std::string("Dataset") : Name, std::string(name)}));
+    throw EDatabaseError(
+        Format("%s: Fant ikke feltet '%s'",
+               {Name.empty() ? std::string("Datasett") : Name, std::string(name)}));
 }
 
 const TField& TClientDataSet::FieldByName(std::string_view name) const {
@@ -685,8 +686,8 @@ std::vector<int> TClientDataSet::ResolveFields(std::string_view fieldList) const
         if (name.empty()) continue;
         const int i = FieldIndex(name);
         if (i < 0)
-            throw EDatabaseError(Format("%s: Field '%s' not found",
-                                        {Name.empty() ? std::string("Dataset") : Name, name}));
+            throw EDatabaseError(Format("%s: Fant ikke feltet '%s'",
+                                        {Name.empty() ? std::string("Datasett") : Name, name}));
         result.push_back(i);
     }
     return result;
@@ -874,7 +875,7 @@ void TClientDataSet::Post() {
     if (state_ == TDataSetState::dsInsert) FillLinkFields();
     for (size_t i = 0; i < fields_.size(); ++i)
         if (fieldDefs_[i].Required && editBuffer_[i].IsNull())
-            throw EDatabaseError(Format("Field '%s' must have a value", {fieldDefs_[i].Name}));
+            throw EDatabaseError(Format("Feltet '%s' må ha en verdi", {fieldDefs_[i].Name}));
 
     const bool inserting = state_ == TDataSetState::dsInsert;
     state_ = TDataSetState::dsBrowse;
@@ -937,8 +938,8 @@ void TClientDataSet::Delete() {
     }
     if (state_ == TDataSetState::dsEdit) Cancel();
     if (ViewSize() == 0)
-        throw EDatabaseError(Format("%s: Cannot perform this operation on an empty dataset",
-                                    {Name.empty() ? std::string("Dataset") : Name}));
+        throw EDatabaseError(Format("%s: Kan ikke utføre operasjonen på et tomt datasett",
+                                    {Name.empty() ? std::string("Datasett") : Name}));
     const size_t rowIndex = RowAt(cursor_);
     arena_.Release(rows_[rowIndex].cells);
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(rowIndex));
@@ -974,7 +975,7 @@ bool TClientDataSet::Locate(std::string_view keyFields, const std::vector<Varian
     const std::vector<int> fields = ResolveFields(keyFields);
     if (fields.size() != values.size())
         throw EDatabaseError(
-            Format("Locate: %d fields but %d values",
+            Format("Locate: %d felt, men %d verdier",
                    {static_cast<int>(fields.size()), static_cast<int>(values.size())}));
     std::vector<TSearchKey> keys;
     for (size_t k = 0; k < fields.size(); ++k)
@@ -1056,7 +1057,7 @@ void TClientDataSet::SetFilter(std::function<bool(const TRowView&)> predicate) {
 }
 
 void TClientDataSet::SetMasterSource(TClientDataSet* master, std::string_view masterFields) {
-    if (master == this) throw EDatabaseError("A dataset cannot be its own master");
+    if (master == this) throw EDatabaseError("Et datasett kan ikke være sitt eget hoveddatasett");
     if (master_) master_->DetachDetail(this);
     master_ = master;
     masterFields_.clear();
@@ -1072,8 +1073,8 @@ void TClientDataSet::SetMasterSource(TClientDataSet* master, std::string_view ma
     if (Active()) {
         if (indexFields_.size() < masterFields_.size())
             throw EDatabaseError(
-                Format("%s: the detail index (%s) must begin with the %d link fields",
-                       {Name.empty() ? std::string("Dataset") : Name, indexFieldNames_,
+                Format("%s: detaljindeksen (%s) må begynne med de %d koblingsfeltene",
+                       {Name.empty() ? std::string("Datasett") : Name, indexFieldNames_,
                         static_cast<int>(masterFields_.size())}));
         MasterChanged();
     }

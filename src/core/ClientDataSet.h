@@ -173,7 +173,7 @@ public:
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     TField& Fields(int index);
     const TField& Fields(int index) const;
-    TField& FieldByName(std::string_view name); // EDatabaseError "Field 'X' not found"
+    TField& FieldByName(std::string_view name); // EDatabaseError "Fant ikke feltet 'X'"
     const TField& FieldByName(std::string_view name) const;
     TField* FindField(std::string_view name);
     int FieldIndex(std::string_view name) const; // -1 when missing

@@ -11,11 +11,11 @@ namespace sirko {
 namespace {
 
 void CheckOverflow(bool overflow) {
-    if (overflow) throw EConvertError("Currency overflow");
+    if (overflow) throw EConvertError("Beløpet er for stort");
 }
 
 int64_t RoundDiv(__int128 numerator, __int128 denominator) {
-    if (denominator == 0) throw EConvertError("Division by zero");
+    if (denominator == 0) throw EConvertError("Divisjon med null");
     if (denominator < 0) {
         numerator = -numerator;
         denominator = -denominator;
@@ -23,7 +23,7 @@ int64_t RoundDiv(__int128 numerator, __int128 denominator) {
     __int128 q = numerator / denominator;
     const __int128 r = numerator % denominator;
     if (2 * (r < 0 ? -r : r) >= denominator) q += numerator < 0 ? -1 : 1;
-    if (q > INT64_MAX || q < INT64_MIN) throw EConvertError("Currency overflow");
+    if (q > INT64_MAX || q < INT64_MIN) throw EConvertError("Beløpet er for stort");
     return static_cast<int64_t>(q);
 }
 
@@ -32,7 +32,7 @@ int64_t RoundDiv(__int128 numerator, __int128 denominator) {
 Currency Currency::FromDouble(double value) {
     const double scaled = value * kScale;
     if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18)
-        throw EConvertError("Currency overflow");
+        throw EConvertError("Beløpet er for stort");
     return FromRaw(std::llround(scaled));
 }
 
@@ -100,7 +100,7 @@ std::optional<Currency> Currency::TryParse(const std::string& input) {
 
 Currency Currency::Parse(const std::string& text) {
     if (auto value = TryParse(text)) return *value;
-    throw EConvertError(Format("'%s' is not a valid currency value", {text}));
+    throw EConvertError(Format("'%s' er ikke et gyldig beløp", {text}));
 }
 
 Currency Currency::RoundToOere() const {

@@ -72,16 +72,15 @@ bool IsValidDate(int year, int month, int day) {
 
 TDateTime EncodeDate(int year, int month, int day) {
     if (!IsValidDate(year, month, day))
-        throw EConvertError(
-            Format("Invalid argument to date encode: %d-%d-%d", {year, month, day}));
+        throw EConvertError(Format("Ugyldig dato: %d-%d-%d", {year, month, day}));
     return static_cast<double>(DaysFromCivil(year, month, day) + kUnixEpochDay);
 }
 
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
         millisecond < 0 || millisecond > 999)
-        throw EConvertError(Format("Invalid argument to time encode: %d:%d:%d.%d",
-                                   {hour, minute, second, millisecond}));
+        throw EConvertError(
+            Format("Ugyldig klokkeslett: %d:%d:%d.%d", {hour, minute, second, millisecond}));
     return (((hour * 60 + minute) * 60 + second) * 1000 + millisecond) / 86400000.0;
 }
 
@@ -146,8 +145,8 @@ TDateTime Now() {
             if (const char* env = std::getenv("ZURIDIRAD_NOW"); env && *env) {
                 envClock = TryIsoToDateTime(env);
                 if (!envClock)
-                    throw EConvertError(
-                        Format("ZURIDIRAD_NOW must be \"YYYY-MM-DD HH:MM:SS\", not \"%s\"", {env}));
+                    throw EConvertError(Format(
+                        "ZURIDIRAD_NOW må være \"YYYY-MM-DD HH:MM:SS\", ikke \"%s\"", {env}));
             }
         }
         if (envClock) return *envClock;

@@ -41,7 +41,7 @@ public:
 // Raised when an abstract operation of a base class is called.
 class EAbstractError : public Exception {
 public:
-    EAbstractError() : Exception("Abstract Error") {}
+    EAbstractError() : Exception("Abstrakt metode kalt") {}
 };
 
 } // namespace sirko

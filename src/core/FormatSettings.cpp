@@ -98,7 +98,7 @@ std::optional<double> TryStrToFloat(const std::string& input, const TFormatSetti
 
 double StrToFloat(const std::string& text, const TFormatSettings& fs) {
     if (auto v = TryStrToFloat(text, fs)) return *v;
-    throw EConvertError(Format("'%s' is not a valid floating point value", {text}));
+    throw EConvertError(Format("'%s' er ikke et gyldig desimaltall", {text}));
 }
 
 std::optional<int64_t> TryStrToInt(const std::string& input) {
@@ -113,7 +113,7 @@ std::optional<int64_t> TryStrToInt(const std::string& input) {
 
 int64_t StrToInt(const std::string& text) {
     if (auto v = TryStrToInt(text)) return *v;
-    throw EConvertError(Format("'%s' is not a valid integer value", {text}));
+    throw EConvertError(Format("'%s' er ikke et gyldig heltall", {text}));
 }
 
 std::string DateToStr(TDateTime value, const TFormatSettings& fs) {
@@ -177,12 +177,12 @@ std::optional<TDateTime> TryStrToDateTime(const std::string& input, const TForma
 
 TDateTime StrToDateTime(const std::string& text, const TFormatSettings& fs) {
     if (auto v = TryStrToDateTime(text, fs)) return *v;
-    throw EConvertError(Format("'%s' is not a valid date and time", {text}));
+    throw EConvertError(Format("'%s' er ikke en gyldig dato og tid", {text}));
 }
 
 TDateTime StrToDate(const std::string& text, const TFormatSettings& fs) {
     if (auto v = TryStrToDateTime(text, fs)) return *v;
-    throw EConvertError(Format("'%s' is not a valid date", {text}));
+    throw EConvertError(Format("'%s' er ikke en gyldig dato", {text}));
 }
 
 } // namespace sirko

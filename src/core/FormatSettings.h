@@ -43,7 +43,7 @@ std::optional<double> TryStrToFloat(const std::string& text,
                                     const TFormatSettings& fs = FormatSettings());
 double StrToFloat(const std::string& text, const TFormatSettings& fs = FormatSettings());
 std::optional<int64_t> TryStrToInt(const std::string& text);
-int64_t StrToInt(const std::string& text); // EConvertError "'x' is not a valid integer value"
+int64_t StrToInt(const std::string& text); // EConvertError "'x' er ikke et gyldig heltall"
 
 // Date and date-time in the regional short date and long time formats.
 std::string DateToStr(TDateTime value, const TFormatSettings& fs = FormatSettings());

@@ -339,7 +339,7 @@ std::string DoubleToText(double value, std::chars_format format, int precision) 
     std::string text(static_cast<size_t>(precision) + 330, '\0');
     const auto res =
         std::to_chars(text.data(), text.data() + text.size(), value, format, precision);
-    if (res.ec != std::errc()) throw EConvertError("Cannot format a floating point value");
+    if (res.ec != std::errc()) throw EConvertError("Kan ikke formatere et desimaltall");
     text.resize(static_cast<size_t>(res.ptr - text.data()));
     return text;
 }
@@ -393,7 +393,7 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
         }
         const char type = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[j])));
         if (arg == args.end())
-            throw EConvertError(Format("Format '%s' invalid or incompatible with argument",
+            throw EConvertError(Format("Formatet '%s' er ugyldig eller passer ikke til argumentet",
                                        {std::string(pattern)}));
         char buf[128];
         switch (type) {
@@ -416,8 +416,9 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
         case 'u':
         case 'x':
             if (arg->isText_ || arg->isFloat_)
-                throw EConvertError(Format("Format '%s' invalid or incompatible with argument",
-                                           {std::string(pattern)}));
+                throw EConvertError(
+                    Format("Formatet '%s' er ugyldig eller passer ikke til argumentet",
+                           {std::string(pattern)}));
             conversion += "ll";
             conversion += type == 'u' ? 'd' : type;
             std::snprintf(buf, sizeof buf, conversion.c_str(), static_cast<long long>(arg->int_));
@@ -427,8 +428,9 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
         case 'g':
         case 'e': {
             if (arg->isText_)
-                throw EConvertError(Format("Format '%s' invalid or incompatible with argument",
-                                           {std::string(pattern)}));
+                throw EConvertError(
+                    Format("Formatet '%s' er ugyldig eller passer ikke til argumentet",
+                           {std::string(pattern)}));
             const double v = arg->isFloat_ ? arg->float_ : static_cast<double>(arg->int_);
             const size_t point = conversion.find('.');
             int precision = 6;

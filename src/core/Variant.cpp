@@ -13,7 +13,7 @@ namespace sirko {
 namespace {
 
 [[noreturn]] void CannotConvert(const Variant& v, const char* to) {
-    throw EConvertError(Format("Could not convert variant of type (%s) into type (%s)",
+    throw EConvertError(Format("Kan ikke konvertere en verdi av typen (%s) til typen (%s)",
                                {VarTypeName(v.Type()), to}));
 }
 

@@ -63,13 +63,14 @@ TXMLWriter::TXMLWriter(const std::string& fileName, bool useTempFile)
     if (useTempFile_) {
         tempFileName_ = GetTempFileNameText();
         if (tempFileName_.empty())
-            throw EXMLWriterError(Format("Cannot create a temporary file for %s", {fileName_}));
+            throw EXMLWriterError(
+                Format("Kan ikke opprette en midlertidig fil for %s", {fileName_}));
         stream_ = std::fopen(tempFileName_.c_str(), "wb");
         if (!stream_) {
             const int error = errno;
             std::remove(tempFileName_.c_str());
             throw EXMLWriterError(
-                Format("Cannot create file \"%s\". %s", {tempFileName_, SystemErrorText(error)}));
+                Format("Kan ikke opprette filen %s: %s", {tempFileName_, SystemErrorText(error)}));
         }
         return;
     }
@@ -79,7 +80,7 @@ TXMLWriter::TXMLWriter(const std::string& fileName, bool useTempFile)
         const int error = errno;
         if (error == EEXIST) throw EXMLWriterError(Format("File already exists %s", {fileName_}));
         throw EXMLWriterError(
-            Format("Cannot create file \"%s\". %s", {fileName_, SystemErrorText(error)}));
+            Format("Kan ikke opprette filen %s: %s", {fileName_, SystemErrorText(error)}));
     }
 }
 
@@ -95,8 +96,9 @@ TXMLWriter::~TXMLWriter() {
     std::filesystem::copy_file(tempFileName_, fileName_,
                                std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
-        spdlog::error("XML writer: could not copy {} to {}: {}; the temporary file is kept",
-                      tempFileName_, fileName_, ec.message());
+        spdlog::error(
+            "XML-skriveren kan ikke kopiere {} til {}: {}; den midlertidige filen beholdes",
+            tempFileName_, fileName_, ec.message());
         return;
     }
     std::filesystem::remove(tempFileName_, ec);
@@ -116,11 +118,11 @@ void TXMLWriter::CheckState(std::initializer_list<TNodeType> allowed, TNodeType 
 
 void TXMLWriter::Put(std::string_view text) {
     if (text.empty()) return;
-    if (!stream_) throw EXMLWriterError(Format("The file %s is already closed", {fileName_}));
+    if (!stream_) throw EXMLWriterError(Format("Filen %s er allerede lukket", {fileName_}));
     if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) {
         const int error = errno;
         throw EXMLWriterError(
-            Format("Stream write error on %s. %s",
+            Format("Kan ikke skrive til filen %s: %s",
                    {useTempFile_ ? tempFileName_ : fileName_, SystemErrorText(error)}));
     }
 }
@@ -138,14 +140,14 @@ void TXMLWriter::CloseStream() {
         const int error = errno;
         std::fclose(stream);
         throw EXMLWriterError(
-            Format("Stream write error on %s. %s",
+            Format("Kan ikke skrive til filen %s: %s",
                    {useTempFile_ ? tempFileName_ : fileName_, SystemErrorText(error)}));
     }
     // fclose flushes; a full disk shows up here at the latest.
     if (std::fclose(stream) != 0) {
         const int error = errno;
         throw EXMLWriterError(
-            Format("Stream write error on %s. %s",
+            Format("Kan ikke skrive til filen %s: %s",
                    {useTempFile_ ? tempFileName_ : fileName_, SystemErrorText(error)}));
     }
 }
@@ -287,7 +289,7 @@ std::string TXMLWriter::FormatFloat(double value, int decimals) {
     char buffer[512];
     const auto res =
         std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed);
-    if (res.ec != std::errc()) throw EConvertError("Cannot format a number for the XML file");
+    if (res.ec != std::errc()) throw EConvertError("Kan ikke formatere et tall for XML-filen");
     const std::string text(buffer, res.ptr);
     const size_t point = text.find('.');
     std::string whole = point == std::string::npos ? text : text.substr(0, point);

@@ -201,14 +201,14 @@ TEST(CdsBinary, ResolvesTheChangeLogToTheCurrentRows) {
     LoadDataPacket(ds, noLog, "no log");
     EXPECT_EQ(ViewRows(ds), (std::vector<std::vector<Variant>>{{Variant(), Variant()}}));
 
-    EXPECT_EQ(LoadError(Packet(fields, {changeLog({1, 0})}, 0, "")),
-              "TEST.CDS: the change log holds 2 numbers, not a whole number of (record, previous, "
-              "kind) triples");
+    EXPECT_EQ(
+        LoadError(Packet(fields, {changeLog({1, 0})}, 0, "")),
+        "TEST.CDS: endringsloggen har 2 tall, ikke et helt antall tripler (post, forrige, art)");
     EXPECT_EQ(LoadError(Packet(fields, {changeLog({2, 1, 8, 1, 2, 8})}, 2,
                                Bytes().U8(0x09).U8(0x0A).U8(0x08).U8(0x0A))),
-              "TEST.CDS: the change log links records in a loop");
+              "TEST.CDS: endringsloggen lenker postene i en sløyfe");
     EXPECT_EQ(LoadError(Packet(fields, {changeLog({9, 0, 4})}, 1, Bytes().U8(4).U8(0x05))),
-              "TEST.CDS: the change log entry (9, 0) does not fit the 1 stored records");
+              "TEST.CDS: oppføringen (9, 0) i endringsloggen passer ikke til de 1 lagrede postene");
 }
 
 struct ReadCase {
@@ -317,18 +317,19 @@ TEST(CdsBinary, TruncatedPacketsFailWithTheirPosition) {
         const std::string message = LoadError(data);
         EXPECT_EQ(message.rfind("TEST.CDS: ", 0), 0u) << message;
         if (cut >= 4) {
-            EXPECT_NE(message.find("truncated at byte"), std::string::npos) << message;
+            EXPECT_NE(message.find("avkortet ved byte"), std::string::npos) << message;
         }
     }
     EXPECT_EQ(LoadError(example.substr(0, 10)),
-              "TEST.CDS: truncated at byte 0: the header needs 24 bytes, only 10 left");
+              "TEST.CDS: avkortet ved byte 0: hodet trenger 24 byte, bare 10 igjen");
     EXPECT_EQ(
         LoadError(example.substr(0, 0x48)),
-        "TEST.CDS: truncated at byte 70: value needs 5 bytes, only 2 left (record 1, field NAVN)");
-    EXPECT_EQ(LoadError(example.substr(0, 0x4E)),
-              "TEST.CDS: truncated at byte 77: integer value needs 4 bytes, only 1 left (record 2, "
-              "field ZNR)");
-    EXPECT_EQ(LoadError(""), "TEST.CDS: the file is empty, not a datapacket");
+        "TEST.CDS: avkortet ved byte 70: verdien trenger 5 byte, bare 2 igjen (post 1, felt NAVN)");
+    EXPECT_EQ(
+        LoadError(example.substr(0, 0x4E)),
+        "TEST.CDS: avkortet ved byte 77: heltallsverdien trenger 4 byte, bare 1 igjen (post 2, "
+        "felt ZNR)");
+    EXPECT_EQ(LoadError(""), "TEST.CDS: filen er tom, ikke en datapakke");
 }
 
 TEST(CdsBinary, OversizedLengthsAndWrongSignaturesFailBeforeAnyAllocation) {
@@ -341,46 +342,47 @@ TEST(CdsBinary, OversizedLengthsAndWrongSignaturesFailBeforeAnyAllocation) {
     } cases[] = {
         {"string length beyond the data",
          Packet(fields, {}, 1, Bytes().U8(0).U8(0).U32(5).U8(0xFF).Text("abc")),
-         "TEST.CDS: truncated at byte 70: value needs 255 bytes, only 3 left (record 1, field "
+         "TEST.CDS: avkortet ved byte 70: verdien trenger 255 byte, bare 3 igjen (post 1, felt "
          "NAVN)"},
         {"memo length near 4 GiB",
          Packet({Field("M", 4, 0x4B, {TextProp("SUBTYPE", "Text")})}, {}, 1,
                 Bytes().U8(0).U8(0).U32(0x7FFFFFFF).Text("ab")),
-         "TEST.CDS: truncated at byte 61: value needs 2147483647 bytes, only 2 left (record 1, "
-         "field M)"},
+         "TEST.CDS: avkortet ved byte 61: verdien trenger 2147483647 byte, bare 2 igjen (post 1, "
+         "felt M)"},
         {"blob not fetched",
          Packet({Field("M", 4, 0x4B, {TextProp("SUBTYPE", "Binary")})}, {}, 1,
                 Bytes().U8(0).U8(0).U32(0x80000004)),
-         "TEST.CDS: the value was not fetched into the packet (length marked 0x80000000) (record "
-         "1, field M)"},
+         "TEST.CDS: verdien ble ikke hentet inn i pakken (lengden merket 0x80000000) (post "
+         "1, felt M)"},
         {"array property with a huge count",
          Packet(fields, {Prop("CHANGE_LOG", 4, 0x82, Bytes().U32(0xFFFFFFFF).U32(1))}, 0, ""),
-         "TEST.CDS: truncated at byte 82: property array needs 17179869180 bytes, only 4 left"},
+         "TEST.CDS: avkortet ved byte 82: egenskapstabellen trenger 17179869180 byte, bare 4 "
+         "igjen"},
         {"field count beyond the descriptors",
          Bytes().Add(WorkedExample().substr(0, 12)).U16(0xFFFF).Add(WorkedExample().substr(14)),
-         "TEST.CDS: field 3 has no name"},
+         "TEST.CDS: felt 3 har ikke noe navn"},
         {"record offset that disagrees",
          Bytes().Add(WorkedExample().substr(0, 22)).U16(0x40).Add(WorkedExample().substr(24)),
-         "TEST.CDS: the header says the records start at byte 64, but the metadata ends at byte "
+         "TEST.CDS: hodet sier at postene begynner ved byte 64, men metadataene slutter ved byte "
          "63"},
         {"wrong signature", Bytes().Text("\x96\x19\xE0\xBE").Add(WorkedExample().substr(4)),
-         "TEST.CDS: not a datapacket: it starts with 96 19 E0 BE, neither the binary signature 96 "
-         "19 E0 BD nor XML"},
+         "TEST.CDS: ikke en datapakke: den begynner med 96 19 E0 BE, verken den binære signaturen "
+         "96 19 E0 BD eller XML"},
         {"header length",
          Bytes().Add(WorkedExample().substr(0, 8)).U32(18).Add(WorkedExample().substr(12)),
-         "TEST.CDS: header length 18, expected 24"},
+         "TEST.CDS: hodets lengde er 18, ventet 24"},
         {"nested dataset", Packet({Field("DETAIL", 8, 0x050E)}, {}, 0, ""),
-         "TEST.CDS: field DETAIL: nested datasets and composite fields are not supported"},
+         "TEST.CDS: felt DETAIL: nestede datasett og sammensatte felt støttes ikke"},
         {"unknown type", Packet({Field("X", 20, 0x24)}, {}, 0, ""),
-         "TEST.CDS: field X: unsupported field type 36"},
+         "TEST.CDS: felt X: felttype 36 støttes ikke"},
         {"integer of 3 bytes", Packet({Field("X", 3, 0x01)}, {}, 0, ""),
-         "TEST.CDS: field X: type 1 with size 3"},
+         "TEST.CDS: felt X: type 1 med størrelse 3"},
         {"date out of range", Packet({Field("D", 4, 0x06)}, {}, 1, Bytes().U8(0).U8(0).U32(0)),
-         "TEST.CDS: date day number 0 out of range (record 1, field D)"},
+         "TEST.CDS: dagnummer 0 i datoen er utenfor gyldig område (post 1, felt D)"},
         {"control character in a name", Packet({Field("A\x01", 4, 0x01)}, {}, 0, ""),
-         "TEST.CDS: the field name \"A?\" holds control characters"},
+         "TEST.CDS: feltnavnet \"A?\" har kontrolltegn"},
         {"duplicate field names", Packet({Field("A", 4, 0x01), Field("a", 4, 0x01)}, {}, 0, ""),
-         "TEST.CDS: Duplicate field name 'a'"},
+         "TEST.CDS: Feltnavnet 'a' finnes to ganger"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -112,9 +112,8 @@ TEST(CdsSave, ValuesNoFormCanHoldAreRefusedWithTheirPlace) {
             SaveDataPacket(ds, format);
             ADD_FAILURE() << "no error";
         } catch (const ECdsFormatError& e) {
-            EXPECT_EQ(
-                std::string(e.what()),
-                "Cannot save dataset cdsData: field BELOEP, row 2: currency value out of range");
+            EXPECT_EQ(std::string(e.what()), "Kan ikke lagre datasettet cdsData: felt BELOEP, rad "
+                                             "2: beløpet er utenfor gyldig område");
         }
         ds.EmptyDataSet();
         ds.AppendRecord({Variant(), Variant::FromDateTime(1e9)});
@@ -122,8 +121,8 @@ TEST(CdsSave, ValuesNoFormCanHoldAreRefusedWithTheirPlace) {
             SaveDataPacket(ds, format);
             ADD_FAILURE() << "no error";
         } catch (const ECdsFormatError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Cannot save dataset cdsData: field DATO, row 1: date-time out of range");
+            EXPECT_EQ(std::string(e.what()), "Kan ikke lagre datasettet cdsData: felt DATO, rad 1: "
+                                             "dato og tid er utenfor gyldig område");
         }
     }
 }
@@ -148,7 +147,7 @@ TEST(CdsFiles, SaveAndLoadThroughFilesDetectTheForm) {
         ADD_FAILURE() << "no error";
     } catch (const ECdsFormatError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Cannot open file " + missing + ": No such file or directory");
+                  "Kan ikke åpne filen " + missing + ": No such file or directory");
     }
     const std::string broken = folder.File("broken.cds");
     std::ofstream(broken, std::ios::binary) << std::string("\x96\x19\xE0\xBD\x01", 5);
@@ -157,13 +156,14 @@ TEST(CdsFiles, SaveAndLoadThroughFilesDetectTheForm) {
         ADD_FAILURE() << "no error";
     } catch (const ECdsFormatError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  broken + ": truncated at byte 0: the header needs 24 bytes, only 5 left");
+                  broken + ": avkortet ved byte 0: hodet trenger 24 byte, bare 5 igjen");
     }
     try {
         original.SaveToFile(folder.File("no/such/folder.cds"));
         ADD_FAILURE() << "no error";
     } catch (const ECdsFormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + folder.File("no/such/folder.cds") +
+        EXPECT_EQ(std::string(e.what()), "Kan ikke opprette filen " +
+                                             folder.File("no/such/folder.cds") +
                                              ": No such file or directory");
     }
 }

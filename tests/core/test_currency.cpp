@@ -34,7 +34,7 @@ TEST(Currency, RejectsBadTextWithItsMessage) {
         Currency::Parse("12kr");
         FAIL();
     } catch (const sirko::EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'12kr' is not a valid currency value");
+        EXPECT_STREQ(e.what(), "'12kr' er ikke et gyldig beløp");
     }
 }
 

@@ -54,7 +54,7 @@ TEST(ClientDataSet, NavigatesAndReadsTypedFields) {
         ds->FieldByName("MISSING");
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Dataset: Field 'MISSING' not found");
+        EXPECT_STREQ(e.what(), "Datasett: Fant ikke feltet 'MISSING'");
     }
 }
 
@@ -102,7 +102,7 @@ TEST(ClientDataSet, EditInsertCancelDeleteAndRequiredFields) {
         req.Post();
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "Field 'ZNR' must have a value");
+        EXPECT_STREQ(e.what(), "Feltet 'ZNR' må ha en verdi");
     }
     req.Cancel();
     EXPECT_TRUE(req.IsEmpty());

@@ -244,7 +244,7 @@ TEST_F(XMLWriterTest, ReportsATargetThatCannotBeCreated) {
         ADD_FAILURE() << "no exception";
     } catch (const EXMLWriterError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"" + target + "\". No such file or directory");
+                  "Kan ikke opprette filen " + target + ": No such file or directory");
     }
 }
 

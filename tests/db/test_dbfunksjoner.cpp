@@ -270,7 +270,7 @@ TEST_F(SchemaTexts, InterBaseHasNoForeignKeyDropAndMovesAFieldInsideTraceMarks) 
         f->DropForeignKeysTo("BANKKORT");
         ADD_FAILURE() << "expected the abstract-method error";
     } catch (const EAbstractError& e) {
-        EXPECT_EQ(e.Message(), "Abstract Error");
+        EXPECT_EQ(e.Message(), "Abstrakt metode kalt");
     }
 
     f->MoveFieldToNewField("BONG", "GAMMEL", "NY", "INTEGER", false);

@@ -155,10 +155,9 @@ TEST_F(CdsTool, BadInputAndUsageEndWithExitCodeTwo) {
         std::string err;
     } cases[] = {
         {{"dump", truncated},
-         "cdstool: " + truncated +
-             ": truncated at byte 0: the header needs 24 bytes, only 6 left\n"},
+         "cdstool: " + truncated + ": avkortet ved byte 0: hodet trenger 24 byte, bare 6 igjen\n"},
         {{"dump", folder.File("missing.cds")},
-         "cdstool: Cannot open file " + folder.File("missing.cds") +
+         "cdstool: Kan ikke åpne filen " + folder.File("missing.cds") +
              ": No such file or directory\n"},
         {{"build", badJson, folder.File("x.cds")},
          "cdstool: " + badJson + ": rad 1, felt A: forventet et heltall, fikk \"x\"\n"},
