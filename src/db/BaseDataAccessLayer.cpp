@@ -9,7 +9,7 @@ TDataAccessLayerClass DataAccessLayerClass;
 
 std::unique_ptr<TDataAccessLayer> CreateDataAccessLayer(const std::string& connectionName) {
     if (!DataAccessLayerClass)
-        throw Exception("No data access layer class is set (DataAccessLayerClass)");
+        throw Exception("Ingen datatilgangsklasse er valgt (DataAccessLayerClass)");
     return DataAccessLayerClass(connectionName);
 }
 

@@ -344,9 +344,9 @@ std::string TDBHelper::DSNValueOrEmpty(int databaseIndex, const std::string& val
     } catch (const std::exception& e) {
         cause = e.what();
     } catch (...) {
-        cause = "unknown error";
+        cause = "ukjent feil";
     }
-    spdlog::warn("[{}] Could not read {} of the ODBC data source of database {}: {}", ClassName(),
+    spdlog::warn("[{}] Kan ikke lese {} fra ODBC-datakilden til database {}: {}", ClassName(),
                  valueName, databaseIndex, cause);
     return "";
 }

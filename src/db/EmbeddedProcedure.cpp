@@ -52,7 +52,7 @@ int TEmbeddedProcedureRunner::Run(const std::string& procName, const std::vector
     TClientDataSet bodyResult;
     layer_.RunQuery(kProcedureBodySQL, {Variant(procName)}, {}, bodyResult);
     if (bodyResult.IsEmpty())
-        throw ESQLDriverError("Could not find stored procedure '" + procName + "'.");
+        throw ESQLDriverError("Fant ikke den lagrede prosedyren '" + procName + "'.");
     const std::vector<std::string> statements = SplitProcedureBody(bodyResult.Fields(0).AsString());
 
     std::vector<std::vector<std::string>> statementNames;
@@ -63,9 +63,9 @@ int TEmbeddedProcedureRunner::Run(const std::string& procName, const std::vector
             if (IndexOfName(names, name) == names.size()) names.push_back(name);
     }
     if (values.size() > names.size())
-        throw EListError("List index out of bounds (" + std::to_string(names.size()) +
-                         "): procedure " + procName + " has " + std::to_string(names.size()) +
-                         " parameters");
+        throw EListError("Listeindeksen er utenfor grensene (" + std::to_string(names.size()) +
+                         "): prosedyren " + procName + " har " + std::to_string(names.size()) +
+                         " parametere");
 
     layer_.RunStatement(kSavepointSQL, {}, {});
     int result = 0;
@@ -75,8 +75,8 @@ int TEmbeddedProcedureRunner::Run(const std::string& procName, const std::vector
             for (const auto& name : statementNames[s]) {
                 const size_t index = IndexOfName(names, name);
                 if (index >= values.size())
-                    throw EDatabaseError("No value for parameter '" + name + "' of procedure " +
-                                         procName);
+                    throw EDatabaseError("Ingen verdi for parameteren '" + name +
+                                         "' i prosedyren " + procName);
                 bound.push_back(values[index]);
             }
             TClientDataSet rows;

@@ -42,7 +42,7 @@ std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
         if (!message.empty()) message += "\n";
         message += reinterpret_cast<char*>(text);
     }
-    return message.empty() ? std::string("ODBC call failed") : message;
+    return message.empty() ? std::string("ODBC-kallet feilet") : message;
 }
 
 void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle) {
@@ -59,8 +59,8 @@ std::string Braced(const std::string& value) {
     const bool plain = value.find_first_of(";{}=") == std::string::npos && value == Trim(value);
     if (plain) return value;
     if (value.find("};") != std::string::npos)
-        throw ESQLDriverError("A connection value holding \"};\" cannot be passed to the ODBC "
-                              "driver");
+        throw ESQLDriverError("En tilkoblingsverdi med \"};\" kan ikke sendes til "
+                              "ODBC-driveren");
     return "{" + value + "}";
 }
 
@@ -134,7 +134,8 @@ public:
 
     void Bind(int index, const Variant& value, TBindKind kind) override {
         if (index < 0 || index >= ParamCount())
-            throw EListError("Parameter index out of range (" + std::to_string(index) + ")");
+            throw EListError("Parameterindeksen er utenfor grensene (" + std::to_string(index) +
+                             ")");
         TParamBuffer& b = buffers_[static_cast<size_t>(index)];
         b = TParamBuffer{};
         SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
@@ -443,7 +444,8 @@ private:
                 if (end != text.c_str() && std::isfinite(d)) value = Currency::FromDouble(d);
             }
             if (!value)
-                throw EConvertError("'" + text + "' is not a valid amount in column " + columnName);
+                throw EConvertError("'" + text + "' er ikke et gyldig beløp i kolonnen " +
+                                    columnName);
             cell.SetInt(value->Raw());
             return;
         }
@@ -573,9 +575,9 @@ public:
         }
         call += "}";
         if (firstIndex + values.size() > params.size() && !values.empty())
-            throw EListError("Procedure " + name + " has " + std::to_string(params.size()) +
-                             " parameters; " + std::to_string(values.size()) +
-                             " values given from position " + std::to_string(firstIndex));
+            throw EListError("Prosedyren " + name + " har " + std::to_string(params.size()) +
+                             " parametere; " + std::to_string(values.size()) +
+                             " verdier gitt fra posisjon " + std::to_string(firstIndex));
         TOdbcStatement stmt(dbc_, call);
         SQLINTEGER returnValue = 0;
         SQLLEN returnIndicator = 0;

@@ -102,14 +102,14 @@ std::vector<Variant> VerdierEtterNavn(std::string_view sql,
             ++i;
         }
         if (i == verdier.size())
-            throw EDatabaseError("No value for parameter '" + marker + "' of " + hvilken());
+            throw EDatabaseError("Ingen verdi for parameteren '" + marker + "' i " + hvilken());
         liste.push_back((verdier.begin() + i)->second);
         brukt[i] = true;
     }
     size_t i = 0;
     for (const TNavngittVerdi& v : verdier)
         if (!brukt[i++])
-            throw EDatabaseError("No parameter '" + std::string(v.first) + "' in " + hvilken());
+            throw EDatabaseError("Ingen parameter '" + std::string(v.first) + "' i " + hvilken());
     return liste;
 }
 
@@ -129,10 +129,10 @@ void TSQLConnection::Open() {
     else if (SameText(DriverName, "MSSQL"))
         driver = OpenOdbcDriver(Params);
     else if (StartsText("DevartInterBase", DriverName) || SameText(DriverName, "InterBase"))
-        throw EDatabaseError("InterBase is not available on this platform; set DRIVER to "
-                             "SQLITE or MSSQL in the database's ini file");
+        throw EDatabaseError("InterBase finnes ikke på denne plattformen; sett DRIVER til "
+                             "SQLITE eller MSSQL i databasens ini-fil");
     else
-        throw EDatabaseError("Unknown database driver '" + DriverName + "'");
+        throw EDatabaseError("Ukjent databasedriver '" + DriverName + "'");
     driver_ = std::move(driver);
     if (AfterConnect) {
         try {
@@ -149,7 +149,8 @@ void TSQLConnection::Close() {
         try {
             RollbackTransaction();
         } catch (const std::exception& e) {
-            spdlog::warn("Connection '{}': rollback on close failed: {}", Name, e.what());
+            spdlog::warn("Tilkoblingen '{}': tilbakerulling ved lukking feilet: {}", Name,
+                         e.what());
         }
     }
     cache_.clear(); // statements before the session they belong to
@@ -159,14 +160,14 @@ void TSQLConnection::Close() {
 void TSQLConnection::BeginTransaction() {
     TSQLDriverConnection& driver = Driver();
     if (transactionOpen_)
-        throw EDatabaseError("Connection '" + Name + "' already has an open transaction");
+        throw EDatabaseError("Tilkoblingen '" + Name + "' har allerede en åpen transaksjon");
     driver.BeginTransaction();
     transactionOpen_ = true;
 }
 
 void TSQLConnection::CommitTransaction() {
     if (!transactionOpen_)
-        throw EDatabaseError("Connection '" + Name + "' has no open transaction to commit");
+        throw EDatabaseError("Tilkoblingen '" + Name + "' har ingen åpen transaksjon å fullføre");
     // A failed commit leaves the transaction open for the rollback that follows.
     Driver().CommitTransaction();
     transactionOpen_ = false;
@@ -179,7 +180,7 @@ void TSQLConnection::RollbackTransaction() {
 }
 
 TSQLDriverConnection& TSQLConnection::Driver() {
-    if (!driver_) throw EDatabaseError("Connection '" + Name + "' is not open");
+    if (!driver_) throw EDatabaseError("Tilkoblingen '" + Name + "' er ikke åpen");
     return *driver_;
 }
 

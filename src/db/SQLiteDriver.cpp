@@ -30,7 +30,7 @@ namespace sirko {
 namespace {
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& context = {}) {
-    std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+    std::string message = db ? sqlite3_errmsg(db) : "tomt for minne";
     if (!context.empty()) message += ": " + context;
     throw ESQLDriverError(message);
 }
@@ -263,7 +263,7 @@ private:
             if (!value && storage == SQLITE_FLOAT) // more than four decimals: round
                 value = Currency::FromDouble(sqlite3_value_double(stored));
             if (!value)
-                throw EConvertError("'" + text + "' is not a valid amount in column " +
+                throw EConvertError("'" + text + "' er ikke et gyldig beløp i kolonnen " +
                                     ColumnName(c));
             cell.SetInt(value->Raw());
             break;
@@ -276,7 +276,7 @@ private:
             const std::string text = ValueText(stored);
             const auto value = TryIsoToDateTime(text);
             if (!value)
-                throw EConvertError("'" + text + "' is not a valid date-time in column " +
+                throw EConvertError("'" + text + "' er ikke en gyldig dato og tid i kolonnen " +
                                     ColumnName(c));
             cell.SetFloat(*value);
             break;
@@ -310,11 +310,12 @@ class TSQLiteConnection final : public TSQLDriverConnection {
 public:
     explicit TSQLiteConnection(const TConnectionParams& params) {
         const std::string file = params.Value("Database");
-        if (file.empty()) throw ESQLDriverError("No database file given (parameter Database)");
+        if (file.empty())
+            throw ESQLDriverError("Ingen databasefil er oppgitt (parameteren Database)");
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
         if (IsTrue(params.Value("Create"))) flags |= SQLITE_OPEN_CREATE;
         if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-            std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            std::string message = db_ ? sqlite3_errmsg(db_) : "tomt for minne";
             sqlite3_close(db_);
             db_ = nullptr;
             throw ESQLDriverError(message + ": " + file);
@@ -333,13 +334,13 @@ public:
             const std::string journal = params.Value("JournalMode");
             if (!journal.empty()) {
                 if (!IsIdentifier(journal))
-                    throw ESQLDriverError("Invalid journal mode '" + journal + "'");
+                    throw ESQLDriverError("Ugyldig journalmodus '" + journal + "'");
                 Run("PRAGMA journal_mode = " + journal, file);
             }
             synchronous_ = params.Value("Synchronous");
             if (!synchronous_.empty()) {
                 if (!IsIdentifier(synchronous_))
-                    throw ESQLDriverError("Invalid synchronous level '" + synchronous_ + "'");
+                    throw ESQLDriverError("Ugyldig synchronous-nivå '" + synchronous_ + "'");
                 Run("PRAGMA synchronous = " + synchronous_, file);
             }
         } catch (...) {
@@ -356,14 +357,14 @@ public:
         if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
                                SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK)
             Fail(db_);
-        if (!stmt) throw ESQLDriverError("The SQL text holds no statement");
+        if (!stmt) throw ESQLDriverError("SQL-teksten har ingen setning");
         auto result = std::make_unique<TSQLiteStatement>(db_, stmt);
         // A second statement would be ignored silently; refuse it instead.
         sqlite3_stmt* next = nullptr;
         if (tail && *tail && sqlite3_prepare_v2(db_, tail, -1, &next, nullptr) == SQLITE_OK &&
             next) {
             sqlite3_finalize(next);
-            throw ESQLDriverError("Only one statement can run per call");
+            throw ESQLDriverError("Bare én setning kan kjøres per kall");
         }
         return result;
     }
@@ -396,7 +397,7 @@ public:
     }
     int ExecProcedure(const std::string&, const std::string& name, const std::vector<Variant>&,
                       int) override {
-        throw ESQLDriverError("SQLite has no stored procedure " + name);
+        throw ESQLDriverError("SQLite har ingen lagret prosedyre " + name);
     }
 
 private:
@@ -411,7 +412,7 @@ private:
 
     void Attach(const std::string& name, const std::string& file) {
         if (!IsIdentifier(name))
-            throw ESQLDriverError("Invalid database name '" + name + "' to attach");
+            throw ESQLDriverError("Ugyldig databasenavn '" + name + "' å koble til");
         sqlite3_stmt* stmt = nullptr;
         const std::string sql = "ATTACH DATABASE ?1 AS \"" + name + "\"";
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) Fail(db_);

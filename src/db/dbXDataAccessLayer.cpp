@@ -45,11 +45,12 @@ std::string ThreadIdText() {
 void BindValues(TSQLStatement& stmt, const std::vector<std::string>& names,
                 const std::vector<Variant>& values, const std::vector<TBindKind>& kinds) {
     if (values.size() > names.size())
-        throw EListError("List index out of bounds (" + std::to_string(names.size()) + "): " +
-                         std::to_string(values.size()) + " parameter values for a statement with " +
-                         std::to_string(names.size()) + " parameters");
+        throw EListError("Listeindeksen er utenfor grensene (" + std::to_string(names.size()) +
+                         "): " + std::to_string(values.size()) +
+                         " parameterverdier for en setning med " + std::to_string(names.size()) +
+                         " parametere");
     if (values.size() < names.size())
-        throw EDatabaseError("No value for parameter '" + names[values.size()] + "'");
+        throw EDatabaseError("Ingen verdi for parameteren '" + names[values.size()] + "'");
     for (size_t i = 0; i < values.size(); ++i)
         stmt.Bind(static_cast<int>(i), values[i], i < kinds.size() ? kinds[i] : TBindKind::Default);
 }
@@ -86,7 +87,7 @@ std::string Translated(const std::string& sql) {
 
 void LogFailure(const std::string& connectionName, const std::string& sql,
                 const std::exception& error) {
-    spdlog::error("[TdbXDataAccessLayer] {} failed on {}: {}", sql, connectionName, error.what());
+    spdlog::error("[TdbXDataAccessLayer] {} feilet på {}: {}", sql, connectionName, error.what());
 }
 
 } // namespace
@@ -145,7 +146,7 @@ TSQLConnection* TdbXDataAccessLayer::ConnectionByName(const std::string& name) {
             return entry.Connection;
         }
     }
-    throw EListError("No database connection is registered under the name '" + name + "'");
+    throw EListError("Ingen databasetilkobling er registrert med navnet '" + name + "'");
 }
 
 TDataAccessLayerClass TdbXDataAccessLayer::Factory() {
@@ -244,7 +245,7 @@ int TdbXDataAccessLayer::ExecProc(const std::string& procName, const TParams& pa
         const std::string schema = SameText(connection_->DriverName, "MSSQL") ? "dbo" : "";
         return driver.ExecProcedure(schema, procName, values, DBHlpr()->FirstProcParamIndex());
     } catch (const std::exception& e) {
-        LogFailure(ConnectionName(), "procedure " + procName, e);
+        LogFailure(ConnectionName(), "prosedyren " + procName, e);
         throw;
     }
 }
@@ -289,7 +290,8 @@ public:
         try {
             connection_.RollbackTransaction();
         } catch (const std::exception& e) {
-            spdlog::warn("Rollback on connection '{}' failed: {}", connection_.Name, e.what());
+            spdlog::warn("Tilbakerulling på tilkoblingen '{}' feilet: {}", connection_.Name,
+                         e.what());
         }
     }
     void Commit() override {
@@ -340,7 +342,7 @@ void TDbSqlCommanddbX::SetSQL(const std::string& sql) {
 
 TDbSqlCommanddbX::TParam& TDbSqlCommanddbX::Param(int position) {
     if (position < 0 || static_cast<size_t>(position) >= params_.size())
-        throw EListError("List index out of bounds (" + std::to_string(position) + ")");
+        throw EListError("Listeindeksen er utenfor grensene (" + std::to_string(position) + ")");
     return params_[static_cast<size_t>(position)];
 }
 
@@ -388,9 +390,9 @@ void TDbSqlCommanddbX::ClearParam(int position) {
 }
 
 const TField& TDbSqlCommanddbX::Field(int position) {
-    if (!dataSet_->Active()) throw EDatabaseError("The command has no open dataset");
+    if (!dataSet_->Active()) throw EDatabaseError("Kommandoen har ikke noe åpent datasett");
     if (position < 0 || position >= dataSet_->FieldCount())
-        throw EListError("List index out of bounds (" + std::to_string(position) + ")");
+        throw EListError("Listeindeksen er utenfor grensene (" + std::to_string(position) + ")");
     return dataSet_->Fields(position);
 }
 
@@ -442,7 +444,7 @@ int TDbSqlCommanddbX::FieldIndex(const std::string& name) {
 void TDbSqlCommanddbX::CheckAllBound() const {
     for (size_t i = 0; i < params_.size(); ++i)
         if (!params_[i].Bound)
-            throw EDatabaseError("No value for parameter '" + paramNames_[i] + "'");
+            throw EDatabaseError("Ingen verdi for parameteren '" + paramNames_[i] + "'");
 }
 
 void TDbSqlCommanddbX::CollectBoundValues(std::vector<Variant>& values,

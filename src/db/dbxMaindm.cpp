@@ -54,8 +54,8 @@ TDatabaseDriver ReadDatabaseDriver() {
     if (SameText(driver, "SQLITE")) return TDatabaseDriver::SQLite;
     if (SameText(driver, "MSSQL")) return TDatabaseDriver::MSSQL;
     if (!driver.empty())
-        throw Exception("Unknown database driver '" + driver + "' in " + ini +
-                        " (DRIVER must be SQLITE or MSSQL)");
+        throw Exception("Ukjent databasedriver '" + driver + "' i " + ini +
+                        " (DRIVER må være SQLITE eller MSSQL)");
     // Ini files written for the store's server name an ODBC data source and carry no
     // DRIVER line; without a data source the file only holds user settings.
     return ReadIniValue(ini, "ODBC DSN").empty() ? TDatabaseDriver::SQLite : TDatabaseDriver::MSSQL;
@@ -146,7 +146,7 @@ void TdmdbxMain::ConfigureMSSQL(int index, TSQLConnection& connection, bool useD
 
 void TdmdbxMain::ConfigureSQLite(int index, TSQLConnection& connection) {
     const std::string file = SQLiteFileOf(index, true);
-    spdlog::info("{} Connecting to SQLite database {}", kLogName, file);
+    spdlog::info("{} Kobler til SQLite-databasen {}", kLogName, file);
     connection.DriverName = "SQLite";
     connection.LibraryName = "libsqlite3.so.0";
     connection.GetDriverFunc = "sqlite3_open_v2";
@@ -180,8 +180,8 @@ std::string TdmdbxMain::SQLiteFileOf(int index, bool createIfDefault) {
         if (path.is_relative()) path = std::filesystem::path(SirkoApplication().ExePath) / path;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec))
-            throw Exception("The database file " + path.string() + " named in " + ini +
-                            " does not exist");
+            throw Exception("Databasefilen " + path.string() + " som " + ini +
+                            " viser til, finnes ikke");
         return path.string();
     }
     const std::string file = DefaultDatabaseFile(index);
@@ -191,7 +191,7 @@ std::string TdmdbxMain::SQLiteFileOf(int index, bool createIfDefault) {
 }
 
 void TdmdbxMain::conDbAfterConnect(TSQLConnection& connection) {
-    spdlog::debug("{} Connected to {} ({})", kLogName, connection.Name,
+    spdlog::debug("{} Koblet til {} ({})", kLogName, connection.Name,
                   connection.Driver().DbmsName());
 }
 

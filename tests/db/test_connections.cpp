@@ -86,14 +86,15 @@ TEST(VerdierEtterNavn, PutsEachValueOnItsMarkerAndRefusesAMismatch) {
         }
         return "no error";
     };
-    EXPECT_THAT(feilVed([&] {
-                    VerdierEtterNavn(sql, {{"ZNR", 7}, {"DEBET", 1}});
-                }),
-                ::testing::HasSubstr("No value for parameter 'KREDIT' of \"UPDATE L SET DEBET"));
+    EXPECT_THAT(
+        feilVed([&] {
+            VerdierEtterNavn(sql, {{"ZNR", 7}, {"DEBET", 1}});
+        }),
+        ::testing::HasSubstr("Ingen verdi for parameteren 'KREDIT' i \"UPDATE L SET DEBET"));
     EXPECT_THAT(feilVed([&] {
                     VerdierEtterNavn(sql, {{"ZNR", 7}, {"DEBET", 1}, {"KREDIT", 2}, {"MVA", 25}});
                 }),
-                ::testing::HasSubstr("No parameter 'MVA' in \"UPDATE"));
+                ::testing::HasSubstr("Ingen parameter 'MVA' i \"UPDATE"));
 }
 
 // A fresh program folder with the dialect helper and program folder of its own.
@@ -155,7 +156,7 @@ TEST_F(ConnectionsModule, WithoutIniFilesOpensTheEmbeddedStore) {
     TdbXDataAccessLayer sales("SirkoStoreVaresalg");
     EXPECT_EQ(&sales.Connection(), &dm.conVaresalgDb);
     EXPECT_EQ(TdbXDataAccessLayer("ZRBTransactions").Connection().Name, "ZRBTransactions");
-    EXPECT_NE(log.Text().find("Connecting to SQLite database " + folder_.File("data/Sirko.db")),
+    EXPECT_NE(log.Text().find("Kobler til SQLite-databasen " + folder_.File("data/Sirko.db")),
               std::string::npos)
         << log.Text();
 
@@ -185,8 +186,8 @@ TEST_F(ConnectionsModule, IniFileNamesAnSQLiteFileThatMustExist) {
         dm.ConnectDatabase(0, false);
         FAIL() << "a missing file was opened";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "The database file " + folder_.File("butikk.db") + " named in " +
-                                   folder_.File("Sirko.ini") + " does not exist");
+        EXPECT_EQ(e.Message(), "Databasefilen " + folder_.File("butikk.db") + " som " +
+                                   folder_.File("Sirko.ini") + " viser til, finnes ikke");
     }
     EXPECT_FALSE(std::filesystem::exists(folder_.File("butikk.db")));
 
@@ -206,8 +207,8 @@ TEST_F(ConnectionsModule, UnknownDriverIsNamed) {
         Module();
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Unknown database driver 'INTERBASE' in " +
-                                   folder_.File("sirko.ini") + " (DRIVER must be SQLITE or MSSQL)");
+        EXPECT_EQ(e.Message(), "Ukjent databasedriver 'INTERBASE' i " + folder_.File("sirko.ini") +
+                                   " (DRIVER må være SQLITE eller MSSQL)");
     }
 }
 

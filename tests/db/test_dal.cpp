@@ -227,16 +227,15 @@ TEST_P(DataAccessLayer, ParameterCountMismatchFailsWithoutRunning) {
         layer.ExecSQLParams("INSERT INTO T (ID) VALUES (:ID)", std::vector<Variant>{1, 2});
         FAIL() << "too many values were accepted";
     } catch (const EListError& e) {
-        EXPECT_STREQ(
-            e.what(),
-            "List index out of bounds (1): 2 parameter values for a statement with 1 parameters");
+        EXPECT_STREQ(e.what(), "Listeindeksen er utenfor grensene (1): 2 parameterverdier for en "
+                               "setning med 1 parametere");
     }
     try {
         layer.ExecSQLParams("INSERT INTO T (ID, NAVN) VALUES (:ID, :NAVN)",
                             std::vector<Variant>{1});
         FAIL() << "a missing value was accepted";
     } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "No value for parameter 'NAVN'");
+        EXPECT_STREQ(e.what(), "Ingen verdi for parameteren 'NAVN'");
     }
     EXPECT_EQ(layer.OpenQuery("SELECT COUNT(*) FROM T")->Fields(0).AsInteger(), 0);
 }
@@ -287,7 +286,7 @@ TEST_P(DataAccessLayer, DatabaseTransactionIsAllOrNothingAcrossLayers) {
         other.ExecSQL("INSERT INTO T (ID) VALUES (2)");
         EXPECT_THROW(
             try { other.BeginDatabaseTransaction(); } catch (const EDatabaseError& e) {
-                EXPECT_STREQ(e.what(), "Connection 'DalTest' already has an open transaction");
+                EXPECT_STREQ(e.what(), "Tilkoblingen 'DalTest' har allerede en åpen transaksjon");
                 throw;
             },
             EDatabaseError);
@@ -321,7 +320,7 @@ TEST_P(DataAccessLayer, LayersByNameShareOneConnectionThatReopens) {
         TdbXDataAccessLayer unknown("Mangler");
         FAIL() << "a layer was made on an unregistered name";
     } catch (const EListError& e) {
-        EXPECT_STREQ(e.what(), "No database connection is registered under the name 'Mangler'");
+        EXPECT_STREQ(e.what(), "Ingen databasetilkobling er registrert med navnet 'Mangler'");
     }
 }
 
@@ -367,7 +366,7 @@ TEST_P(DataAccessLayer, FailingOrMissingProcedureLeavesNothingBehind) {
         layer.ExecProc("FINNES_IKKE", std::nullopt);
         FAIL() << "no error";
     } catch (const ESQLDriverError& e) {
-        EXPECT_STREQ(e.what(), "Could not find stored procedure 'FINNES_IKKE'.");
+        EXPECT_STREQ(e.what(), "Fant ikke den lagrede prosedyren 'FINNES_IKKE'.");
     }
 }
 
@@ -399,7 +398,7 @@ TEST_P(DataAccessLayer, CommandBindsAndReadsTypedValues) {
         insert->Execute();
         FAIL() << "ran with an unbound parameter";
     } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "No value for parameter 'NOTAT'");
+        EXPECT_STREQ(e.what(), "Ingen verdi for parameteren 'NOTAT'");
     }
     insert->SetParamNull(true, 6);
     insert->Execute();
@@ -480,7 +479,7 @@ TEST(SQLiteDriver, BadStoredDateFailsClearlyAndReleasesTheStatement) {
             layer.OpenQuery("SELECT ID, DATO FROM T ORDER BY ID");
             FAIL() << "a date the store cannot hold was read";
         } catch (const EConvertError& e) {
-            EXPECT_STREQ(e.what(), "'31.12.2005' is not a valid date-time in column DATO");
+            EXPECT_STREQ(e.what(), "'31.12.2005' er ikke en gyldig dato og tid i kolonnen DATO");
         }
         // A statement left mid-fetch would hold the table: dropping it would fail.
         EXPECT_NO_THROW(layer.ExecSQL("DROP TABLE T"));
@@ -497,7 +496,7 @@ TEST(SQLiteDriver, RefusesASecondStatementInOneCall) {
         connection.PrepareCached("DELETE FROM T; DROP TABLE T");
         FAIL() << "a second statement was accepted";
     } catch (const ESQLDriverError& e) {
-        EXPECT_STREQ(e.what(), "Only one statement can run per call");
+        EXPECT_STREQ(e.what(), "Bare én setning kan kjøres per kall");
     }
 }
 

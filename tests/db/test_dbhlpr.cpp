@@ -290,7 +290,7 @@ TEST(DSNLookup, FailureGivesEmptyTextAndAWarningWithTheCause) {
     const struct {
         bool StandardError;
         const char* Cause;
-    } cases[] = {{true, "odbc.ini is unreadable"}, {false, "unknown error"}};
+    } cases[] = {{true, "odbc.ini is unreadable"}, {false, "ukjent feil"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Cause);
         TCapturedLog log;
@@ -298,8 +298,8 @@ TEST(DSNLookup, FailureGivesEmptyTextAndAWarningWithTheCause) {
         EXPECT_EQ(helper.ServerFromDSN(1), "");
         EXPECT_EQ(helper.DatabaseFromDSN(1), "");
         for (const char* value : {"Server", "DataBase"})
-            EXPECT_NE(log.Text().find(std::string("[warning] [TMSSQLHelper] Could not read ") +
-                                      value + " of the ODBC data source of database 1: " + c.Cause),
+            EXPECT_NE(log.Text().find(std::string("[warning] [TMSSQLHelper] Kan ikke lese ") +
+                                      value + " fra ODBC-datakilden til database 1: " + c.Cause),
                       std::string::npos)
                 << log.Text();
     }

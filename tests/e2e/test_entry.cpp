@@ -376,9 +376,9 @@ TEST_F(Entry, DiagnosticLogGoesToAFileUnlessDebugSendsItToStandardError) {
     std::ifstream file(Dir() + "zuridirad.log");
     std::stringstream text;
     text << file.rdbuf();
-    EXPECT_NE(text.str().find("Connecting to SQLite database"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("Kobler til SQLite-databasen"), std::string::npos) << text.str();
 
     r = Run({"-LESINNOPPSETT", "/debug"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_NE(r.Err.find("Connecting to SQLite database"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("Kobler til SQLite-databasen"), std::string::npos) << r.Err;
 }

@@ -195,8 +195,8 @@ TEST(SqlServerConnection, AValueFreeTdsWouldCutShortIsRefused) {
         forbindelse.Open();
         FAIL() << "opened";
     } catch (const ESQLDriverError& e) {
-        EXPECT_EQ(e.Message(), "A connection value holding \"};\" cannot be passed to the ODBC "
-                               "driver");
+        EXPECT_EQ(e.Message(), "En tilkoblingsverdi med \"};\" kan ikke sendes til "
+                               "ODBC-driveren");
     }
 }
 
