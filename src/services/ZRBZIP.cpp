@@ -77,7 +77,7 @@ void TZRBZip::Arkiver(const std::string& maal, bool ny) {
     if (!arkiv.za) throw EZRBZipError(ZipFileName + ": " + OpenFeil(kode));
     for (const TFil& fil : FilListe()) {
         std::error_code ec;
-        if (!fs::is_regular_file(fil.Sti, ec)) throw EZRBZipError(fil.Sti + ": No such file");
+        if (!fs::is_regular_file(fil.Sti, ec)) throw EZRBZipError(fil.Sti + ": Filen finnes ikke");
         zip_source_t* kilde = zip_source_file(arkiv.za, fil.Sti.c_str(), 0, -1);
         if (!kilde) throw EZRBZipError(fil.Sti + ": " + ZipFeil(arkiv.za));
         const zip_int64_t indeks =
@@ -158,7 +158,7 @@ std::string TZRBZip::LesFil(const std::string& zipFileName, const std::string& e
     const std::string feil = lest < 0 ? zip_error_strerror(zip_file_get_error(fil)) : "";
     zip_fclose(fil);
     if (lest < 0 || static_cast<zip_uint64_t>(lest) != st.size)
-        throw EZRBZipError(zipFileName + ": " + (feil.empty() ? "Read error" : feil));
+        throw EZRBZipError(zipFileName + ": " + (feil.empty() ? "Lesefeil" : feil));
     return data;
 }
 

@@ -87,7 +87,7 @@ TEST_F(ZipTest, FailuresCarryTheMessageAndKeepTheOldArchive) {
     zip.Files = Fil("en.txt", "1");
     zip.LagNy();
     zip.Files = (mappe.Path() / "finnesikke.txt").string();
-    EXPECT_EQ(melding([&] { zip.LagNy(); }), zip.Files + ": No such file");
+    EXPECT_EQ(melding([&] { zip.LagNy(); }), zip.Files + ": Filen finnes ikke");
     EXPECT_EQ(TZRBZip::Innhold(Arkiv()), std::vector<std::string>{"en.txt"});
     EXPECT_FALSE(fs::exists(Arkiv() + ".ny"));
     // An archive name taken by a folder: the new archive cannot be renamed into place.
