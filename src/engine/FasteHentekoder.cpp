@@ -89,7 +89,7 @@ void TFasteHentekoder::HentKodeData(const std::string& element, const TRapportSe
                                     TClientDataSet& resultat, TDateTime fra, TDateTime til) {
     const auto tall = LesHeltall(Trim(element));
     if (!tall || *tall < std::numeric_limits<int>::min() || *tall > std::numeric_limits<int>::max())
-        throw EConvertError("'" + Trim(element) + "' is not a valid integer value");
+        throw EConvertError("'" + Trim(element) + "' er ikke et gyldig heltall");
     const int kode = static_cast<int>(*tall);
     if (!beregner_) NyKjoering(nullptr);
     const int familie = kode / 10;

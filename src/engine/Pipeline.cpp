@@ -34,7 +34,7 @@ void SjekkNavn(const TKomponentEier* eier, const TDataPipeline* selv, const std:
     if (eier == nullptr || navn.empty()) return;
     const TDataPipeline* funnet = eier->FinnPipeline(navn);
     if (funnet != nullptr && funnet != selv)
-        throw EComponentError("A component named " + navn + " already exists");
+        throw EComponentError("En komponent med navnet " + navn + " finnes allerede");
 }
 } // namespace
 

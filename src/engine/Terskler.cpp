@@ -157,8 +157,8 @@ std::vector<std::string> SjekkTerskler(const std::vector<TTerskel>& terskler,
             if (!verdi) {
                 if (logFeil)
                     logFeil("Feilet ved konvertering av feltnavn " + t.FeltNavn + " til float. " +
-                            (felt ? "'" + felt->AsString() + "' is not a valid floating point value"
-                                  : "Field '" + t.FeltNavn + "' not found"));
+                            (felt ? "'" + felt->AsString() + "' er ikke et gyldig desimaltall"
+                                  : "Fant ikke feltet '" + t.FeltNavn + "'"));
                 continue;
             }
             if ((t.MindreStorre == ">" && *verdi > grense) ||

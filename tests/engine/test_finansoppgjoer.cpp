@@ -250,7 +250,7 @@ TEST_F(FinansOppgjoerTest, ErrorsThatEndTheRun) {
     EXPECT_EQ(Feil("Mangler", kDag, kDag), "SQL nr 7 ble ikke funnet i definisjonslisten");
     EXPECT_EQ(Feil("Feil", kDag, kDag).rfind("SQL nr 3 feilet: ", 0), 0u);
     EXPECT_NE(Feil("Feil", kDag, kDag).find("FINNESIKKE"), std::string::npos);
-    EXPECT_EQ(Feil("Kode", kDag, kDag), "'1O' is not a valid integer value");
+    EXPECT_EQ(Feil("Kode", kDag, kDag), "'1O' er ikke et gyldig heltall");
     EXPECT_EQ(Feil("Loekke", kDag, kDag),
               "Løkken '<UTSALGSSTEDNR' i seksjon A mangler avsluttende '>'");
     EXPECT_EQ(Feil("FinnesIkke", kDag, kDag), "Rapportdefinisjonen finnes ikke");

@@ -19,7 +19,7 @@ TEST(Pipeline, SecondPipelineOfTheSameNameUnderOneOwnerFails) {
         TDataPipeline b(&eier, "seksjonsnr1", &ds);
         FAIL() << "duplicate accepted";
     } catch (const EComponentError& e) {
-        EXPECT_STREQ(e.what(), "A component named seksjonsnr1 already exists");
+        EXPECT_STREQ(e.what(), "En komponent med navnet seksjonsnr1 finnes allerede");
     }
     TDataPipeline c(&annen, "SeksjonsNr1", &ds); // another owner is another namespace
     EXPECT_EQ(eier.Pipelines().size(), 1u);
