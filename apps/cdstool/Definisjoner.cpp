@@ -312,7 +312,7 @@ void LesKilde(const std::string& fil, TDefinisjonsPakker& pakker, TBrukt& brukt)
         if (Trim(felt).empty()) kilde.Feil(sted + "/FELTNAVN", "er tom");
         if (!feltNavn.emplace(nr, UpperCase(felt)).second)
             kilde.Feil(sted,
-                       "setup " + std::to_string(nr) + " has the column " + felt + " to ganger");
+                       "oppsett " + std::to_string(nr) + " har kolonnen " + felt + " to ganger");
         if (std::none_of(std::begin(kDataTyper), std::end(kDataTyper),
                          [&](const char* t) { return type == t; }))
             kilde.Feil(sted + "/DATATYPE",

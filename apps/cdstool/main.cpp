@@ -249,7 +249,7 @@ void Build(const std::string& jsonFile, const std::string& cdsFile) {
         throw Exception(jsonFile + ": ikke gyldig JSON: " + e.what());
     }
     if (!doc.is_object() || !doc.contains("fields") || !doc["fields"].is_array())
-        throw Exception(jsonFile + ": expected an object with a \"fields\" array");
+        throw Exception(jsonFile + ": forventet et objekt med en \"fields\"-liste");
     TClientDataSet ds;
     try {
         for (const json& f : doc["fields"]) {

@@ -40,7 +40,7 @@ TJobboppsett LesJobboppsett(const std::string& innstillinger, TDateTime naa) {
         // with the date error rather than settling from that hour on.
         o.Dato = StrToDate(*dato);
         if (o.Dato != DateOf(o.Dato) || Trim(*dato).find_first_of(" :") != std::string::npos)
-            throw EConvertError(Format("'%s' is not a valid date", {*dato}));
+            throw EConvertError(Format("'%s' er ikke en gyldig dato", {*dato}));
         o.DatoGitt = true;
     } else {
         const TDateTime idag = DateOf(naa);
