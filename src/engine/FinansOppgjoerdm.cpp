@@ -3,6 +3,7 @@
 
 #include "GenFelt.h"
 
+#include "BankKonto.h"
 #include "FasteHentekoder.h"
 #include "FinansOppgjoerSQL.h"
 #include "Terskler.h"
@@ -22,7 +23,6 @@ namespace sirko {
 namespace {
 
 constexpr int kSalgsstedKode0 = 11; // the location code written for sales point 0
-constexpr int kBankKontoTilBytte = 1910;
 
 // Rows of a result by link value. A value is keyed as it reads in the type of the
 // result's link column, so a text "5" from one statement finds the integer 5 another
@@ -511,7 +511,8 @@ std::vector<std::function<void()>> TdmFinansoppgjoer::Navnesteg(TClientDataSet& 
         if (const int64_t bank = *o.BankKonto; bank != 0) {
             steg.push_back([kredit, debet, bank] {
                 for (TField* f : {kredit, debet})
-                    if (!f->IsNull() && Noekkel(*f) == kBankKontoTilBytte) f->SetAsInteger(bank);
+                    if (!f->IsNull() && Noekkel(*f) == kBankKontoTilBytte)
+                        f->SetAsInteger(MedButikkensBankkonto(Noekkel(*f), bank));
             });
         }
     }

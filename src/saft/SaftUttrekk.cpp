@@ -5,6 +5,7 @@
 
 #include "core/ClientDataSet.h"
 #include "core/Variant.h"
+#include "engine/BankKonto.h"
 #include "services/ParametereDM.h"
 
 #include <algorithm>
@@ -19,12 +20,9 @@ std::vector<Variant> Vindu(TDateTime fra, TDateTime til) {
     return {Variant::FromDateTime(fra), Variant::FromDateTime(til)};
 }
 
-std::string Tekst(const TField& felt) {
-    return felt.IsNull() ? std::string() : felt.AsString();
-}
-
+// A null flag reads as "", so it is not set.
 bool Flagg(const TField& felt) {
-    return !felt.IsNull() && felt.AsString() == "T";
+    return felt.AsString() == "T";
 }
 
 // A rate as the store keeps it, to the third decimal, so that 25 and 25.0000 are one rate.
@@ -49,12 +47,12 @@ TSaftGrunnlag TSaftUttrekk::LesGrunnlag(TDateTime fra, TDateTime til) {
     g.Doegnforskyvning =
         miljoe_.Parametere ? miljoe_.Parametere->ReadInteger("DOGNFORSKYVNING") : 0;
 
-    int bankkonto = 1910;
+    int64_t bankkonto = 0;
     auto firma = hoved_->OpenQuery(sql::kFirma);
     if (!firma->Eof()) {
-        g.Firma.Orgnr = Tekst(firma->FieldByName("FORETAKSNR"));
-        g.Firma.Navn = Tekst(firma->FieldByName("JURIDISKNAVN"));
-        if (g.Firma.Navn.empty()) g.Firma.Navn = Tekst(firma->FieldByName("BUTIKKNAVN"));
+        g.Firma.Orgnr = firma->FieldByName("FORETAKSNR").AsString();
+        g.Firma.Navn = firma->FieldByName("JURIDISKNAVN").AsString();
+        if (g.Firma.Navn.empty()) g.Firma.Navn = firma->FieldByName("BUTIKKNAVN").AsString();
         if (!firma->FieldByName("BANKKONTONR").IsNull())
             bankkonto = firma->FieldByName("BANKKONTONR").AsInteger();
     }
@@ -64,7 +62,7 @@ TSaftGrunnlag TSaftUttrekk::LesGrunnlag(TDateTime fra, TDateTime til) {
 
     std::set<int> kontonr;
     for (auto ds = hoved_->OpenQuery(sql::kKontoer); !ds->Eof(); ds->Next()) {
-        g.Kontoer.push_back({ds->Fields(0).AsInteger(), Tekst(ds->Fields(1))});
+        g.Kontoer.push_back({ds->Fields(0).AsInteger(), ds->Fields(1).AsString()});
         kontonr.insert(g.Kontoer.back().Nr);
     }
     // Every account an amount refers to stands in the ledger, named or not.
@@ -74,12 +72,12 @@ TSaftGrunnlag TSaftUttrekk::LesGrunnlag(TDateTime fra, TDateTime til) {
 
     for (auto ds = hoved_->OpenQuery(sql::kAnsatte); !ds->Eof(); ds->Next())
         g.Ansatte.push_back(
-            {ds->Fields(0).AsInteger(), Tekst(ds->Fields(1)), Tekst(ds->Fields(2))});
+            {ds->Fields(0).AsInteger(), ds->Fields(1).AsString(), ds->Fields(2).AsString()});
 
     std::set<double> satser = {0, 12, 15, 25};
     std::set<std::string> grupper;
     for (auto ds = hoved_->OpenQuery(sql::kVaregrupper); !ds->Eof(); ds->Next()) {
-        TVaregruppe gruppe{std::to_string(ds->Fields(0).AsInteger()), Tekst(ds->Fields(1)), {}};
+        TVaregruppe gruppe{std::to_string(ds->Fields(0).AsInteger()), ds->Fields(1).AsString(), {}};
         if (!ds->Fields(2).IsNull()) {
             gruppe.Konto = ds->Fields(2).AsInteger();
             kjentKonto(*gruppe.Konto);
@@ -92,7 +90,7 @@ TSaftGrunnlag TSaftUttrekk::LesGrunnlag(TDateTime fra, TDateTime til) {
     };
     kjentGruppe(kUkjentVaregruppe);
     for (auto ds = hoved_->OpenQuery(sql::kArtikler); !ds->Eof(); ds->Next()) {
-        TArtikkel a{ds->Fields(0).AsInteger(), Tekst(ds->Fields(1)),
+        TArtikkel a{ds->Fields(0).AsInteger(), ds->Fields(1).AsString(),
                     ds->Fields(2).IsNull() ? kUkjentVaregruppe
                                            : std::to_string(ds->Fields(2).AsInteger())};
         kjentGruppe(a.Varegruppe);
@@ -102,10 +100,11 @@ TSaftGrunnlag TSaftUttrekk::LesGrunnlag(TDateTime fra, TDateTime til) {
     }
 
     for (auto ds = hoved_->OpenQuery(sql::kBetalingsmidler); !ds->Eof(); ds->Next()) {
-        TBetalingsmiddel b{ds->Fields(0).AsInteger(), Tekst(ds->Fields(1)), Flagg(ds->Fields(3)),
-                           ds->Fields(2).IsNull() ? 1910 : ds->Fields(2).AsInteger()};
-        // The bank's default account stands for the store's own bank account.
-        if (b.Konto == 1910) b.Konto = bankkonto;
+        const int64_t konto =
+            ds->Fields(2).IsNull() ? kBankKontoTilBytte : ds->Fields(2).AsInteger();
+        TBetalingsmiddel b{ds->Fields(0).AsInteger(), ds->Fields(1).AsString(),
+                           Flagg(ds->Fields(3)),
+                           static_cast<int>(MedButikkensBankkonto(konto, bankkonto))};
         kjentKonto(b.Konto);
         g.Betalingsmidler.push_back(b);
     }
@@ -118,7 +117,7 @@ TSaftGrunnlag TSaftUttrekk::LesGrunnlag(TDateTime fra, TDateTime til) {
     std::map<int, TSalgssted> steder;
     for (auto ds = hoved_->OpenQuery(sql::kSalgssteder); !ds->Eof(); ds->Next()) {
         const int nr = ds->Fields(0).AsInteger();
-        steder[nr] = {nr, Tekst(ds->Fields(1)), {}};
+        steder[nr] = {nr, ds->Fields(1).AsString(), {}};
     }
     for (auto ds = salg_->OpenQueryParams(sql::kKasser, periode); !ds->Eof(); ds->Next()) {
         const int nr = ds->Fields(0).AsInteger();

@@ -3,19 +3,11 @@
 // hold blanks), and the file read back for XPath questions.
 #pragma once
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
+#include "../support/KjoerProgram.h"
 
-#include <fcntl.h>
 #include <pugixml.hpp>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
+#include <string>
 
 namespace sirko::testing {
 
@@ -31,32 +23,8 @@ struct TValidering {
 
 // xmllint --noout --schema <the standard's schema> fil
 inline TValidering ValiderMotSkjema(const std::string& fil) {
-    std::string feilfil = "/tmp/saft-xmllint-XXXXXX";
-    const int fd = mkstemp(feilfil.data());
-    if (fd >= 0) close(fd);
-    std::vector<std::string> args = {"xmllint", "--noout", "--schema", SaftSkjema(), fil};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t handlinger;
-    posix_spawn_file_actions_init(&handlinger);
-    posix_spawn_file_actions_addopen(&handlinger, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&handlinger, 2, feilfil.c_str(), O_WRONLY | O_TRUNC, 0);
-    TValidering resultat;
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xmllint", &handlinger, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        resultat.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&handlinger);
-    std::ifstream inn(feilfil);
-    std::stringstream tekst;
-    tekst << inn.rdbuf();
-    resultat.Feil = tekst.str();
-    std::remove(feilfil.c_str());
-    return resultat;
+    const TProgramKjoering r = KjoerVerktoey("xmllint", {"--noout", "--schema", SaftSkjema(), fil});
+    return {r.ExitCode, r.Feil};
 }
 
 // The text of the first node the XPath finds ("" when none).

@@ -250,6 +250,22 @@ TEST(SaftFilUtenSalg, APeriodWithoutReceiptsGivesAValidFileWithoutReports) {
     EXPECT_EQ(Tekst(dokument, "//employee[empID='101']/surName"), "Nordmann");
 }
 
+// A payment means on 1910 is posted on the store's own bank account, and stays on 1910
+// when the store has none (0), as the posting has it: never on an account 0.
+TEST(SaftFilBankkonto, AMeansOn1910TakesTheStoresBankAccountWhenItHasOne) {
+    for (const auto& [bankkonto, forventet] :
+         std::vector<std::pair<int, std::string>>{{1920, "1920"}, {0, "1910"}}) {
+        TSaftButikk b;
+        b.store.SetSystemoppsett({.BankKontoNr = bankkonto});
+        b.Bong(10, {Linje(kMelk, "100.00", "20.00")}, {{kBankkort, Kr("100.00")}});
+        pugi::xml_document dokument;
+        ASSERT_TRUE(dokument.load_file(b.Skriv(kDag, kDag).c_str()));
+        EXPECT_EQ(Tekst(dokument, "//reportPayment[paymentType='BET2']/accID"), forventet)
+            << "BANKKONTONR " << bankkonto;
+        EXPECT_EQ(dokument.select_nodes("//ledgerAccount[accID='0']").size(), 0u);
+    }
+}
+
 TEST(SaftFilFeiler, AStoreWithoutAnOrganisationNumberGetsNoFile) {
     TSaftButikk b;
     b.store.SetSystemoppsett({.ForetaksNr = ""});

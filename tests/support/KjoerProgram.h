@@ -33,11 +33,11 @@ struct TStartetProgram {
     std::string UtFil, FeilFil;
 };
 
-// program: the executable's name in the build's bin folder. env: "NAME=value" entries
-// that replace the process's own variables of the same names.
-inline TStartetProgram StartProgram(const std::string& program, std::vector<std::string> args,
-                                    const std::vector<std::string>& env) {
-    const std::string path = std::string(SIRKO_BINARY_DIR) + "/bin/" + program;
+// path: the executable, or with searchPath a tool's name looked up on PATH. env:
+// "NAME=value" entries that replace the process's own variables of the same names.
+inline TStartetProgram StartExecutable(const std::string& path, bool searchPath,
+                                       std::vector<std::string> args,
+                                       const std::vector<std::string>& env) {
     args.insert(args.begin(), path);
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -69,10 +69,18 @@ inline TStartetProgram StartProgram(const std::string& program, std::vector<std:
     posix_spawn_file_actions_addopen(&actions, 1, startet.UtFil.c_str(), O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&actions, 2, startet.FeilFil.c_str(), O_WRONLY | O_TRUNC, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
+    const auto spawn = searchPath ? posix_spawnp : posix_spawn;
+    if (spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
         startet.Pid = pid;
     posix_spawn_file_actions_destroy(&actions);
     return startet;
+}
+
+// program: the executable's name in the build's bin folder.
+inline TStartetProgram StartProgram(const std::string& program, std::vector<std::string> args,
+                                    const std::vector<std::string>& env) {
+    return StartExecutable(std::string(SIRKO_BINARY_DIR) + "/bin/" + program, false,
+                           std::move(args), env);
 }
 
 // Waits for the program and collects what it wrote; a killed program gives ExitCode -1.
@@ -98,6 +106,12 @@ inline TProgramKjoering VentPaa(const TStartetProgram& startet) {
 inline TProgramKjoering KjoerProgram(const std::string& program, std::vector<std::string> args,
                                      const std::vector<std::string>& env) {
     return VentPaa(StartProgram(program, std::move(args), env));
+}
+
+// A system tool on PATH (xmllint, pdftotext), run the same way: no shell, so file names
+// with blanks pass as they are.
+inline TProgramKjoering KjoerVerktoey(const std::string& verktoey, std::vector<std::string> args) {
+    return VentPaa(StartExecutable(verktoey, true, std::move(args), {}));
 }
 
 } // namespace sirko::testing
