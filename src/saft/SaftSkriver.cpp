@@ -84,6 +84,7 @@ public:
         Felt("name",
              SaftTekst("location/name",
                        s.Navn.empty() ? "Utsalgssted " + std::to_string(s.Nr) : s.Navn, 100));
+        const std::vector<int> kontantMidler = g_.KontantMidler();
         for (const TKasse& kasse : s.Kasser) {
             xml_.StartElement("cashregister");
             Felt("registerID", std::to_string(kasse.Nr));
@@ -93,7 +94,7 @@ public:
             for (TDateTime dag = g_.Fra; dag <= g_.Til + 0.5; dag += 1) {
                 const std::vector<TZBong> bonger = les(s.Nr, kasse.Nr, dag);
                 if (bonger.empty()) continue;
-                const TZRapport z = BeregnZRapport(bonger, total, g_.KontantMidler());
+                const TZRapport z = BeregnZRapport(bonger, total, kontantMidler);
                 total = z.Grandtotal;
                 ZRapport(s.Nr, kasse.Nr, dag, z);
             }
