@@ -61,6 +61,12 @@ std::string SkrivSaft(const TMiljoe& miljoe, const TSaftInnstillinger& innstilli
     if (grunnlag.Firma.Orgnr.empty())
         throw Exception("Butikken har intet organisasjonsnummer (SYSTEMOPPSETT.FORETAKSNR); "
                         "SAF-T-filen skrives ikke");
+    // A Z report closes a business day: a period whose last day is still going on (or
+    // still to come) would hand over a day's figures before the day is done.
+    if (const TDateTime slutt = grunnlag.DagStart(grunnlag.Til + 1); slutt > grunnlag.Laget)
+        throw Exception("TIL=" + FormatDateTime("dd.mm.yyyy", grunnlag.Til) +
+                        " er ikke over før salgsdøgnet slutter " +
+                        FormatDateTime("dd.mm.yyyy hh:nn", slutt) + "; SAF-T-filen skrives ikke");
     const std::filesystem::path mappe = innstillinger.Mappe.empty()
                                             ? std::filesystem::path(miljoe.ProgramMappe) / "saft"
                                             : std::filesystem::path(innstillinger.Mappe);

@@ -282,6 +282,15 @@ TEST(SaftFilFeiler, ARateWithoutAStandardCodeLeavesNothingUnderAnyName) {
     EXPECT_TRUE(fs::is_empty(c.mappe.Path()));
 }
 
+// The clock stands at 10.03.2024 08:00: the 9th is over, the 10th is not.
+TEST(SaftFilFeiler, APeriodWhoseLastBusinessDayIsNotOverGetsNoFile) {
+    TSaftButikk c;
+    EXPECT_THROW(c.Skriv(kDag, EncodeDate(2024, 3, 10)), Exception);
+    EXPECT_THROW(c.Skriv(kDag, EncodeDate(2024, 3, 31)), Exception);
+    EXPECT_TRUE(fs::is_empty(c.mappe.Path()));
+    EXPECT_NO_THROW(c.Skriv(kDag, EncodeDate(2024, 3, 9)));
+}
+
 TEST(SaftInnstillinger, APeriodAndAnAbsoluteFolderOrOneLineWhy) {
     const TSaftInnstillinger o = LesSaftInnstillinger("FRA=01.03.2024,til=31.03.2024,MAPPE=/srv/x");
     EXPECT_EQ(o.Fra, EncodeDate(2024, 3, 1));
