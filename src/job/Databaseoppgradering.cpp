@@ -31,6 +31,18 @@ const char* OpprettBankkort(TDialekt dialekt) {
     return oppsettsql::kOpprettBankkortSQLite;
 }
 
+const char* OpprettRegnskapsfiler(TDialekt dialekt) {
+    switch (dialekt) {
+    case TDialekt::MSSQL:
+        return oppsettsql::kOpprettRegnskapsfilerMSSQL;
+    case TDialekt::InterBase:
+        return oppsettsql::kOpprettRegnskapsfilerInterBase;
+    case TDialekt::SQLite:
+        break;
+    }
+    return oppsettsql::kOpprettRegnskapsfilerSQLite;
+}
+
 // A failed column addition names the column; the database's own message follows.
 void LeggTilFelt(TBaseDBFunksjoner& funksjoner, const std::string& tabell, const std::string& felt,
                  const std::string& type) {
@@ -42,6 +54,10 @@ void LeggTilFelt(TBaseDBFunksjoner& funksjoner, const std::string& tabell, const
 }
 
 } // namespace
+
+void SikreRegnskapsfiler(TBaseDBFunksjoner& hoved, TDialekt dialekt) {
+    if (!hoved.TableExists("DAZIRAZUZSSENDT")) hoved.Layer().ExecSQL(OpprettRegnskapsfiler(dialekt));
+}
 
 TDatabaseoppgradering::TDatabaseoppgradering(const TMiljoe& miljoe) : miljoe_(miljoe) {}
 
@@ -67,6 +83,7 @@ void TDatabaseoppgradering::OppgraderHoveddatabasen() {
     }
     if (!hoved->FieldExists("DAZIRAZUZSOPPGJOER", "SLETTET"))
         LeggTilFelt(*hoved, "DAZIRAZUZSOPPGJOER", "SLETTET", "DATETIME");
+    SikreRegnskapsfiler(*hoved, miljoe_.Dialekt);
 }
 
 void TDatabaseoppgradering::OppgraderSalgsdatabasen() {

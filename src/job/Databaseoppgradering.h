@@ -11,6 +11,10 @@ namespace sirko {
 
 class TBaseDBFunksjoner;
 
+// Makes the ledger's history of shipped files (DAZIRAZUZSSENDT) where it is missing:
+// by the upgrade, and by the export under either configuration.
+void SikreRegnskapsfiler(TBaseDBFunksjoner& hoved, TDialekt dialekt);
+
 class TDatabaseoppgradering {
 public:
     explicit TDatabaseoppgradering(const TMiljoe& miljoe);

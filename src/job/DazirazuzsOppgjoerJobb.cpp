@@ -15,6 +15,7 @@
 #include "settlement/Dazirazuzsoppgjoer.h"
 
 #include <cmath>
+#include <iostream>
 #include <set>
 
 namespace sirko {
@@ -104,6 +105,19 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobb(const std::string& innstillinger) {
 void TDazirazuzsOppgjoerJobb::HentJobboppsett(const std::string& innstillinger) {
     Info("Zuridirad.exe: Henter jobboppsett " + innstillinger);
     Oppsett = LesJobboppsett(innstillinger, miljoe_.Naa());
+    // A mistyped name (REVERSE=T) would otherwise pass for a setting that was heard.
+    for (const std::string& navn : Oppsett.Ukjente) {
+        const std::string tekst = "ukjent innstilling '" + navn + "' i -PARAMS; den blir ikke brukt";
+        miljoe_.Logg->LogWarning(kModulKontering, "Zuridirad.exe: " + tekst);
+        std::cerr << "zuridirad: " << tekst << "\n";
+    }
+}
+
+bool TDazirazuzsOppgjoerJobb::Reverserer() {
+    if (Oppsett.Reverser) return *Oppsett.Reverser;
+    // A store that has not had the setting installed yet gets the catalogue's default.
+    return !miljoe_.Parametere->ParamExists(kParamReverser) ||
+           miljoe_.Parametere->ReadBoolean(kParamReverser);
 }
 
 TDazirazuzsOppgjoerLager& TDazirazuzsOppgjoerJobb::Lager() {
@@ -196,7 +210,7 @@ void TDazirazuzsOppgjoerJobb::UtfoerJobbForDato(TDateTime dato) {
 
     TDazirazuzsOppgjoer oppgjoer(miljoe_, Hovedlag(), Salgslag());
     oppgjoer.VisIkkeGodkjent = Oppsett.VisIkkeGodkjent;
-    oppgjoer.Reverser = Oppsett.Reverser;
+    oppgjoer.Reverser = Reverserer();
     // Set before generation: the approval inside it must verify as asked.
     oppgjoer.VerifiserTall = Oppsett.VerifiserTall;
     Info("Zuridirad.exe: GenererDazirazuzsoppgjoerData");
@@ -222,9 +236,12 @@ void TDazirazuzsOppgjoerJobb::MeldErstatning(TDateTime dag, int erstattet, int z
         kModulKontering,
         "Zuridirad.exe: Konteringsoppgjør znr " + std::to_string(znr) + " for " + DatoTekst(dag) +
             " erstatter znr " + std::to_string(erstattet) +
-            (eksportert ? ", som ble eksportert " + Tidspunkt(*eksportert) +
-                              "; regnskapet må erstatte bilaget, ikke legge det til"
-                        : ", som ikke ble eksportert"));
+            (!eksportert ? std::string(", som ikke ble eksportert")
+             : Reverserer()
+                 ? ", som ble eksportert " + Tidspunkt(*eksportert) +
+                       "; eksporten sender regnskapet en reversering av det først"
+                 : ", som ble eksportert " + Tidspunkt(*eksportert) +
+                       "; regnskapet må erstatte bilaget, ikke legge det til"));
 }
 
 std::optional<TEndringEtterGodkjenning>

@@ -54,6 +54,10 @@ struct TEndringEtterGodkjenning {
     Currency Naa;         // and now
 };
 
+// The store's policy for a day posted again after it reached the ledger: reversed first
+// (T, the default), or replaced by key in a ledger that does so (F).
+inline constexpr const char* kParamReverser = "DAZIRAZUZREVERSER";
+
 std::string Beloep(Currency beloep);
 // The command line that re-posts a day.
 std::string OmposteringsKommando(TDateTime dag);
@@ -76,6 +80,10 @@ public:
     void GodkjennForDato(TDazirazuzsOppgjoer& oppgjoer, TDateTime dato);
     // The moment the business day of a date is over.
     TDateTime SalgsdoegnetSlutter(TDateTime dato);
+
+    // Whether a replaced day that reached the ledger gets a reversal in this run: REVERSER
+    // when given, else the store's policy.
+    bool Reverserer();
 
     // The settlement store on the job's layers, for its statements on the settlements.
     TDazirazuzsOppgjoerLager& Lager();

@@ -12,12 +12,14 @@
 
 #include "core/DateTime.h"
 #include "engine/Miljoe.h"
+#include "settlement/DazirazuzsOppgjoerLager.h"
 
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sirko {
 
@@ -56,6 +58,24 @@ public:
     std::string PdfVenterMappe() const { return XmlMappe() + "pdf-venter/"; }
 
 private:
+    struct TLager;
+    // The reversals of reverseres into mappe, each named with znr, added to filer.
+    void SkrivReverseringer(TDazirazuzsOppgjoer& oppgjoer, int znr,
+                            const std::vector<int>& reverseres, const std::string& mappe,
+                            std::vector<TRegnskapsfil>& filer);
+    // Syncs the folders, then stamps the settlements with their files in one transaction.
+    void Stemple(TDazirazuzsOppgjoerLager& lager, const std::string& mappe,
+                 const std::vector<TEksportertOppgjoer>& skrevet);
+    void SkrivReverseringerForEksporterte(TDazirazuzsOppgjoer& oppgjoer, const std::string& mappe);
+    // Files of the history found whole in the accounting folder, left by a run stopped
+    // after the copy: known as shipped and archived.
+    void KjennIgjenSendte(const std::string& regnskapsmappe);
+    // False, with the cause logged, when the accounting folder could not be synced.
+    bool SynkRegnskap(const std::string& regnskapsmappe);
+    std::optional<TUsendtRegnskapsfil> TaInnIHistorikken(TDazirazuzsOppgjoerLager& lager,
+                                                         const std::string& fil,
+                                                         const TPosteringsfilnavn& navn);
+    void LeggTilSide(const std::string& navn, int znr);
     // The folder a parameter names, or empty with the error logged.
     std::string Mappeparameter(const char* navn, const std::string& hva, const std::string& foelge);
     void NoterVentendePdf(int znr, TDateTime dato, const std::string& pdfNavn);
@@ -66,10 +86,9 @@ private:
     };
     // What a note says; none when it is not a note of ours.
     static std::optional<TVentendePdf> LesNote(const std::filesystem::path& note);
-    // False, with the cause logged, when the report could not be written; venter is the
-    // number of reports still waiting with it.
+    // False, with the cause logged, when the report could not be written.
     bool SkrivUtPDF(const std::string& pdfMappe, int znr, const std::string& pdfNavn,
-                    TDateTime dato, int venter);
+                    TDateTime dato);
     // The two steps of shipping a posting file; each is false, with the cause logged,
     // when the file stays in the XML folder for the next run.
     bool KopierTilRegnskap(const std::string& navn, const std::string& regnskapsmappe);

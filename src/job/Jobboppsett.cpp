@@ -32,8 +32,14 @@ TJobboppsett LesJobboppsett(const std::string& innstillinger, TDateTime naa) {
             o.VerifiserTall = flagg(verdi);
         else if (SameText(navn, "SJEKKIKKEGODKJENT"))
             o.SjekkIkkeGodkjent = flagg(verdi);
-        else if (SameText(navn, "REVERSER"))
-            o.Reverser = flagg(verdi);
+        else if (SameText(navn, "REVERSER")) {
+            // Whether the ledger gets a reversal decides whether a day is booked twice:
+            // nothing but T or F is taken for an answer.
+            if (verdi != "T" && verdi != "F")
+                throw EJobbInnstilling(Format("REVERSER=%s: verdien må være T eller F", {verdi}));
+            o.Reverser = verdi == "T";
+        } else if (!Trim(navn).empty())
+            o.Ukjente.push_back(navn);
     }
     if (dato) {
         // A day, not a moment: a time of day after the date ("1.2.92 2:0") is refused

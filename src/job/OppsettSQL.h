@@ -27,6 +27,21 @@ inline constexpr const char* kOpprettBankkortInterBase =
     "CONSTRAINT PKBANKKORT PRIMARY KEY (TYPENR))";
 inline constexpr const char* kOpprettBankkortSQLite =
     "CREATE TABLE BANKKORT (TYPENR INTEGER PRIMARY KEY, NAVN TEXT NOT NULL COLLATE NOCASE)";
+// The ledger's history of the posting files and reversals the export wrote and shipped
+// (read and written by the settlement store), made where it is missing.
+inline constexpr const char* kOpprettRegnskapsfilerMSSQL =
+    "CREATE TABLE [dbo].[DAZIRAZUZSSENDT]([FILNAVN] [varchar](200) NOT NULL, [ZNR] [int] NOT "
+    "NULL, [REVERSERER] [int] NULL, [OPPGJOERFORDATO] [datetime] NOT NULL, [SKREVET] [datetime] "
+    "NOT NULL, [SENDT] [datetime] NULL, CONSTRAINT [DAZIRAZUZSSENDT_PK] PRIMARY KEY CLUSTERED "
+    "([FILNAVN] ASC)) ON [PRIMARY]";
+inline constexpr const char* kOpprettRegnskapsfilerInterBase =
+    "CREATE TABLE DAZIRAZUZSSENDT (FILNAVN VARCHAR(200) NOT NULL, ZNR INTEGER NOT NULL, "
+    "REVERSERER INTEGER, OPPGJOERFORDATO TIMESTAMP NOT NULL, SKREVET TIMESTAMP NOT NULL, SENDT "
+    "TIMESTAMP, CONSTRAINT PKDAZIRAZUZSSENDT PRIMARY KEY (FILNAVN))";
+inline constexpr const char* kOpprettRegnskapsfilerSQLite =
+    "CREATE TABLE DAZIRAZUZSSENDT (FILNAVN VARCHAR(200) NOT NULL PRIMARY KEY, ZNR INTEGER NOT "
+    "NULL, REVERSERER INTEGER, OPPGJOERFORDATO DATETIME NOT NULL, SKREVET DATETIME NOT NULL, "
+    "SENDT DATETIME)";
 inline constexpr const char* kBankkortIHoveddatabasen =
     "select typenr, navn from bankkort order by typenr";
 inline constexpr const char* kBankkortISalgsdatabasen = "select typenr from bankkort";

@@ -8,6 +8,7 @@
 #include "Databaseoppgradering.h"
 #include "DazirazuzsOppgjoerJobb.h"
 #include "Eksport.h"
+#include "Jobboppsett.h"
 #include "Kjoereplan.h"
 #include "OppsettImport.h"
 #include "OppsettOppstart.h"
@@ -89,6 +90,18 @@ std::optional<std::string> UkjentArgument(const std::vector<std::string>& argume
     return std::nullopt;
 }
 
+// Only asked of settings that were read once already: a DATO that is no date is told by
+// the job itself.
+namespace {
+bool BerOmDato(const std::string& innstillinger) {
+    try {
+        return LesJobboppsett(innstillinger, Now()).DatoGitt;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+} // namespace
+
 std::string TDazirazuzSingleton::FindJobSettings(const std::vector<std::string>& arguments) {
     std::string settings;
     // Position 0 is the command; a value needs a following argument.
@@ -101,9 +114,15 @@ void TDazirazuzSingleton::SingletonExecute() {
     Logg->LogInfo(kModulKontering, "Zuridirad.exe: SingletonExecute");
     const auto laas = TaButikkensJobbLaas();
     if (!laas) {
-        Logg->LogInfo(kModulKontering,
-                      "Zuridirad.exe: En annen kjøring av jobben pågår for denne butikken; "
-                      "denne kjøringen avslutter uten å gjøre noe");
+        const std::string tekst = "Zuridirad.exe: En annen kjøring av jobben pågår for denne "
+                                  "butikken; denne kjøringen avslutter uten å gjøre noe";
+        // A night that finds another run leaves the work to it; a day asked for by DATO
+        // was not settled, and whoever asked must hear so.
+        if (BerOmDato(FindJobSettings(ProgramArguments())))
+            Logg->LogError(kModulKontering,
+                           tekst + "; DATO ble ikke kontert, kjør kommandoen igjen når den er ferdig");
+        else
+            Logg->LogInfo(kModulKontering, tekst);
         return;
     }
     // Read again: the upgrade of this run may just have renamed the configuration.
@@ -314,6 +333,17 @@ int RunZuridirad(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return kUtfallOk; // nothing is opened, nothing is logged
     SirkoApplication().KrevProgramMappe();
     if (CommandOf(arguments) == TCommand::Plan) return KjoerPlan(arguments);
+    if (CommandOf(arguments) == TCommand::Zuridirad) {
+        // A setting the job could only guess at (REVERSER=X) is refused before anything
+        // is opened; a DATO that is no date is the job's to tell, as it always was.
+        try {
+            LesJobboppsett(TDazirazuzSingleton::FindJobSettings(arguments), Now());
+        } catch (const EJobbInnstilling& e) {
+            std::cerr << "zuridirad: -ZURIDIRAD: " << e.what() << "\n";
+            return kUtfallUkjentArgument;
+        } catch (const std::exception&) {
+        }
+    }
     if (CommandOf(arguments) == TCommand::Saft) {
         // Settings it cannot run with are a command line it did not understand; nothing
         // is opened for them.

@@ -13,7 +13,7 @@ namespace sirko {
 namespace {
 
 // clang-format off: one catalogue row per line
-constexpr std::array<TParamKatalogRad, 546> kKatalog{{
+constexpr std::array<TParamKatalogRad, 547> kKatalog{{
     {ptDateTime, "ESSEKSTERNTID", "", "Tidspunkt ESSEKSTERNTID", 15, "ESSEKSTERNTID",
      TKatalogStandard::Naa},
     {ptBoolean, "FLGVELGAKTGROSSVEDOPD", "F", "Flagg FLGVELGAKTGROSSVEDOPD", 1,
@@ -1091,6 +1091,9 @@ constexpr std::array<TParamKatalogRad, 546> kKatalog{{
      "FLGENDREDIREKTEFILERTILHKVREG", TKatalogStandard::Fast},
     {ptBoolean, "FLGRINGHKVEDESS", "F", "Flagg FLGRINGHKVEDESS", 5, "FLGRINGHKVEDESS",
      TKatalogStandard::Fast},
+    // Added after the suite's rows, so that their numbers stay.
+    {ptBoolean, "DAZIRAZUZREVERSER", "T", "Reverser eksportert dag før ny kontering", 8,
+     "Kont. Oppgj. Reverser", TKatalogStandard::Fast},
 }};
 // clang-format on
 

@@ -1,4 +1,4 @@
-// The store suite's default parameter catalogue: 546 rows of type, name, default
+// The store suite's default parameter catalogue: 547 rows of type, name, default
 // value, description, category and label, in the order in which an empty PARAMETERE
 // table receives them (that order becomes NR). The table is data, not code, so that
 // the order, the counts per type and per category and the text limits (description 50

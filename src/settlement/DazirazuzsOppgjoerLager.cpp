@@ -10,6 +10,10 @@
 #include "db/SQLConnection.h"
 #include "services/Loggdm.h"
 
+#include <cmath>
+#include <map>
+#include <set>
+
 namespace sirko {
 
 namespace {
@@ -368,12 +372,6 @@ std::optional<TLevendeOppgjoer> TDazirazuzsOppgjoerLager::LevendeOppgjoer(TDateT
                             godkjent.IsNull() ? 0 : godkjent.AsDateTime()};
 }
 
-std::optional<int> TDazirazuzsOppgjoerLager::Reverseres(int znr) {
-    auto ds = hovedlag_.OpenQueryParams(sql::kReverseres, {{znr}});
-    if (ds->IsEmpty() || ds->Fields(0).IsNull()) return std::nullopt;
-    return ds->Fields(0).AsInteger();
-}
-
 std::optional<TDateTime> TDazirazuzsOppgjoerLager::Eksportert(int znr) {
     auto ds = hovedlag_.OpenQueryParams(sql::kEksportert, {{znr}});
     if (ds->IsEmpty() || ds->Fields(0).IsNull()) return std::nullopt;
@@ -431,22 +429,123 @@ std::vector<std::pair<int, TDateTime>> TDazirazuzsOppgjoerLager::GodkjenteUekspo
 }
 
 void TDazirazuzsOppgjoerLager::MarkerEksportert(int znr, TDateTime tidspunkt) {
-    MarkerEksportert({{znr, tidspunkt}});
+    MarkerEksportert({TEksportertOppgjoer{znr, tidspunkt, 0, {}}});
 }
 
-void TDazirazuzsOppgjoerLager::MarkerEksportert(
-    const std::vector<std::pair<int, TDateTime>>& oppgjoer) {
+void TDazirazuzsOppgjoerLager::MarkerEksportert(const std::vector<TEksportertOppgjoer>& oppgjoer) {
     if (oppgjoer.empty()) return;
     // The stamp says the posting file is written and may go to accounting: a real
     // transaction, so it is on the disk before the files are shipped (a lost stamp
     // would write and ship them again).
     std::unique_ptr<TDatabaseTransaction> transaksjon;
     if (!hovedlag_.InTransaction()) transaksjon = hovedlag_.BeginDatabaseTransaction();
-    for (const auto& [znr, tidspunkt] : oppgjoer)
-        hovedlag_.ExecSQLParams(
-            sql::kMarkerEksportert,
-            VerdierEtterNavn(sql::kMarkerEksportert, {{"DATO", Dato(tidspunkt)}, {"ZNR", znr}}));
+    for (const TEksportertOppgjoer& o : oppgjoer) {
+        if (o.NyttStempel)
+            hovedlag_.ExecSQLParams(sql::kMarkerEksportert,
+                                    VerdierEtterNavn(sql::kMarkerEksportert,
+                                                     {{"DATO", Dato(o.Tidspunkt)}, {"ZNR", o.Znr}}));
+        for (const TRegnskapsfil& fil : o.Filer)
+            hovedlag_.ExecSQLParams(
+                sql::kNyRegnskapsfil,
+                VerdierEtterNavn(sql::kNyRegnskapsfil,
+                                 {{"FILNAVN", fil.Navn},
+                                  {"ZNR", fil.Znr},
+                                  {"REVERSERER", fil.Reverserer ? Variant(*fil.Reverserer)
+                                                                : Variant::Null()},
+                                  {"OPPGJOERFORDATO", Dato(DateOf(o.Dag))},
+                                  {"SKREVET", Dato(o.Tidspunkt)}}));
+    }
     if (transaksjon) transaksjon->Commit();
+}
+
+TDagensRegnskap TDazirazuzsOppgjoerLager::DagensRegnskap(TDateTime dag) {
+    TDagensRegnskap regnskap;
+    const Variant d = Dato(DateOf(dag));
+    auto filer = hovedlag_.OpenQueryParams(sql::kDagensRegnskapsfiler, {{d}});
+    for (filer->First(); !filer->Eof(); filer->Next()) {
+        TRegnskapsfil fil;
+        fil.Navn = filer->FieldByName("FILNAVN").AsString();
+        fil.Znr = filer->FieldByName("ZNR").AsInteger();
+        if (!filer->FieldByName("REVERSERER").IsNull())
+            fil.Reverserer = filer->FieldByName("REVERSERER").AsInteger();
+        fil.Sendt = !filer->FieldByName("SENDT").IsNull();
+        regnskap.Filer.push_back(std::move(fil));
+    }
+    std::set<int> medHistorikk, eksportert;
+    for (const TRegnskapsfil& fil : regnskap.Filer)
+        medHistorikk.insert(fil.Znr);
+    auto oppgjoer = hovedlag_.OpenQueryParams(sql::kDagensOppgjoer, {{d}});
+    for (oppgjoer->First(); !oppgjoer->Eof(); oppgjoer->Next()) {
+        const int znr = oppgjoer->FieldByName("ZNR").AsInteger();
+        if (!oppgjoer->FieldByName("SLETTET").IsNull()) regnskap.Slettede.insert(znr);
+        if (!oppgjoer->FieldByName("XMLGENERERT").IsNull()) eksportert.insert(znr);
+    }
+    std::multimap<int, int> valgPerErstatter;
+    auto valg = hovedlag_.OpenQueryParams(
+        sql::kDagensReverseringsvalg,
+        VerdierEtterNavn(sql::kDagensReverseringsvalg, {{"FELTNR", kGenFeltReverser}, {"DATO", d}}));
+    for (valg->First(); !valg->Eof(); valg->Next()) {
+        if (valg->FieldByName("VERDI1").IsNull()) continue;
+        const int erstattet = static_cast<int>(std::lround(valg->FieldByName("VERDI1").AsFloat()));
+        regnskap.SkalReverseres.insert(erstattet);
+        valgPerErstatter.emplace(valg->FieldByName("ZNR").AsInteger(), erstattet);
+    }
+    // Exported before the history was kept: its file reached the ledger, and a reversal
+    // it was asked for went just before it.
+    for (int znr : eksportert) {
+        if (medHistorikk.count(znr)) continue;
+        const auto [fra, til] = valgPerErstatter.equal_range(znr);
+        for (auto v = fra; v != til; ++v)
+            regnskap.Filer.push_back({"", znr, v->second, true});
+        regnskap.Filer.push_back({"", znr, std::nullopt, true});
+    }
+    return regnskap;
+}
+
+std::vector<TUsendtRegnskapsfil> TDazirazuzsOppgjoerLager::UsendteRegnskapsfiler() {
+    std::vector<TUsendtRegnskapsfil> usendte;
+    auto ds = hovedlag_.OpenQuery(sql::kUsendteRegnskapsfiler);
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        TUsendtRegnskapsfil u;
+        u.Fil.Navn = ds->FieldByName("FILNAVN").AsString();
+        u.Fil.Znr = ds->FieldByName("ZNR").AsInteger();
+        if (!ds->FieldByName("REVERSERER").IsNull())
+            u.Fil.Reverserer = ds->FieldByName("REVERSERER").AsInteger();
+        u.Dag = DateOf(ds->FieldByName("OPPGJOERFORDATO").AsDateTime());
+        // A settlement gone altogether counts as replaced: nothing of it may ship.
+        u.OppgjoerSlettet = !ds->FieldByName("SLETTET").IsNull() ||
+                            Oppgjoerstatus(u.Fil.Znr) == std::nullopt;
+        usendte.push_back(std::move(u));
+    }
+    return usendte;
+}
+
+std::vector<TDateTime> TDazirazuzsOppgjoerLager::DagerMedUreversertErstattet() {
+    std::vector<TDateTime> dager;
+    auto ds = hovedlag_.OpenQuery(sql::kDagerMedUreversertErstattet);
+    for (ds->First(); !ds->Eof(); ds->Next())
+        dager.push_back(DateOf(ds->Fields(0).AsDateTime()));
+    return dager;
+}
+
+void TDazirazuzsOppgjoerLager::MarkerSendt(const std::vector<std::string>& filnavn,
+                                          TDateTime tidspunkt) {
+    if (filnavn.empty()) return;
+    std::unique_ptr<TDatabaseTransaction> transaksjon;
+    if (!hovedlag_.InTransaction()) transaksjon = hovedlag_.BeginDatabaseTransaction();
+    for (const std::string& navn : filnavn)
+        hovedlag_.ExecSQLParams(
+            sql::kRegnskapsfilSendt,
+            VerdierEtterNavn(sql::kRegnskapsfilSendt, {{"SENDT", Dato(tidspunkt)}, {"FILNAVN", navn}}));
+    if (transaksjon) transaksjon->Commit();
+}
+
+std::optional<TOppgjoerstatus> TDazirazuzsOppgjoerLager::Oppgjoerstatus(int znr) {
+    auto ds = hovedlag_.OpenQueryParams(sql::kOppgjoerstatus, {{znr}});
+    if (ds->IsEmpty()) return std::nullopt;
+    return TOppgjoerstatus{DateOf(ds->FieldByName("OPPGJOERFORDATO").AsDateTime()),
+                           !ds->FieldByName("SLETTET").IsNull(),
+                           !ds->FieldByName("XMLGENERERT").IsNull()};
 }
 
 TPosteringsfil TDazirazuzsOppgjoerLager::LesPosteringsfil(int znr, TPosteringsfilVersjon versjon) {

@@ -7,6 +7,7 @@
 
 #include "DataKontroll.h"
 #include "Posteringsfil.h"
+#include "Regnskapsfiler.h"
 
 #include "core/ClientDataSet.h"
 #include "core/Currency.h"
@@ -25,6 +26,12 @@ namespace sirko {
 
 class TDataAccessLayer;
 class TLogg;
+
+// On a settlement that replaced an approved one (DATO): the ZNR it replaced.
+inline constexpr int kGenFeltErstatter = 3106;
+// On such a settlement, when the store reverses re-posted days (DAZIRAZUZREVERSER or
+// REVERSER): the replaced ZNR, to be reversed in the ledger if it ever reached it.
+inline constexpr int kGenFeltReverser = 3107;
 
 // The rows of folded posting data that become lines: every row with a debit or a
 // credit amount, in their order; empty accounts read as 0, empty amounts as 0.
@@ -62,6 +69,29 @@ struct TUsendtOppgjoer {
     int Znr = 0;
     TDateTime Dato = 0;
     bool Godkjent = false;
+};
+
+// A settlement stamped exported, with the moment and the files its export wrote.
+struct TEksportertOppgjoer {
+    int Znr = 0;
+    TDateTime Tidspunkt = 0;
+    TDateTime Dag = 0;
+    std::vector<TRegnskapsfil> Filer;
+    // False: the settlement is stamped already; only its files join the history.
+    bool NyttStempel = true;
+};
+
+// A file of the ledger's history not yet shipped.
+struct TUsendtRegnskapsfil {
+    TRegnskapsfil Fil;
+    TDateTime Dag = 0;
+    bool OppgjoerSlettet = false; // its settlement was replaced (or is gone)
+};
+
+struct TOppgjoerstatus {
+    TDateTime Dag = 0;
+    bool Slettet = false;
+    bool Eksportert = false;
 };
 
 struct TDagsresultat {
@@ -105,8 +135,6 @@ public:
                                     std::vector<std::string>& meldinger);
     // The day's live settlement of the lowest number; none when the day has none.
     std::optional<TLevendeOppgjoer> LevendeOppgjoer(TDateTime dag);
-    // The settlement whose reversal the export of znr writes first (generic field 3107).
-    std::optional<int> Reverseres(int znr);
     // When the settlement was exported; none when it was not (or does not exist).
     std::optional<TDateTime> Eksportert(int znr);
     // The latest change (ENDRET) of the day's cashier and day settlements; none when the
@@ -123,8 +151,22 @@ public:
     // The live settlements approved and not yet exported, by ZNR: number and day.
     std::vector<std::pair<int, TDateTime>> GodkjenteUeksporterte();
     void MarkerEksportert(int znr, TDateTime tidspunkt);
-    // Each settlement with its moment, all in one real transaction (one sync).
-    void MarkerEksportert(const std::vector<std::pair<int, TDateTime>>& oppgjoer);
+    // Each settlement with its moment, and the files its export wrote, all in one real
+    // transaction (one sync): a file is in the ledger's history exactly when its
+    // settlement is stamped.
+    void MarkerEksportert(const std::vector<TEksportertOppgjoer>& oppgjoer);
+
+    // The ledger's history of a day: its files, its replaced settlements and those the
+    // store chose to reverse.
+    TDagensRegnskap DagensRegnskap(TDateTime dag);
+    // Files of the history written and not yet shipped.
+    std::vector<TUsendtRegnskapsfil> UsendteRegnskapsfiler();
+    // The days that may owe the ledger a reversal (see SkyldigeReverseringer).
+    std::vector<TDateTime> DagerMedUreversertErstattet();
+    // Files that reached the accounting folder, with the moment, in one real transaction.
+    void MarkerSendt(const std::vector<std::string>& filnavn, TDateTime tidspunkt);
+    // A settlement's day and stamps; none when there is no such settlement.
+    std::optional<TOppgjoerstatus> Oppgjoerstatus(int znr);
 
     // What the posting file of a settlement says, gathered from the store; the program
     // and machine fields are left to the caller. A settlement that does not exist (under

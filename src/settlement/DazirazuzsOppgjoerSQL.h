@@ -40,8 +40,6 @@ inline constexpr const char* kMarkerSlettet =
 inline constexpr const char* kOppgjoerForDato =
     "SELECT ZNR, GODKJENT FROM DAZIRAZUZSOPPGJOER WHERE OPPGJOERFORDATO = :DATO AND SLETTET IS "
     "NULL ORDER BY ZNR";
-inline constexpr const char* kReverseres =
-    "SELECT VERDI1 FROM DAZIRAZUZSOPPGJOERGENFELT WHERE ZNR = :ZNR AND FELTNR = 3107";
 inline constexpr const char* kEksportert =
     "SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :ZNR";
 // When the day's cashier and day settlements were last changed, to be compared with the
@@ -64,6 +62,38 @@ inline constexpr const char* kOppgjorteDager =
 inline constexpr const char* kUsendteOppgjoer =
     "SELECT ZNR, OPPGJOERFORDATO, GODKJENT FROM DAZIRAZUZSOPPGJOER WHERE (XMLGENERERT IS NULL) "
     "AND OPPGJOERFORDATO<=:MAKSDATO AND (SLETTET IS NULL) ORDER BY ZNR";
+
+// The ledger's history of files (DAZIRAZUZSSENDT): every posting file and reversal the
+// export wrote, by name, with its settlement, the settlement a reversal takes back, the
+// day, the moment of the export's stamp and the moment it was shipped.
+inline constexpr const char* kNyRegnskapsfil =
+    "INSERT INTO DAZIRAZUZSSENDT (FILNAVN, ZNR, REVERSERER, OPPGJOERFORDATO, SKREVET) VALUES "
+    "(:FILNAVN, :ZNR, :REVERSERER, :OPPGJOERFORDATO, :SKREVET)";
+inline constexpr const char* kRegnskapsfilSendt =
+    "UPDATE DAZIRAZUZSSENDT SET SENDT = :SENDT WHERE FILNAVN = :FILNAVN AND SENDT IS NULL";
+inline constexpr const char* kDagensRegnskapsfiler =
+    "SELECT FILNAVN, ZNR, REVERSERER, SENDT FROM DAZIRAZUZSSENDT WHERE OPPGJOERFORDATO = :DATO "
+    "ORDER BY SKREVET, FILNAVN";
+inline constexpr const char* kDagensOppgjoer =
+    "SELECT ZNR, SLETTET, XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE OPPGJOERFORDATO = :DATO";
+// The replaced settlements of a day that the store chose to reverse (generic field 3107,
+// VERDI1, on their replacement, ZNR).
+inline constexpr const char* kDagensReverseringsvalg =
+    "SELECT G.ZNR, G.VERDI1 FROM DAZIRAZUZSOPPGJOERGENFELT G INNER JOIN DAZIRAZUZSOPPGJOER K ON "
+    "K.ZNR = G.ZNR WHERE G.FELTNR = :FELTNR AND K.OPPGJOERFORDATO = :DATO";
+// The files written and not yet shipped, with whether their settlement was replaced since.
+inline constexpr const char* kUsendteRegnskapsfiler =
+    "SELECT S.FILNAVN, S.ZNR, S.REVERSERER, S.OPPGJOERFORDATO, K.SLETTET FROM DAZIRAZUZSSENDT S "
+    "LEFT JOIN DAZIRAZUZSOPPGJOER K ON K.ZNR = S.ZNR WHERE S.SENDT IS NULL ORDER BY S.FILNAVN";
+// The days where a replaced settlement's shipped posting file has no shipped reversal:
+// the only days that may owe the ledger one.
+inline constexpr const char* kDagerMedUreversertErstattet =
+    "SELECT DISTINCT S.OPPGJOERFORDATO FROM DAZIRAZUZSSENDT S INNER JOIN DAZIRAZUZSOPPGJOER K ON "
+    "K.ZNR = S.ZNR WHERE S.REVERSERER IS NULL AND S.SENDT IS NOT NULL AND K.SLETTET IS NOT NULL "
+    "AND NOT EXISTS (SELECT 1 FROM DAZIRAZUZSSENDT R WHERE R.REVERSERER = S.ZNR AND R.SENDT IS "
+    "NOT NULL) ORDER BY S.OPPGJOERFORDATO";
+inline constexpr const char* kOppgjoerstatus =
+    "SELECT OPPGJOERFORDATO, SLETTET, XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :ZNR";
 
 // Lines.
 inline constexpr const char* kNyLinje =

@@ -86,9 +86,9 @@ int TDazirazuzsOppgjoer::ForetaDazirazuzsoppgjoer(const TClientDataSet& data, bo
             auto genfelt = LagDazirazuzsOppgjoerGenFelt(miljoe_.LagKlasse, miljoe_.Databaser.Hoved,
                                                         miljoe_.Dialekt, miljoe_.DBFunksjoner);
             genfelt->LagreVerdi(kGenFeltErstatter, znr, *erstatter);
-            // Only what may have reached the ledger is reversed.
-            if (Reverser && lager_.Eksportert(*erstatter))
-                genfelt->LagreVerdi(kGenFeltReverser, znr, *erstatter);
+            // The store's choice for this replacement; whether a reversal is owed is
+            // decided at export from what the ledger has received.
+            if (Reverser) genfelt->LagreVerdi(kGenFeltReverser, znr, *erstatter);
         }
         return harSalg;
     };

@@ -21,11 +21,6 @@ namespace sirko {
 
 class TTallAnalyse;
 
-// On a settlement that replaced an approved one (DATO): the ZNR it replaced.
-inline constexpr int kGenFeltErstatter = 3106;
-// On such a settlement: the ZNR whose reversal its export writes first (REVERSER, when
-// the replaced settlement was exported).
-inline constexpr int kGenFeltReverser = 3107;
 
 class TDazirazuzsOppgjoer {
 public:
@@ -74,7 +69,7 @@ public:
 
     bool VerifiserTall = true;
     bool VisIkkeGodkjent = false;
-    // A replacement's export writes the reversal of the settlement it replaces first.
+    // A replacement marks the settlement it replaces to be reversed in the ledger.
     bool Reverser = false;
     // The folder of the posting files: the program folder + "Dazirazuzsoppgjoer/".
     std::string Katalog;

@@ -9,6 +9,7 @@
 #include "core/XMLWriter.h"
 
 #include <filesystem>
+#include <regex>
 #include <utility>
 
 #include <fmt/format.h>
@@ -49,15 +50,31 @@ void SkrivTrans(TXMLWriter& w, const TPosteringsfil& fil) {
     }
     w.StartElement("trans");
     Tekst(w, "pky", LagNoekkel(fil, TransGln(fil)));
-    Tekst(w, "sto", fil.ButikkNr, "sto (BUTIKKNR)");
+    Tekst(w, "sto", fil.ButikkNr, "sto (SYSTEMOPPSETT.BUTIKKNR)");
     w.WriteAttribute("mst", "13");
     w.WriteAttribute("etrn", std::to_string(fil.Znr));
     w.WriteAttribute("edt", PosteringsfilDatoTid(fil.OppgjoerForDato));
-    Tekst(w, "eanl", TransGln(fil), "eanl (GLN)");
+    Tekst(w, "eanl", TransGln(fil),
+          fil.Versjon == TPosteringsfilVersjon::Versjon3 ? "eanl (SYSTEMOPPSETT.EANLOKASJONSNR)"
+                                                          : "eanl (UTSALGSSTED.GLN)");
     w.WriteAttribute("damt", Beloep(debet));
     w.WriteAttribute("camt", Beloep(kredit));
     if (fil.Versjon == TPosteringsfilVersjon::Versjon3)
         w.WriteAttribute("rev", std::to_string(fil.Revisjon));
+}
+
+// Where the store keeps a header field's text, so that an error says what to mend.
+std::string Feltkilde(int kode) {
+    switch (kode) {
+    case kFeltkodeGln:
+        return "UTSALGSSTED.GLN";
+    case 7007:
+        return "SYSTEMOPPSETT.FORETAKSNR";
+    case 7008:
+        return "SYSTEMOPPSETT.JURIDISKNAVN";
+    default:
+        return "DAZIRAZUZSOPPGJOERGENFELT";
+    }
 }
 
 void SkrivTilleggsfelter(TXMLWriter& w, const TPosteringsfil& fil) {
@@ -66,7 +83,8 @@ void SkrivTilleggsfelter(TXMLWriter& w, const TPosteringsfil& fil) {
         w.StartElement("addons");
         w.WriteAttribute("lno", std::to_string(++lno));
         w.WriteAttribute("msc", std::to_string(felt.Kode));
-        Tekst(w, "txt", felt.Tekst, "addons " + std::to_string(felt.Kode));
+        Tekst(w, "txt", felt.Tekst,
+              "addons " + std::to_string(felt.Kode) + " (" + Feltkilde(felt.Kode) + ")");
         if (felt.Lokasjon) w.WriteAttribute("loc", *felt.Lokasjon);
         w.EndElement();
     }
@@ -89,9 +107,13 @@ void SkrivLinjer(TXMLWriter& w, const TPosteringsfil& fil) {
             w.WriteAttribute("camt", Beloep(linje.KreditBeloep));
         }
         if (linje.MvaProsent) w.WriteAttribute("vatp", Beloep(*linje.MvaProsent));
-        if (linje.FriTekst1) Tekst(w, "txt", *linje.FriTekst1, "accinf txt (FRITEKST1)");
-        if (linje.FriTekst2) Tekst(w, "refid", *linje.FriTekst2, "accinf refid (FRITEKST2)");
-        if (linje.FriTekst3) Tekst(w, "txt3", *linje.FriTekst3, "accinf txt3 (FRITEKST3)");
+        const auto kilde = [&](const char* attributt, const char* kolonne) {
+            return std::string("accinf ") + attributt + " (DAZIRAZUZSOPPGJOERLINJE." + kolonne +
+                   ", linje " + std::to_string(lno) + ")";
+        };
+        if (linje.FriTekst1) Tekst(w, "txt", *linje.FriTekst1, kilde("txt", "FRITEKST1"));
+        if (linje.FriTekst2) Tekst(w, "refid", *linje.FriTekst2, kilde("refid", "FRITEKST2"));
+        if (linje.FriTekst3) Tekst(w, "txt3", *linje.FriTekst3, kilde("txt3", "FRITEKST3"));
         w.EndElement();
     }
 }
@@ -178,6 +200,23 @@ std::string LagNoekkel(const TPosteringsfil& fil, const std::string& gln) {
     return noekkel;
 }
 
+std::optional<TPosteringsfilnavn> LesPosteringsfilnavn(const std::string& navn) {
+    // The key's forms: "<day>-<GLN>-<ZNR>", under version 3 with "-<revision>" after it,
+    // and a reversal's "<day>-<GLN>-<replacement>-R<reversed>".
+    static const std::regex reversering(R"(^QYDazirazuz([0-9]{8})-.*-([0-9]+)-R([0-9]+)\.xml$)");
+    static const std::regex versjon3(R"(^QYDazirazuz([0-9]{8})-.*-([0-9]+)-[0-9]+\.xml$)");
+    static const std::regex versjon2(R"(^QYDazirazuz([0-9]{8})-.*-([0-9]+)\.xml$)");
+    std::smatch treff;
+    std::optional<int> reverserer;
+    if (std::regex_match(navn, treff, reversering))
+        reverserer = static_cast<int>(std::stol(treff[3].str()));
+    else if (!std::regex_match(navn, treff, versjon3) && !std::regex_match(navn, treff, versjon2))
+        return std::nullopt;
+    const auto dag = TryParseDateTime("yyyymmdd", treff[1].str());
+    if (!dag) return std::nullopt;
+    return TPosteringsfilnavn{*dag, static_cast<int>(std::stol(treff[2].str())), reverserer};
+}
+
 TPosteringsfil Reversering(TPosteringsfil erstattet, int erstatterZnr) {
     for (TPosteringslinje& linje : erstattet.Linjer) {
         std::swap(linje.DebetKontoNr, linje.KreditKontoNr);
@@ -213,7 +252,8 @@ std::string LagrePosteringsfil(const TPosteringsfil& fil, const std::string& kat
                                TFolderSync mappesynk) {
     // The store's GLN is part of the name; without one every store's files would look
     // alike ("QYDazirazuz20240301--15.xml").
-    if (Trim(fil.ButikkGln).empty())
+    // A GLN of 0 is a GLN never set.
+    if (Trim(fil.ButikkGln).empty() || Trim(fil.ButikkGln) == "0")
         throw Exception(Format("Posteringsfilen for ZNR %s kan ikke skrives: butikken har ingen "
                                "GLN (EANLOKASJONSNR i systemoppsettet)",
                                {std::to_string(fil.Znr)}));

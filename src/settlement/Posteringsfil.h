@@ -82,6 +82,15 @@ struct TPosteringsfil {
     std::optional<int> ReverseresAv;
 };
 
+// What a posting file's name says: its day, the settlement whose export wrote it and, for
+// a reversal, the settlement it takes back. None for a name of another form.
+struct TPosteringsfilnavn {
+    TDateTime Dag = 0;
+    int Znr = 0;
+    std::optional<int> Reverserer;
+};
+std::optional<TPosteringsfilnavn> LesPosteringsfilnavn(const std::string& navn);
+
 // The reversal of a replaced settlement's file: the same lines with debit and credit
 // swapped, so that the ledger can cancel the voucher before the replacement is booked.
 // Its key is the replacement's with "-R" and the replaced ZNR after it, so that it sorts

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 namespace sirko {
 namespace {
@@ -92,6 +93,33 @@ protected:
         return false;
     }
 
+    // 10 was exported (before the ledger's history was kept), then replaced by 11, and
+    // the store reverses re-posted days.
+    void ByttetDag() {
+        store.AddUtsalgssted(1, "Butikken", "7080003000017");
+        store.AddDazirazuzsOppgjoer({.Znr = 10,
+                                     .OppgjoerForDato = kIdag - 3,
+                                     .Godkjent = kIdag - 2,
+                                     .XmlGenerert = kIdag - 2,
+                                     .Slettet = kIdag - 1});
+        store.AddDazirazuzsOppgjoer({.Znr = 11, .OppgjoerForDato = kIdag - 3, .Godkjent = kIdag - 1});
+        for (const auto& [znr, beloep] : {std::pair{10, "125.00"}, std::pair{11, "130.00"}}) {
+            store.AddGenFelt("dazirazuzsoppgjoer", znr, 3100, 1, "7080003000017");
+            store.AddDazirazuzsLinje({.Znr = znr,
+                                      .Dato = kIdag - 3,
+                                      .UtsalgsstedNr = 1,
+                                      .DebetKontoNr = 1920,
+                                      .DebetBeloep = Currency::Parse(beloep)});
+            store.AddDazirazuzsLinje({.Znr = znr,
+                                      .Dato = kIdag - 3,
+                                      .UtsalgsstedNr = 1,
+                                      .KreditKontoNr = 3000,
+                                      .KreditBeloep = Currency::Parse(beloep)});
+        }
+        store.AddGenFelt("dazirazuzsoppgjoer", 11, 3106, 10);
+        store.AddGenFelt("dazirazuzsoppgjoer", 11, 3107, 10);
+    }
+
     TStoreBuilder store;
     TZRBParams parametere;
     TLogg logg;
@@ -143,7 +171,9 @@ TEST_F(EksportTest, SettlementsPastTheProcessingTimeAreStampedAndTheirReportPrin
 
 // The files are stamped together after they are written; a settlement that fails stops
 // the export, and those written before it are stamped (their reports waiting) first.
-TEST_F(EksportTest, AFailingSettlementStopsTheExportAndThoseWrittenBeforeItAreStamped) {
+// One settlement whose file cannot be written holds no other back: it is told with its
+// ZNR and what to mend, the others are written, stamped and shipped, and it waits.
+TEST_F(EksportTest, AFailingSettlementHoldsNoOtherBackAndSaysWhatToMend) {
     std::vector<int> znr;
     for (TDateTime dag : {kIdag - 5, kIdag - 4, kIdag - 3}) {
         znr.push_back(store.AddDazirazuzsOppgjoer({.OppgjoerForDato = dag, .Godkjent = kIdag}));
@@ -152,9 +182,10 @@ TEST_F(EksportTest, AFailingSettlementStopsTheExportAndThoseWrittenBeforeItAreSt
     }
     // The second one's name is taken by a folder: its file cannot be put in place.
     const std::string gln = store.Scalar("SELECT EANLOKASJONSNR FROM SYSTEMOPPSETT").AsString();
-    fs::create_directories(
-        Xml() / ("QYDazirazuz20240301-" + gln + "-" + std::to_string(znr[1]) + ".xml") / "opptatt");
-    EXPECT_THROW(Eksport().Eksporter(), Exception);
+    const fs::path opptatt =
+        Xml() / ("QYDazirazuz20240301-" + gln + "-" + std::to_string(znr[1]) + ".xml");
+    fs::create_directories(opptatt / "opptatt");
+    Eksport().Eksporter();
 
     const auto stemplet = [&](int z) {
         return !store.Scalar("SELECT XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :Z", {{z}})
@@ -162,9 +193,30 @@ TEST_F(EksportTest, AFailingSettlementStopsTheExportAndThoseWrittenBeforeItAreSt
     };
     EXPECT_TRUE(stemplet(znr[0]));
     EXPECT_FALSE(stemplet(znr[1]));
-    EXPECT_FALSE(stemplet(znr[2])) << "the export stops at the failing settlement";
-    EXPECT_TRUE(Venter(znr[0]));
-    EXPECT_FALSE(Venter(znr[1]));
+    EXPECT_TRUE(stemplet(znr[2])) << "the export goes on past the failing settlement";
+    EXPECT_EQ(std::distance(fs::directory_iterator(Regnskap()), fs::directory_iterator()), 2);
+    ASSERT_EQ(Logg(3).size(), 1u);
+    EXPECT_NE(Logg(3)[0].find("Klarte ikke å eksportere konteringsoppgjøret for ZNR " +
+                              std::to_string(znr[1]) + " (01.03.2024): "),
+              std::string::npos)
+        << Logg(3)[0];
+    EXPECT_EQ(Logg(3)[0].find_first_of("\r\n"), std::string::npos) << "one line";
+
+    // The company name holds a character XML forbids: the error names the store's table
+    // and column; once mended, the next run exports it.
+    fs::remove_all(opptatt);
+    store.Exec("UPDATE SYSTEMOPPSETT SET JURIDISKNAVN = 'Kiosk\x01"
+               "AS'");
+    Eksport().Eksporter();
+    ASSERT_EQ(Logg(3).size(), 2u);
+    EXPECT_NE(Logg(3)[1].find("(SYSTEMOPPSETT.JURIDISKNAVN) har tegnet U+0001"), std::string::npos)
+        << Logg(3)[1];
+    EXPECT_FALSE(stemplet(znr[1]));
+    store.Exec("UPDATE SYSTEMOPPSETT SET JURIDISKNAVN = 'Kiosk AS'");
+    Eksport().Eksporter();
+    EXPECT_TRUE(stemplet(znr[1]));
+    EXPECT_EQ(Logg(3).size(), 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Regnskap()), fs::directory_iterator()), 3);
 }
 
 // A report that cannot be written never holds the posting back, and is written by the
@@ -184,36 +236,41 @@ TEST_F(EksportTest, AReportThatFailsIsWrittenByALaterRunAndThePostingShipsMeanwh
     ASSERT_EQ(Logg(3).size(), 1u);
     EXPECT_NE(Logg(3)[0].find("DAZIRAZUZSSTIPDF"), std::string::npos) << Logg(3)[0];
 
-    // The folder is set, but the device fails: the cause is logged once for the reports
-    // that wait, and they wait on.
+    // The folder is set, but the device fails for the first report: it is told with its
+    // cause and waits, and the loop goes on with the next.
     const std::string rapporter = store.ProgramFolder() + "rapporter";
     store.SetParameter("DAZIRAZUZSSTIPDF", rapporter);
-    TDazirazuzsEksport(miljoe, [](const std::string&, const std::string&, TDateTime) {
-        throw EInOutError("Kan ikke skrive filen x.pdf: No space left on device");
+    bool foerste = true;
+    TDazirazuzsEksport(miljoe, [&](const std::string& mappe, const std::string& fil, TDateTime) {
+        if (std::exchange(foerste, false))
+            throw EInOutError("Kan ikke skrive filen x.pdf: No space left on device");
+        fs::create_directories(mappe);
+        pdfer.push_back(mappe + fil);
     }).Eksporter();
     ASSERT_EQ(Logg(3).size(), 2u);
+    ASSERT_EQ(pdfer.size(), 1u) << "the second report is written";
+    pdfer.clear();
     EXPECT_EQ(store.Scalar("SELECT MODULNR FROM LOGG WHERE LOGGTYPE = 3 ORDER BY LOGGID DESC")
                   .AsInteger(),
               0);
     for (const std::string& del :
          {std::string("Feilet ved PDF eksport av konteringsoppgjør. Feil: ZNR "),
           "DAZIRAZUZSSTIPDF " + rapporter + "/", std::string("No space left on device"),
-          std::string("2 rapporter venter til neste kjøring")})
+          std::string("rapporten venter til neste kjøring")})
         EXPECT_NE(Logg(3)[1].find(del), std::string::npos) << Logg(3)[1];
 
     Eksport().Eksporter();
-    ASSERT_EQ(pdfer.size(), 2u);
+    ASSERT_EQ(pdfer.size(), 1u);
     EXPECT_EQ(pdfer[0].substr(0, rapporter.size() + 13), rapporter + "/QYDazirazuz2");
     EXPECT_NE(pdfer[0].find(".pdf@01.03.2024"), std::string::npos) << pdfer[0];
-    EXPECT_NE(pdfer[1].find(".pdf@02.03.2024"), std::string::npos) << pdfer[1];
     Eksport().Eksporter();
-    EXPECT_EQ(pdfer.size(), 2u) << "written once";
+    EXPECT_EQ(pdfer.size(), 1u) << "written once";
 
     // A note in the earlier form, "<ZNR>.venter" holding its three lines, is read too.
     std::ofstream(Xml() / "pdf-venter" / "7.venter") << "7\n01.03.2024\nQYDazirazuz7.pdf\n";
     Eksport().Eksporter();
-    ASSERT_EQ(pdfer.size(), 3u);
-    EXPECT_EQ(pdfer[2], rapporter + "/QYDazirazuz7.pdf@01.03.2024");
+    ASSERT_EQ(pdfer.size(), 2u);
+    EXPECT_EQ(pdfer[1], rapporter + "/QYDazirazuz7.pdf@01.03.2024");
     EXPECT_TRUE(fs::is_empty(Xml() / "pdf-venter"));
 }
 
@@ -291,30 +348,7 @@ TEST_F(EksportTest, TestModeDoesNothingAtAll) {
 // key of its own that names both. A reversal left without its replacement is never
 // shipped.
 TEST_F(EksportTest, AReversalShipsRightBeforeItsReplacementAndNeverAlone) {
-    store.AddUtsalgssted(1, "Butikken", "7080003000017");
-    // 10 was exported, then replaced by 11, which asks for its reversal.
-    store.AddDazirazuzsOppgjoer({.Znr = 10,
-                                 .OppgjoerForDato = kIdag - 3,
-                                 .Godkjent = kIdag - 2,
-                                 .XmlGenerert = kIdag - 2,
-                                 .Slettet = kIdag - 1});
-    store.AddDazirazuzsOppgjoer({.Znr = 11, .OppgjoerForDato = kIdag - 3, .Godkjent = kIdag - 1});
-    for (const auto& [znr, beloep] : {std::pair{10, "125.00"}, std::pair{11, "130.00"}}) {
-        store.AddGenFelt("dazirazuzsoppgjoer", znr, 3100, 1, "7080003000017");
-        store.AddDazirazuzsLinje({.Znr = znr,
-                                  .Dato = kIdag - 3,
-                                  .UtsalgsstedNr = 1,
-                                  .DebetKontoNr = 1920,
-                                  .DebetBeloep = Currency::Parse(beloep)});
-        store.AddDazirazuzsLinje({.Znr = znr,
-                                  .Dato = kIdag - 3,
-                                  .UtsalgsstedNr = 1,
-                                  .KreditKontoNr = 3000,
-                                  .KreditBeloep = Currency::Parse(beloep)});
-    }
-    store.AddGenFelt("dazirazuzsoppgjoer", 11, 3106, 10);
-    store.AddGenFelt("dazirazuzsoppgjoer", 11, 3107, 10);
-
+    ByttetDag();
     Eksport().Eksporter();
     std::vector<std::string> sendt;
     for (const auto& fil : fs::directory_iterator(Regnskap()))
@@ -340,6 +374,51 @@ TEST_F(EksportTest, AReversalShipsRightBeforeItsReplacementAndNeverAlone) {
               (std::vector<std::string>{
                   "Zuridirad.exe: Reverseringen QYDazirazuz20240302-7080000000001-12-R11.xml "
                   "venter på QYDazirazuz20240302-7080000000001-12.xml"}));
+}
+
+// A reversal that cannot ship (a foreign file holds its name) holds its replacement back:
+// the ledger keeps the old version alone rather than both, and every run says so as an
+// error until the reversal ships.
+TEST_F(EksportTest, AReversalThatCannotShipHoldsItsReplacementBackEveryRun) {
+    ByttetDag();
+    fs::create_directories(Regnskap());
+    const std::string reversering = "QYDazirazuz20240302-7080000000001-11-R10.xml";
+    const std::string erstatter = "QYDazirazuz20240302-7080000000001-11.xml";
+    std::ofstream(Regnskap() / reversering) << "fremmed";
+    for (int natt = 1; natt <= 2; ++natt) {
+        SCOPED_TRACE("run " + std::to_string(natt));
+        Eksport().Eksporter();
+        EXPECT_FALSE(fs::exists(Regnskap() / erstatter));
+        EXPECT_TRUE(fs::exists(Xml() / erstatter));
+        const auto feil = Logg(3);
+        ASSERT_EQ(feil.size(), 2u * natt);
+        EXPECT_NE(feil[2 * natt - 1].find(erstatter + " sendes ikke før reverseringen av ZNR 10 er "
+                                                      "sendt"),
+                  std::string::npos)
+            << feil[2 * natt - 1];
+    }
+    fs::remove(Regnskap() / reversering);
+    Eksport().Eksporter();
+    EXPECT_TRUE(fs::exists(Regnskap() / reversering));
+    EXPECT_TRUE(fs::exists(Regnskap() / erstatter));
+    EXPECT_EQ(store.Scalar("SELECT COUNT(*) FROM DAZIRAZUZSSENDT WHERE SENDT IS NOT NULL").AsInteger(),
+              2);
+    EXPECT_EQ(Logg(3).size(), 4u);
+}
+
+// A file whose settlement was replaced before the file shipped never reaches the ledger:
+// it is set aside, and the replacement's export owes no reversal of it.
+TEST_F(EksportTest, AFileReplacedBeforeItShippedIsSetAsideNotShipped) {
+    const int znr = store.AddDazirazuzsOppgjoer({.OppgjoerForDato = kIdag - 3, .Godkjent = kIdag});
+    store.AddDazirazuzsLinje({.Znr = znr, .DebetKontoNr = 1920, .DebetBeloep = Currency::FromInt(5)});
+    store.SetParameter("DAZIRAZUZSSTI", "S:\\regnskap");
+    Eksport().Eksporter(); // written and stamped; the accounting folder is not set up
+    store.SetParameter("DAZIRAZUZSSTI", Regnskap().string());
+    store.Exec("UPDATE DAZIRAZUZSOPPGJOER SET SLETTET = CURRENT_TIMESTAMP");
+    Eksport().Eksporter();
+    EXPECT_TRUE(!fs::exists(Regnskap()) || fs::is_empty(Regnskap()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Xml() / "erstattet"), fs::directory_iterator()), 1);
+    EXPECT_EQ(Logg(2).size(), 1u);
 }
 
 } // namespace

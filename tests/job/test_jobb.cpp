@@ -52,9 +52,17 @@ TEST(Jobboppsett, DayAndFlagsFromTheSettings) {
         EXPECT_EQ(o.VerifiserTall, t.verifiser);
         EXPECT_EQ(o.SjekkIkkeGodkjent, t.sjekk);
     }
-    EXPECT_TRUE(LesJobboppsett("DATO=01.02.2011,REVERSER=T", kl(8, 0)).Reverser);
-    for (const char* uten : {"", "REVERSER=t", "REVERSER="})
-        EXPECT_FALSE(LesJobboppsett(uten, kl(8, 0)).Reverser) << uten;
+    // REVERSER overrides the store's policy for one run, with T or F and nothing else.
+    EXPECT_EQ(LesJobboppsett("DATO=01.02.2011,REVERSER=T", kl(8, 0)).Reverser, true);
+    EXPECT_EQ(LesJobboppsett("reverser=F", kl(8, 0)).Reverser, false);
+    EXPECT_EQ(LesJobboppsett("", kl(8, 0)).Reverser, std::nullopt);
+    for (const char* ugyldig : {"REVERSER=t", "REVERSER=", "REVERSER=X", "REVERSER"})
+        EXPECT_THROW(LesJobboppsett(ugyldig, kl(8, 0)), EJobbInnstilling) << ugyldig;
+    // A name the settings do not know is kept to be told; the rest is read as usual.
+    const TJobboppsett skrivefeil = LesJobboppsett("REVERSE=T,DATO=01.02.2011,X", kl(8, 0));
+    EXPECT_EQ(skrivefeil.Ukjente, (std::vector<std::string>{"REVERSE", "X"}));
+    EXPECT_TRUE(skrivefeil.DatoGitt);
+    EXPECT_EQ(skrivefeil.Reverser, std::nullopt);
     for (const char* ugyldig : {"DATO=31.02.2011", "\"DATO= 1.2.92 2:0", "\"DATO=1.2.2011 0:00\""})
         EXPECT_THROW(LesJobboppsett(ugyldig, kl(1, 0)), EConvertError) << ugyldig;
 }
@@ -279,20 +287,40 @@ TEST_F(JobbTest, AnApprovedDayIsReplacedOnlyWhenTheDateIsGiven) {
                                ", som ikke ble eksportert")}}),
               1);
 
-    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOERGENFELT WHERE FELTNR = 3107"), 0)
-        << "no reversal unless asked for";
+    // The store's policy (DAZIRAZUZREVERSER, T by default) marks the replaced settlement
+    // to be reversed should it ever have reached the ledger.
+    EXPECT_EQ(Antall("SELECT VERDI1 FROM DAZIRAZUZSOPPGJOERGENFELT WHERE FELTNR = 3107 AND ZNR = "
+                     ":Z",
+                     {{andre}}),
+              foerste);
 
     store.Exec("UPDATE DAZIRAZUZSOPPGJOER SET XMLGENERERT = :T WHERE ZNR = :Z",
                {{DT(kIdag + 3.6 / 24), andre}});
-    Jobb()->UtfoerJobb("DATO=04.03.2024,REVERSER=T");
+    const auto levende = [&] {
+        return Antall("SELECT ZNR FROM DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL");
+    };
+    Jobb()->UtfoerJobb("DATO=04.03.2024");
     EXPECT_EQ(Antall("SELECT VERDI1 FROM DAZIRAZUZSOPPGJOERGENFELT WHERE FELTNR = 3107 AND ZNR = "
-                     "(SELECT ZNR FROM DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL)"),
-              andre)
-        << "the replacement's export reverses the exported settlement first";
+                     ":Z",
+                     {{levende()}}),
+              andre);
     EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE = 2 AND LOGGMELDING LIKE :T",
                      {{Variant("% erstatter znr " + std::to_string(andre) +
-                               ", som ble eksportert 05.03.2024 03:36; regnskapet må erstatte "
-                               "bilaget, ikke legge det til")}}),
+                               ", som ble eksportert 05.03.2024 03:36; eksporten sender "
+                               "regnskapet en reversering av det først")}}),
+              1);
+    // A ledger that replaces by key: REVERSER=F for one run, or the store's setting.
+    const int tredje = levende();
+    store.Exec("UPDATE DAZIRAZUZSOPPGJOER SET XMLGENERERT = GODKJENT WHERE ZNR = :Z", {{tredje}});
+    Jobb()->UtfoerJobb("DATO=04.03.2024,REVERSER=F");
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOERGENFELT WHERE FELTNR = 3107 AND ZNR "
+                     "= :Z",
+                     {{levende()}}),
+              0);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE = 2 AND LOGGMELDING LIKE :T",
+                     {{Variant("% erstatter znr " + std::to_string(tredje) +
+                               ", som ble eksportert %; regnskapet må erstatte bilaget, ikke "
+                               "legge det til")}}),
               1);
 }
 

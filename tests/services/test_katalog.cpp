@@ -15,7 +15,8 @@ namespace {
 
 TEST(ParameterKatalog, HasTheSuitesMakeUp) {
     const auto katalog = ParameterKatalog();
-    ASSERT_EQ(katalog.size(), 546u);
+    // The suite's 546 rows and the posting's reversal policy (DAZIRAZUZREVERSER).
+    ASSERT_EQ(katalog.size(), 547u);
     std::map<int, int> perType, perCategory;
     std::set<std::string_view> names;
     int withoutLabel = 0;
@@ -39,7 +40,7 @@ TEST(ParameterKatalog, HasTheSuitesMakeUp) {
     EXPECT_EQ(
         perType,
         (std::map<int, int>{
-            {ptString, 91}, {ptInteger, 171}, {ptFloat, 4}, {ptDateTime, 19}, {ptBoolean, 261}}));
+            {ptString, 91}, {ptInteger, 171}, {ptFloat, 4}, {ptDateTime, 19}, {ptBoolean, 262}}));
     EXPECT_EQ(perCategory, (std::map<int, int>{{0, 4},
                                                {1, 27},
                                                {2, 40},
@@ -48,7 +49,7 @@ TEST(ParameterKatalog, HasTheSuitesMakeUp) {
                                                {5, 9},
                                                {6, 109},
                                                {7, 56},
-                                               {8, 28},
+                                               {8, 29},
                                                {9, 13},
                                                {10, 94},
                                                {11, 14},

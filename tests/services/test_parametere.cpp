@@ -195,7 +195,7 @@ TEST_F(ParametereTest, CatalogueFillsAnEmptyTableInOrderAndOnlyOnce) {
     auto rows =
         store.Query("SELECT NR, NAVN, PARAMETERTYPE, KATEGORI, VERDI FROM PARAMETERE ORDER BY NR");
     const auto katalog = ParameterKatalog();
-    ASSERT_EQ(rows->RecordCount(), 546);
+    ASSERT_EQ(rows->RecordCount(), 547);
     for (size_t i = 0; !rows->Eof(); rows->Next(), ++i) {
         EXPECT_EQ(rows->FieldByName("NR").AsInteger(), static_cast<int>(i + 1));
         EXPECT_EQ(rows->FieldByName("NAVN").AsString(), katalog[i].Navn);
@@ -208,7 +208,7 @@ TEST_F(ParametereTest, CatalogueFillsAnEmptyTableInOrderAndOnlyOnce) {
     params.WriteString("DAZIRAZUZSNAVN", "Dazirazuzsoppgjoer_v2");
     store.Exec("DELETE FROM PARAMETERE WHERE NAVN = 'DAZIRAZUZTESTMODUS'");
     params.InstallDefaultParams();
-    EXPECT_EQ(Count(), 546);
+    EXPECT_EQ(Count(), 547);
     EXPECT_EQ(Stored("DAZIRAZUZSNAVN"), "Dazirazuzsoppgjoer_v2");
     EXPECT_EQ(
         store.Scalar("SELECT NR FROM PARAMETERE WHERE NAVN = 'DAZIRAZUZTESTMODUS'").AsInteger(),

@@ -71,7 +71,7 @@ protected:
                    "FRITEKST2 = NULLIF(FRITEKST2, ''), FRITEKST3 = NULLIF(FRITEKST3, '')");
     }
 
-    // The Part's example: one sales point 0 with a GLN, one register, two lines.
+    // The smallest whole settlement: one sales point 0 with a GLN, one register, two lines.
     void LeggTilOppgjoerV2() {
         const TDateTime dag = EncodeDate(2011, 2, 1);
         store.AddDazirazuzsOppgjoer({.Znr = kZnrV2,
@@ -493,11 +493,15 @@ TEST_F(PosteringsfilSkriver, RefusesAStoreWithoutGlnAndATextXmlCannotCarry) {
     TPosteringsfil fil;
     fil.Znr = 7;
     fil.OppgjoerForDato = EncodeDate(2024, 3, 1);
-    try {
-        LagrePosteringsfil(fil, mappe.Path());
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_THAT(e.Message(), HasSubstr("butikken har ingen GLN"));
+    // No GLN, and a GLN of 0, which is one never set.
+    for (const char* gln : {"", "0"}) {
+        fil.ButikkGln = gln;
+        try {
+            LagrePosteringsfil(fil, mappe.Path());
+            ADD_FAILURE() << "no exception for GLN '" << gln << "'";
+        } catch (const Exception& e) {
+            EXPECT_THAT(e.Message(), HasSubstr("butikken har ingen GLN"));
+        }
     }
     fil.ButikkGln = "7080000000001";
     fil.Felter.push_back({7008,
@@ -508,7 +512,17 @@ TEST_F(PosteringsfilSkriver, RefusesAStoreWithoutGlnAndATextXmlCannotCarry) {
         LagrePosteringsfil(fil, mappe.Path());
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_THAT(e.Message(), HasSubstr("addons 7008"));
+        // The store's own table and column, so that the staff know what to mend.
+        EXPECT_THAT(e.Message(), HasSubstr("addons 7008 (SYSTEMOPPSETT.JURIDISKNAVN)"));
+    }
+    fil.Felter.clear();
+    fil.Linjer.push_back({});
+    fil.Linjer.back().FriTekst2 = "ref\x1F";
+    try {
+        LagrePosteringsfil(fil, mappe.Path());
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_THAT(e.Message(), HasSubstr("accinf refid (DAZIRAZUZSOPPGJOERLINJE.FRITEKST2, linje 1)"));
     }
     EXPECT_TRUE(fs::is_empty(mappe.Path())) << "neither the file nor its working copy stays";
 }
