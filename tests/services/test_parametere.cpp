@@ -212,7 +212,8 @@ TEST_F(ParametereTest, CatalogueFillsAnEmptyTableInOrderAndOnlyOnce) {
     EXPECT_EQ(Stored("DAZIRAZUZSNAVN"), "Dazirazuzsoppgjoer_v2");
     EXPECT_EQ(
         store.Scalar("SELECT NR FROM PARAMETERE WHERE NAVN = 'DAZIRAZUZTESTMODUS'").AsInteger(),
-        547);
+        548)
+        << "the next free number";
 }
 
 TEST_F(ParametereTest, CatalogueStopsAtARowTheRegionalFormatRefuses) {
