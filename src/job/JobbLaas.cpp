@@ -50,6 +50,15 @@ private:
 
 } // namespace
 
+bool TJobbLaas::HoldesFil(const std::string& laasfil) {
+    const int fd = ::open(laasfil.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A shared lock is refused only while a run holds its exclusive one.
+    const bool holdes = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return holdes;
+}
+
 std::unique_ptr<TJobbLaas> TJobbLaas::TaFil(const std::string& laasfil) {
     const int fd = ::open(laasfil.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) throw Exception("Kan ikke åpne låsfilen " + laasfil + ": " + std::strerror(errno));

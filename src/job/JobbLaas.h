@@ -18,6 +18,9 @@ public:
     // The lock on the file laasfil (made when missing); null when another process
     // holds it. Raises when the file cannot be opened.
     static std::unique_ptr<TJobbLaas> TaFil(const std::string& laasfil);
+    // Whether another process holds the lock on laasfil, asked without making the file
+    // or holding anything afterwards: false when there is no such file.
+    static bool HoldesFil(const std::string& laasfil);
     // The application lock "zuridirad" of the session of lag's connection; null when
     // another session holds it. The lock keeps the layer and gives the lock back
     // through it when it is destroyed.

@@ -8,6 +8,7 @@
 #include "engine/TallAnalyse.h"
 #include "services/ParametereDM.h"
 #include "settlement/Posteringsfil.h"
+#include "settlement/Regnskapsfiler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +103,7 @@ private:
                    Endring(d, *v.Eksisterende);
         case TDagsutfall::Erstattes:
             return "konteres på nytt, godkjent znr " + std::to_string(v.Eksisterende->Znr) +
-                   " slettemerkes; " + Godkjenning(d);
+                   " slettemerkes" + Reversering(*v.Eksisterende) + "; " + Godkjenning(d);
         case TDagsutfall::Konteres:
             return (v.Eksisterende
                         ? "znr " + std::to_string(v.Eksisterende->Znr) + " bygges på nytt; "
@@ -110,6 +111,14 @@ private:
                    Godkjenning(d);
         }
         return "";
+    }
+
+    // What the ledger gets for a replaced settlement that may have reached it.
+    std::string Reversering(const TLevendeOppgjoer& erstattet) {
+        if (!jobb_.Lager().Eksportert(erstattet.Znr)) return " (ikke eksportert)";
+        return jobb_.Reverserer() ? " (eksportert: regnskapet får først en reversering av det)"
+                                  : " (eksportert: regnskapet må erstatte bilaget, "
+                                    "DAZIRAZUZREVERSER=F)";
     }
 
     std::string Endring(TDateTime d, const TLevendeOppgjoer& oppgjoer) {
@@ -151,6 +160,10 @@ private:
               " dager gamle, også de som godkjennes i denne kjøringen):");
         for (const auto& [znr, dato] : jobb_.Lager().GodkjenteUeksporterte()) {
             const bool klar = std::floor(miljoe_.Naa() - dato) >= behandlingstid;
+            if (klar)
+                for (int erstattet : SkyldigeReverseringer(jobb_.Lager().DagensRegnskap(dato)))
+                    Linje("  reversering av znr " + std::to_string(erstattet) + " (" +
+                          DatoTekst(dato) + ") først");
             Linje("  znr " + std::to_string(znr) + " (" + DatoTekst(dato) + "): " +
                   (klar ? std::string("posteringsfil og PDF-rapport")
                         : "venter til " + DatoTekst(dato + behandlingstid)));
@@ -165,10 +178,15 @@ private:
             Linje("Sender ingenting: DAZIRAZUZSSTI er ikke en absolutt mappe");
             return;
         }
-        Linje("Sender til " + regnskap + ":");
-        for (const auto& fil : Filnavn(eksport.XmlMappe(), ErPosteringsfil))
+        const std::vector<std::string> venter = Filnavn(eksport.XmlMappe(), ErPosteringsfil);
+        if (venter.empty()) {
+            Linje("Sender til " + regnskap + " posteringsfilene som eksporteres i denne kjøringen");
+            return;
+        }
+        Linje("Sender til " + regnskap + " disse som venter, og posteringsfilene som eksporteres "
+              "i denne kjøringen:");
+        for (const auto& fil : venter)
             Linje("  " + fil);
-        Linje("  og posteringsfilene som eksporteres i denne kjøringen");
     }
 
     const TMiljoe& miljoe_;

@@ -56,4 +56,10 @@ std::unique_ptr<TJobbLaas> TaButikkensJobbLaas() {
     return TJobbLaas::TaIDatabasen(CreateDataAccessLayer(DatabaseNames[0]));
 }
 
+bool ButikkenHoldesAvEnKjoering() {
+    TSQLConnection* hoved = dmdbxMain ? dmdbxMain->ConnectionByIndex(0) : nullptr;
+    return hoved && hoved->DriverName == "SQLite" &&
+           TJobbLaas::HoldesFil(hoved->Params.Value("Database") + ".zuridirad.lock");
+}
+
 } // namespace sirko

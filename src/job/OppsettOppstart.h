@@ -18,5 +18,8 @@ TMiljoe MiljoeFraOppstart();
 // Server. The upgrades run under it, so two runs started at once never make the same
 // change twice; null while another run holds it.
 std::unique_ptr<TJobbLaas> TaButikkensJobbLaas();
+// Whether a run holds the embedded store's lock now, asked without taking it (for the
+// plan, which writes nothing); SQL Server's application lock is not asked.
+bool ButikkenHoldesAvEnKjoering();
 
 } // namespace sirko

@@ -321,6 +321,12 @@ int KjoerPlan(const std::vector<std::string>& arguments) {
     miljoe.ProgramMappe = SirkoApplication().ExePath;
     miljoe.Dialekt = dialekt;
     miljoe.DBFunksjoner = DBFunksjonerClass;
+    if (ButikkenHoldesAvEnKjoering())
+        std::cout << "En annen kjøring av jobben pågår nå: en kjøring som startes nå gjør ingenting"
+                  << (BerOmDato(TDazirazuzSingleton::FindJobSettings(arguments))
+                          ? " og feiler, siden DATO er gitt"
+                          : "")
+                  << "; planen under gjelder butikken slik den står nå.\n";
     for (const std::string& linje :
          Kjoereplan(miljoe, TDazirazuzSingleton::FindJobSettings(arguments)))
         std::cout << linje << "\n";

@@ -80,7 +80,7 @@ TEST_F(Entry, FirstRunCreatesTheStoreAndInstallsTheCatalogueOnce) {
     ASSERT_TRUE(std::filesystem::exists(SirkoDb()));
 
     EXPECT_EQ(Query("SELECT COUNT(*), COUNT(DISTINCT NR), MIN(NR), MAX(NR) FROM PARAMETERE"),
-              (Rows{{"546", "546", "1", "546"}}));
+              (Rows{{"547", "547", "1", "547"}}));
     EXPECT_EQ(Query("SELECT NR, NAVN, VERDI, PARAMETERTYPE FROM PARAMETERE WHERE NR IN (1, 8, 438, "
                     "491, 546) ORDER BY NR"),
               (Rows{{"1", "ESSEKSTERNTID", "05.03.2024 10:00:00", "3"},
@@ -106,7 +106,7 @@ TEST_F(Entry, FirstRunCreatesTheStoreAndInstallsTheCatalogueOnce) {
     SettMapper();
     r = Run({"-ZURIDIRAD"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_EQ(Query("SELECT COUNT(*), MAX(NR) FROM PARAMETERE"), (Rows{{"546", "546"}}));
+    EXPECT_EQ(Query("SELECT COUNT(*), MAX(NR) FROM PARAMETERE"), (Rows{{"547", "547"}}));
     EXPECT_EQ(Query("SELECT VERDI FROM PARAMETERE WHERE NAVN = 'FLGVISRAPPORTEKSPORT'"),
               (Rows{{"T"}}));
     EXPECT_EQ(Query("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE IN (4, 5)"), (Rows{{"4"}}));
@@ -148,7 +148,7 @@ TEST_F(Entry, AnUnknownCommandOrArgumentUpgradesTheSetupAndEndsWithExitCodeTwo) 
                            {"28", "1", "Zuridirad.exe: Databaseoppgraderinger"},
                            {"28", "1", "Zuridirad.exe: OppsettEndringer"},
                            {"0", "5", "PROGRAM AVSLUTTET"}}));
-    EXPECT_EQ(Query("SELECT COUNT(*) FROM PARAMETERE"), (Rows{{"546"}}));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM PARAMETERE"), (Rows{{"547"}}));
     // The suite's scheduler starts the job nightly; the sales database has its BANKKORT.
     EXPECT_EQ(Query("SELECT TIDSSTYRINGID, UTFOERTID, NESTEGANG, PARAMETERE FROM TIDSSTYRING"),
               (Rows{{"1", "00:30:01", "2011-04-01 00:30:01.000",
@@ -308,6 +308,45 @@ TEST_F(Entry, ABadDayInTheSettingsFailsTheRun) {
                 r.Err.find("31.02.2026") != std::string::npos)
         << r.Err;
     EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+}
+
+// Settings the job cannot trust: a REVERSER it could only guess at is refused before
+// anything is opened; a name it does not know is told and the run goes on.
+TEST_F(Entry, ARepostChoiceOtherThanTOrFIsRefusedAndAnUnknownSettingIsTold) {
+    for (const char* innstilling : {"DATO=01.03.2024,REVERSER=X", "REVERSER=", "REVERSER=t"}) {
+        const RunResult r = Run({"-ZURIDIRAD", "-PARAMS", innstilling});
+        EXPECT_EQ(r.ExitCode, 2) << innstilling;
+        EXPECT_TRUE(r.Err.starts_with("zuridirad: -ZURIDIRAD: REVERSER=")) << r.Err;
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(SirkoDb())) << "nothing is opened";
+
+    ASSERT_EQ(Run({"-LESINNOPPSETT"}).ExitCode, 0);
+    SettMapper();
+    const RunResult r = Run({"-ZURIDIRAD", "-PARAMS", "REVERSE=T"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Err, "zuridirad: ukjent innstilling 'REVERSE' i -PARAMS; den blir ikke brukt\n");
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE = 2 AND LOGGMELDING = 'Zuridirad.exe: "
+                    "ukjent innstilling ''REVERSE'' i -PARAMS; den blir ikke brukt'"),
+              (Rows{{"1"}}));
+}
+
+// A re-post (DATO) that finds another run holding the store did not happen, and says
+// so; a night that finds it leaves the work to the other run.
+TEST_F(Entry, ADateAskedForWhileAnotherRunHoldsTheStoreFailsTheRun) {
+    ASSERT_EQ(Run({"-LESINNOPPSETT"}).ExitCode, 0);
+    SettMapper();
+    const int fd = ::open((SirkoDb() + ".zuridirad.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const RunResult omposter = Run({"-ZURIDIRAD", "-PARAMS", "DATO=01.03.2024"});
+    const RunResult natt = Run({"-ZURIDIRAD"});
+    ::close(fd);
+    EXPECT_EQ(omposter.ExitCode, 1);
+    EXPECT_NE(omposter.Err.find("En annen kjøring av jobben pågår"), std::string::npos)
+        << omposter.Err;
+    EXPECT_NE(omposter.Err.find("DATO ble ikke kontert"), std::string::npos) << omposter.Err;
+    EXPECT_EQ(natt.ExitCode, 0) << natt.Err;
 }
 
 // A store another process holds locked: the run cannot write, not even its log, and

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -328,17 +329,47 @@ TEST_F(Nattkjoering, EverySettledDemoDayProvesInItsPostingReport) {
     }
 }
 
-// A shipped day posted again with REVERSER=T, killed at any moment and run again (the
-// same command when the day was not posted again yet, the next night's run when it was):
-// the ledger gets the reversal of the shipped settlement once, whole, and only with its
-// replacement, which sorts right after it.
-TEST_F(Nattkjoering, AKilledRepostingWithAReversalShipsItOnceAndOnlyWithItsReplacement) {
-    const std::vector<std::string> omposter{"-ZURIDIRAD", "-PARAMS", "DATO=01.03.2024,REVERSER=T"};
+// A shipped day posted again, killed at any moment and the same command run again (then
+// a plain night): the accounting folder holds each day exactly once, its live
+// settlement, however many versions reached it: every other shipped version has its
+// reversal there, and a replacement never arrives before the reversals it needs.
+TEST_F(Nattkjoering, AKilledRepostingRunAgainLeavesEveryDayBookedOnce) {
+    const std::vector<std::string> omposter{"-ZURIDIRAD", "-PARAMS", "DATO=01.03.2024"};
     const auto etterNatten = [&] {
         auto mappe = NyMappe(true);
         EXPECT_EQ(KjoerProgram("zuridirad", kNatt, Env(*mappe)).ExitCode, 0);
         return mappe;
     };
+    // What the accounting folder holds net per day: posting files less reversals.
+    const auto netto = [&](const sirko::testing::TempFolder& mappe) {
+        std::map<std::string, std::multiset<int>> dager;
+        std::vector<std::pair<std::string, int>> reversert;
+        static const std::regex navn(R"(QYDazirazuz([0-9]{8})-[^-]*-([0-9]+)(-R([0-9]+))?\.xml)");
+        for (const auto& fil : Filer(mappe, "regnskap", false)) {
+            std::smatch treff;
+            if (!std::regex_match(fil[0], treff, navn)) continue;
+            if (treff[4].matched)
+                reversert.emplace_back(treff[1].str(), std::stoi(treff[4].str()));
+            else
+                dager[treff[1].str()].insert(std::stoi(treff[2].str()));
+        }
+        for (const auto& [dag, znr] : reversert) {
+            const auto funnet = dager[dag].find(znr);
+            EXPECT_NE(funnet, dager[dag].end()) << "a reversal of " << znr << " not booked";
+            if (funnet != dager[dag].end()) dager[dag].erase(funnet);
+        }
+        return dager;
+    };
+    // Each exported day's live settlement, once.
+    const auto levende = [&](const sirko::testing::TempFolder& mappe) {
+        std::map<std::string, std::multiset<int>> dager;
+        for (const auto& rad : Les(mappe, "SELECT replace(substr(OPPGJOERFORDATO, 1, 10), '-', ''), "
+                                          "ZNR FROM DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL AND "
+                                          "XMLGENERERT IS NOT NULL"))
+            dager[rad[0]].insert(std::stoi(rad[1]));
+        return dager;
+    };
+
     auto referanse = etterNatten();
     const Rows foer = Filer(*referanse, "regnskap");
     const auto start = std::chrono::steady_clock::now();
@@ -349,16 +380,13 @@ TEST_F(Nattkjoering, AKilledRepostingWithAReversalShipsItOnceAndOnlyWithItsRepla
     Rows nye;
     for (const auto& fil : regnskap)
         if (std::find(foer.begin(), foer.end(), fil) == foer.end()) nye.push_back(fil);
-    ASSERT_EQ(nye.size(), 2u);
+    ASSERT_EQ(nye.size(), 2u) << "the store's policy reverses a re-posted day by default";
     std::smatch treff;
     ASSERT_TRUE(std::regex_match(nye[0][0], treff, std::regex(R"((.*-[0-9]+)-R[0-9]+\.xml)")))
         << nye[0][0];
     EXPECT_EQ(treff[1].str() + ".xml", nye[1][0]) << "the replacement sorts right after it";
+    EXPECT_EQ(netto(*referanse), levende(*referanse));
 
-    const auto omposteringFerdig = [&](const sirko::testing::TempFolder& mappe) {
-        return Les(mappe, "SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOERGENFELT WHERE FELTNR = 3107") ==
-               Rows{{"1"}};
-    };
     const int punkter = Drepepunkter();
     for (int i = 1; i <= punkter; ++i) {
         SCOPED_TRACE("killed after " + std::to_string(i) + "/" + std::to_string(punkter + 1) +
@@ -368,13 +396,14 @@ TEST_F(Nattkjoering, AKilledRepostingWithAReversalShipsItOnceAndOnlyWithItsRepla
         std::this_thread::sleep_for(varighet * i / (punkter + 1));
         ::kill(kjoering.Pid, SIGKILL);
         VentPaa(kjoering);
-        KunHeleFiler(*mappe, regnskap);
 
-        const auto igjen =
-            KjoerProgram("zuridirad", omposteringFerdig(*mappe) ? kNatt : omposter, Env(*mappe));
+        const auto igjen = KjoerProgram("zuridirad", omposter, Env(*mappe));
         ASSERT_EQ(igjen.ExitCode, 0) << igjen.Feil;
-        EXPECT_EQ(Filer(*mappe, "regnskap"), regnskap);
+        EXPECT_EQ(netto(*mappe), levende(*mappe));
         EXPECT_EQ(Filer(*mappe, "Dazirazuzsoppgjoer"), Rows{});
+        const Rows etter = Filer(*mappe, "regnskap");
+        ASSERT_EQ(KjoerProgram("zuridirad", kNatt, Env(*mappe)).ExitCode, 0);
+        EXPECT_EQ(Filer(*mappe, "regnskap"), etter) << "a plain night ships nothing more";
     }
 }
 
