@@ -12,6 +12,10 @@
 //    50,000, 100,000 shows that the merge grows linearly. Target: 100,000 rows < 0.3 s.
 // 3. Import of delivered definition files with 2,000 column rows (binary datapackets),
 //    including the verified zip backups. Target: < 0.5 s.
+// 4. A sales point loop over one day (sales points 0 to 100 and the receipts' own),
+//    one statement of the day's payments per sales point merged by sales point, against
+//    the same statements for the same sales points run alone through the layer
+//    (in-process). Target: ratio <= 2.
 //
 // The figures are printed after the runs; take them from a release build.
 #include "core/ClientDataSet.h"
@@ -36,6 +40,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -86,6 +91,10 @@ const std::vector<std::vector<std::pair<std::string, std::string>>> kSeksjonsKol
     {{"VARENR", "INTEGER"}, {"STK", "FLOAT"}, {"OMSETNING", "CURRENCY"}},
 };
 const std::vector<std::string> kLinkFelt = {"DAG", "NOEKKEL", "MVAPROSENT", "NOEKKEL", "VARENR"};
+constexpr const char* kUtsalgsstedSql =
+    "SELECT B.UTSALGSSTEDNR, SUM(BM.BELOEP) AS BELOEP, COUNT(*) AS ANTALL FROM BONG B JOIN "
+    "BONGBETMID BM ON BM.BONGID = B.BONGID WHERE B.UTSALGSSTEDNR = :utsalgsstednr AND "
+    "B.DATOTID >= :fradato AND B.DATOTID < :tildato GROUP BY B.UTSALGSSTEDNR";
 
 std::string ProgramMappe() {
     return SirkoApplication().ExePath;
@@ -160,6 +169,19 @@ void LagButikk() {
                              std::vector<Variant>{d, f});
     hoved->ExecSQL("INSERT INTO FINANSRAPPORT (RAPPORTNAVN, PERIODE, DATAFETCH) VALUES "
                    "('Flett', 1, '[F:100]SQL(100),SQL(101)')");
+
+    // The sales point loop report.
+    hoved->ExecSQLParams("INSERT INTO FINANSRAPPORTSQL (SQLNR, DATABASENAVN, SQLTEKST, LINKFELT) "
+                         "VALUES (200, 'SirkoStoreVaresalg', :SQL, 'UTSALGSSTEDNR')",
+                         std::vector<Variant>{kUtsalgsstedSql});
+    for (auto [d, f, t] : {std::tuple{1, "UTSALGSSTEDNR", "INTEGER"},
+                           {2, "BELOEP", "CURRENCY"},
+                           {3, "ANTALL", "INTEGER"}})
+        hoved->ExecSQLParams("INSERT INTO FINANSRAPPORTKOLONNE (OPPSETTNR, DEFNR, FELTNAVN, "
+                             "DATATYPE) VALUES (200, :D, :F, :T)",
+                             std::vector<Variant>{d, f, t});
+    hoved->ExecSQL("INSERT INTO FINANSRAPPORT (RAPPORTNAVN, PERIODE, DATAFETCH) VALUES "
+                   "('Steder', 1, '[U:200]<UTSALGSSTEDNR,SQL(200),>')");
 }
 
 void Prosesser(const std::string& selv) {
@@ -224,6 +246,44 @@ BENCHMARK(BM_FlettGrunnlag)
     ->Arg(25000)
     ->Arg(50000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// One day's sales point loop through the figures module.
+void BM_UtsalgsstedLoekke(benchmark::State& state) {
+    TdmFinansRapportDefinisjoner defs(DataAccessLayerClass, ProgramMappe());
+    TdmFinansoppgjoer modul(TMiljoe{.LagKlasse = DataAccessLayerClass});
+    modul.SettSQLDefinisjoner(defs.SQLDefinisjoner());
+    TDynRapCriteria k;
+    k.FraDato = k.TilDato = kFra;
+    for (auto _ : state) {
+        modul.HentRapportData(k, &defs.HentRapport("Steder"));
+        if (modul.cdsData()->RecordCount() != 1) state.SkipWithError("wrong row count");
+    }
+}
+BENCHMARK(BM_UtsalgsstedLoekke)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The same statement for the same sales points (0 to 100; the store's receipts all
+// carry 0) alone through the layer.
+void BM_UtsalgsstedGrunnlag(benchmark::State& state) {
+    TdmFinansRapportDefinisjoner defs(DataAccessLayerClass, ProgramMappe());
+    const auto& d = *defs.SQLDefinisjoner()->FinnSqlNr(200);
+    TDynRapCriteria k;
+    k.FraDato = k.TilDato = kFra;
+    for (auto _ : state)
+        for (int n = 0; n <= 100; ++n) {
+            k.UtsalgsstedNr = n;
+            auto lag = DataAccessLayerClass(d.DatabaseNavn);
+            benchmark::DoNotOptimize(lag->OpenQueryParams(d.SqlTekst, d.LagParameterVerdier(k)));
+        }
+}
+BENCHMARK(BM_UtsalgsstedGrunnlag)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(3)

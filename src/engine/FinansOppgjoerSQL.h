@@ -1,5 +1,6 @@
 // The fixed statements of the figures module: the company row, the day list, the name
-// look-ups. Values always reach them as bound ":name" parameters.
+// look-ups, the sales points of the period's receipts. Values always reach them as
+// bound ":name" parameters.
 #pragma once
 
 namespace sirko {
@@ -21,6 +22,13 @@ inline constexpr const char* kSqlDagListe =
     "cast('Sum perioden' as varchar(50))as UKEDAGNAVN from dag where dato = cast "
     "('2005-12-31' as date)\n"
     "order by dato";
+
+// The sales points the period's receipts carry (sales database); a receipt without one
+// belongs to sales point 0. Bound like a definition's statement, so it sees the same
+// window as the statements of a sales point loop.
+inline constexpr const char* kSqlUtsalgsstederMedBonger =
+    "SELECT DISTINCT COALESCE(UTSALGSSTEDNR, 0) AS UTSALGSSTEDNR FROM BONG "
+    "WHERE DATOTID >= :fradato AND DATOTID < :tildato";
 
 inline constexpr const char* kSqlAnsattKasserer =
     "SELECT FORNAVN, ETTERNAVN FROM ANSATT WHERE KASSERERNR=:KASSERERNR";

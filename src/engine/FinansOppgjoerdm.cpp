@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <unordered_map>
 
 namespace sirko {
@@ -23,6 +24,9 @@ namespace sirko {
 namespace {
 
 constexpr int kSalgsstedKode0 = 11; // the location code written for sales point 0
+// The sales points every sales point loop runs, whether UTSALGSSTED has them or not.
+constexpr int kFoersteUtsalgssted = 0;
+constexpr int kSisteUtsalgssted = 100;
 
 // Rows of a result by link value. A value is keyed as it reads in the type of the
 // result's link column, so a text "5" from one statement finds the integer 5 another
@@ -138,6 +142,29 @@ void KopierVerdi(const TField& kilde, TField& maal) {
     default:
         maal.SetAsVariant(kilde.AsVariant());
         break;
+    }
+}
+
+// Whether a result value stands against a later statement's NULL: a non-empty text, a
+// non-zero number, a date after day 0 or any boolean does; an empty value (0, "", day
+// 0) gives way, so a NULL there tells that the later statement has no figure.
+bool HarVerdi(const TField& f) {
+    const TFieldType t = f.DataType();
+    if (IsTextType(t)) return !f.AsString().empty();
+    if (IsIntegerType(t)) return f.AsLargeInt() != 0;
+    switch (t) {
+    case TFieldType::ftFloat:
+        return f.AsFloat() != 0;
+    case TFieldType::ftCurrency:
+        return f.AsCurrency().Raw() != 0;
+    case TFieldType::ftDateTime:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+        return f.AsDateTime() > 0;
+    case TFieldType::ftBoolean:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -271,7 +298,7 @@ void TdmFinansoppgjoer::HentSeksjon(int indeks, TDynRapCriteria& kriterier) {
             // The statements after the loop see the sales point the run was given.
             const int lagret = kriterier.UtsalgsstedNr;
             try {
-                for (int nr : Utsalgssteder()) {
+                for (int nr : Utsalgssteder(kriterier)) {
                     kriterier.UtsalgsstedNr = nr;
                     for (const auto& e : indre)
                         HentSQLData(e, kriterier, seksjon, resultat);
@@ -290,15 +317,21 @@ void TdmFinansoppgjoer::HentSeksjon(int indeks, TDynRapCriteria& kriterier) {
     }
 }
 
-// Sales point 0 (the store itself) and every sales point of UTSALGSSTED, ascending.
-std::vector<int> TdmFinansoppgjoer::Utsalgssteder() {
-    std::vector<int> nr{0};
-    auto ds = lag_->OpenQuery(kSqlUtsalgssteder);
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        const int n = ds->Fields(0).AsInteger();
-        if (n != 0) nr.push_back(n);
-    }
-    return nr;
+// The sales points a loop runs, ascending: 0 (the store itself) to 100, and any other
+// sales point the period's receipts carry, so no receipt is left out because its sales
+// point is missing in UTSALGSSTED or lies above 100. Every pass runs: a stored statement
+// may give rows for a sales point without receipts (a total of NULL, the number itself).
+std::vector<int> TdmFinansoppgjoer::Utsalgssteder(const TDynRapCriteria& kriterier) {
+    std::set<int> nr;
+    for (int n = kFoersteUtsalgssted; n <= kSisteUtsalgssted; ++n)
+        nr.insert(n);
+    TSQLDefinisjon medBonger;
+    medBonger.SqlTekst = kSqlUtsalgsstederMedBonger;
+    auto lag = miljoe_.LagKlasse(miljoe_.Databaser.Salg);
+    auto ds = lag->OpenQueryParams(medBonger.SqlTekst, medBonger.LagParameterVerdier(kriterier));
+    for (ds->First(); !ds->Eof(); ds->Next())
+        nr.insert(ds->Fields(0).AsInteger());
+    return {nr.begin(), nr.end()};
 }
 
 void TdmFinansoppgjoer::HentKodeData(const std::string& element, TRapportSeksjon& seksjon,
@@ -389,8 +422,11 @@ void TdmFinansoppgjoer::HentDataFraSQL(const TSQLDefinisjon& d, TClientDataSet& 
                         f.SetAsFloat(v);
                 } else if (p.S >= 0) {
                     const TField& kilde = s->Fields(p.S);
-                    // A later statement's NULL never erases what an earlier one set.
-                    if (!kilde.IsNull()) KopierVerdi(kilde, r.Fields(p.R));
+                    TField& maal = r.Fields(p.R);
+                    if (!kilde.IsNull())
+                        KopierVerdi(kilde, maal);
+                    else if (!maal.IsNull() && !HarVerdi(maal))
+                        maal.Clear();
                 }
             }
             r.Post();

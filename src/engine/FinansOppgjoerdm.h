@@ -100,7 +100,7 @@ private:
     const TNavnetabell& Navnetabell(std::optional<TNavnetabell>& kart, const char* sql);
     std::optional<std::string> Kasserernavn(const TField& nr);
     const std::string& KasseNrListe(int64_t znr);
-    std::vector<int> Utsalgssteder();
+    std::vector<int> Utsalgssteder(const TDynRapCriteria& kriterier);
     bool LesFlagg(const char* navn) const;
     void LogFeil(const std::string& tekst) const;
 

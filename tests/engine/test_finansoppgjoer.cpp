@@ -1,6 +1,7 @@
 // The figures module on an embedded store: SQL sections merged by their link column,
 // parameters of a one-day run, the day list with "Sum perioden", name look-ups with
-// the bank account and sales point rules, sales point loops, thresholds over every
+// the bank account and sales point rules, a later NULL against an earlier value, sales
+// point loops over 0 to 100 and the receipts' sales points, thresholds over every
 // day of a loop section, and the errors that end a run.
 #include "engine/FinansOppgjoerdm.h"
 
@@ -97,8 +98,7 @@ TEST_F(FinansOppgjoerTest, MergesStatementsByLinkColumnInOneDayRun) {
     EXPECT_EQ(d.FieldByName("DATO").AsDateTime(), kDag) << "no DATO column: the run's day";
     d.Next();
     EXPECT_EQ(d.FieldByName("LINK").AsInteger(), 3);
-    EXPECT_FALSE(d.FieldByName("ANTALLRADER").IsNull()) << "a NULL must not erase a 0";
-    EXPECT_EQ(d.FieldByName("ANTALLRADER").AsInteger(), 0);
+    EXPECT_TRUE(d.FieldByName("ANTALLRADER").IsNull()) << "a later NULL turns a 0 into NULL";
     EXPECT_TRUE(m.HarData());
 
     TClientDataSet& dager = *m.DagListe();
@@ -199,26 +199,88 @@ TEST_F(FinansOppgjoerTest, NameLookupsAndTheBankAccountRule) {
     EXPECT_EQ(rader()[1], "1910|Bank|1910|Bank|11|Hovedbutikk|11|99||");
 }
 
-TEST_F(FinansOppgjoerTest, SalesPointLoopRunsEverySalesPointAndRestoresTheCriteria) {
+// A later statement's NULL on a row an earlier one filled: a value stands, an empty one
+// (0, "", day 0) becomes NULL, and NULL stays NULL; in each column type.
+TEST_F(FinansOppgjoerTest, LaterNullKeepsAValueAndTurnsAnEmptyOneIntoNull) {
+    struct TTilfelle {
+        const char* Type;
+        const char* Verdi; // the first statement's value, as SQL
+        bool BlirNull;
+    };
+    const std::vector<TTilfelle> tilfeller = {
+        {"INTEGER", "7", false},      {"INTEGER", "0", true},
+        {"FLOAT", "0.5", false},      {"FLOAT", "0", true},
+        {"CURRENCY", "0.01", false},  {"CURRENCY", "0", true},
+        {"STRING", "'x'", false},     {"STRING", "''", true},
+        {"DATETIME", "'2024-03-01 10:00:00'", false},
+        {"DATETIME", "'1899-12-30 00:00:00'", true},
+        {"BOOLEAN", "0", false},      {"INTEGER", "NULL", true},
+    };
+    int nr = 0;
+    for (const auto& t : tilfeller) {
+        SCOPED_TRACE(std::string(t.Type) + " " + t.Verdi);
+        ++nr;
+        const std::string navn = "Null" + std::to_string(nr);
+        store.AddRapport({.RapportNavn = navn,
+                          .DataFetch = "[N:" + std::to_string(100 + nr) + "]SQL(" +
+                                       std::to_string(2 * nr) + "),SQL(" +
+                                       std::to_string(2 * nr + 1) + ")"});
+        Kolonne(100 + nr, 1, "LINK", "INTEGER");
+        Kolonne(100 + nr, 2, "V", t.Type);
+        store.AddSQL({.SqlNr = 2 * nr,
+                      .SqlTekst = std::string("SELECT 1 AS LINK, ") + t.Verdi + " AS V",
+                      .LinkFelt = "LINK"});
+        store.AddSQL(
+            {.SqlNr = 2 * nr + 1, .SqlTekst = "SELECT 1 AS LINK, NULL AS V", .LinkFelt = "LINK"});
+
+        TClientDataSet& d = *Kjoer(navn, kDag, kDag).cdsData();
+        ASSERT_EQ(d.RecordCount(), 1);
+        d.First();
+        EXPECT_EQ(d.FieldByName("V").IsNull(), t.BlirNull);
+    }
+}
+
+// A loop over sales points runs 0 to 100 and every sales point the period's receipts
+// carry, whether UTSALGSSTED has it or not; a sales point only in the table and above
+// 100 is not run. The statements after the loop see the run's own sales point again.
+TEST_F(FinansOppgjoerTest, SalesPointLoopRunsZeroToHundredAndTheReceiptsSalesPoints) {
     store.AddUtsalgssted(5);
     store.AddUtsalgssted(150);
-    store.AddRapport({.RapportNavn = "Steder", .DataFetch = "[U:1]<UTSALGSSTEDNR,SQL(1),>,SQL(2)"});
+    for (auto [tid, sted] : std::vector<std::pair<TDateTime, int>>{
+             {kDag + 0.4, 7}, {kDag + 0.5, 230}, {kDag + 0.6, 230}, {kDag + 1, 300}})
+        store.AddBong({.DatoTid = tid, .UtsalgsstedNr = sted});
+    store.AddRapport(
+        {.RapportNavn = "Steder", .DataFetch = "[U:1]<UTSALGSSTEDNR,SQL(1),SQL(2),>,SQL(3)"});
     Kolonne(1, 1, "UTSALGSSTEDNR", "INTEGER");
-    Kolonne(1, 2, "ETTER", "INTEGER");
+    Kolonne(1, 2, "BONGER", "INTEGER");
+    Kolonne(1, 3, "ETTER", "INTEGER");
     store.AddSQL({.SqlNr = 1,
                   .SqlTekst = "SELECT :utsalgsstednr AS UTSALGSSTEDNR",
                   .LinkFelt = "UTSALGSSTEDNR"});
-    store.AddSQL({.SqlNr = 2, .SqlTekst = "SELECT 1 AS UTSALGSSTEDNR, :utsalgsstednr AS ETTER"});
+    store.AddSQL({.SqlNr = 2,
+                  .DatabaseNavn = "SirkoStoreVaresalg",
+                  .SqlTekst = "SELECT UTSALGSSTEDNR, COUNT(*) AS BONGER FROM BONG WHERE "
+                              "UTSALGSSTEDNR = :utsalgsstednr AND DATOTID >= :fradato AND "
+                              "DATOTID < :tildato GROUP BY UTSALGSSTEDNR",
+                  .LinkFelt = "UTSALGSSTEDNR"});
+    store.AddSQL({.SqlNr = 3, .SqlTekst = "SELECT 1 AS UTSALGSSTEDNR, :utsalgsstednr AS ETTER"});
     kriterier.UtsalgsstedNr = -1;
     auto& m = Kjoer("Steder", kDag, kDag);
     EXPECT_EQ(kriterier.UtsalgsstedNr, -1);
+
+    std::vector<std::string> forventet;
+    for (int n = 0; n <= 100; ++n)
+        forventet.push_back(std::to_string(n) + (n == 7 ? "/1/" : "//"));
+    forventet.push_back("230/2/");
+    forventet.push_back("1//-1");
     TClientDataSet& d = *m.cdsData();
     d.SetMasterSource(nullptr, ""); // every day's rows, not only the first day's
     std::vector<std::string> rader;
     for (d.First(); !d.Eof(); d.Next())
         rader.push_back(d.FieldByName("UTSALGSSTEDNR").AsString() + "/" +
+                        d.FieldByName("BONGER").AsString() + "/" +
                         d.FieldByName("ETTER").AsString());
-    EXPECT_EQ(rader, (std::vector<std::string>{"0/", "5/", "150/", "1/-1"}));
+    EXPECT_EQ(rader, forventet);
 }
 
 TEST_F(FinansOppgjoerTest, ThresholdsCheckEveryDayOfALoopSection) {
@@ -229,7 +291,7 @@ TEST_F(FinansOppgjoerTest, ThresholdsCheckEveryDayOfALoopSection) {
                "TERSKELMINDRESTORRE = '>' WHERE OPPSETTNR = 1");
     store.AddSQL({.SqlNr = 1,
                   .SqlTekst = "SELECT DATO, 50 AS KONTANT FROM DAG WHERE DATO >= :fradato AND "
-                              "DATO < :tildato"});
+                              "DATO < :tildato AND :utsalgsstednr = 0"});
     auto& m = Kjoer("Terskel", kDag, kDag + 2);
     EXPECT_EQ(m.TerskelMeldinger().size(), 3u);
     TClientDataSet& d = *m.cdsData();
