@@ -26,6 +26,13 @@ inline constexpr int kGenFeltUtsalgssted = 3100;
 inline constexpr int kGenFeltKasse = 3101;
 inline constexpr int kGenFeltBongBetalingsmidler = 3103;
 inline constexpr int kGenFeltOppgjoerBetalingsmidler = 3104;
+// On an approved posting settlement: the latest state of its day's cashier figures that
+// the staff were told of, as a mark (FELTDATA1), with the ENDRET seen then (VERDI1).
+inline constexpr int kGenFeltMeldtEndring = 3105;
+// On a posting settlement, per payment means (FELTDATA1 its number): the cashier
+// settlements' expected (3108) and counted (3109) amounts when the day was settled.
+inline constexpr int kGenFeltKontertForventet = 3108;
+inline constexpr int kGenFeltKontertTalt = 3109;
 
 class TBaseGenFelt {
 public:

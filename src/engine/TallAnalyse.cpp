@@ -47,6 +47,19 @@ std::unique_ptr<TTallAnalyseTall> TTallAnalyse::HentTall(TDateTime dato) {
     return tall;
 }
 
+TKassetall TTallAnalyse::Kassetall(TDateTime dato) {
+    TKassetall tall;
+    auto ds = hovedLag_->OpenQueryParams(kSqlKassetall, {{Variant::FromDateTime(DateOf(dato))}});
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const TField& forventet = ds->FieldByName("FORVENTET");
+        const TField& talt = ds->FieldByName("TALT");
+        tall[ds->FieldByName("BETALINGSMIDDELNR").AsInteger()] = {
+            forventet.IsNull() ? Currency() : forventet.AsCurrency(),
+            talt.IsNull() ? Currency() : talt.AsCurrency()};
+    }
+    return tall;
+}
+
 bool TTallAnalyse::ErGodkjent(TDateTime dato) {
     sisteTall_ = HentTall(dato);
     return (sisteTall_->OppgjoerSum - sisteTall_->BongSum).Abs() <= godkjentAvvik_.Abs();

@@ -7,6 +7,7 @@
 
 #include "core/Currency.h"
 #include "core/DateTime.h"
+#include "Kassetall.h"
 #include "db/BaseDataAccessLayer.h"
 
 #include <map>
@@ -29,6 +30,12 @@ inline constexpr const char* kSqlOppgjoerBetalingsmidler =
     "SELECT SUM(BELOEP) FROM BETMIDOPPGJOER BM, KASSEREROPPGJOER K WHERE BM.ZNR = K.ZNR AND "
     "OPPGJOERFORDATO = :DATO";
 
+// The day's cashier settlements per payment means: expected and counted.
+inline constexpr const char* kSqlKassetall =
+    "SELECT BM.BETALINGSMIDDELNR, SUM(BM.BELOEP) AS FORVENTET, SUM(BM.BELOEPOPPTALT) AS TALT "
+    "FROM BETMIDOPPGJOER BM INNER JOIN KASSEREROPPGJOER K ON BM.ZNR = K.ZNR WHERE "
+    "K.OPPGJOERFORDATO = :DATO GROUP BY BM.BETALINGSMIDDELNR ORDER BY BM.BETALINGSMIDDELNR";
+
 class TTallAnalyse {
 public:
     // An empty main database name means "Sirko" and "SirkoStoreVaresalg". Reads
@@ -45,6 +52,8 @@ public:
     // The cashier settlements' payments of the settlement date.
     Currency OppgjoerBetalingsmidler(TDateTime dato);
     std::unique_ptr<TTallAnalyseTall> HentTall(TDateTime dato);
+    // The cashier settlements' expected and counted amounts per payment means.
+    TKassetall Kassetall(TDateTime dato);
     // Whether |settlements - receipts| <= |GodkjentAvvik|; the totals stay in SisteTall.
     bool ErGodkjent(TDateTime dato);
 

@@ -49,22 +49,31 @@ constexpr const char* kKontrollertTil = "DAZIRAZUZKONTROLLERTTIL";
 // Days before that mark that are still looked at, for receipts a till sends late.
 constexpr int kEtterslep = 7;
 
-// On an approved settlement: the latest change of its day's cashier and day settlements
-// that the staff have been told of (ENDRET as a date-time), so a change is told once.
-constexpr int kGenFeltMeldtEndring = 3105;
-
 // The staff message about an approved day whose sources changed afterwards.
 std::string EndretDagMelding(TDateTime dag, int znr, const TEndringEtterGodkjenning& endring) {
     const Currency foer = endring.Foer;
     const Currency naa = endring.Naa;
     const TDateTime endret = endring.Endret;
-    return "Kasserer- eller dagsoppgjør for dato " + DatoTekst(dag) +
-           " er endret etter at konteringsoppgjør ZNR " + std::to_string(znr) +
-           " ble godkjent (sist endret " + Tidspunkt(endret) +
-           ").\r\n\r\nKassereroppgjørenes betalingsmidler: " + Beloep(foer) +
-           " da oppgjøret ble kontert, " + Beloep(naa) + " nå (endring " + Beloep(naa - foer) +
-           ").\r\n\r\nRegnskapet har fortsatt tallene fra før endringen. Konter dagen på "
-           "nytt med:\r\n" +
+    std::string tekst = "Kasserer- eller dagsoppgjør for dato " + DatoTekst(dag) +
+                        " er endret etter at konteringsoppgjør ZNR " + std::to_string(znr) +
+                        " ble godkjent" +
+                        (endret > 0 ? " (sist endret " + Tidspunkt(endret) + ")" : "") +
+                        ".\r\n\r\nKassereroppgjørenes betalingsmidler: " + Beloep(foer) +
+                        " da oppgjøret ble kontert, " + Beloep(naa) + " nå (endring " +
+                        Beloep(naa - foer) + ").\r\n";
+    Currency differanse;
+    for (const TKassetallendring& e : endring.Endringer) {
+        tekst += "Betalingsmiddel " + std::to_string(e.Betalingsmiddel) + ": forventet " +
+                 Beloep(e.Foer.Forventet) + " -> " + Beloep(e.Naa.Forventet) + ", talt " +
+                 Beloep(e.Foer.Talt) + " -> " + Beloep(e.Naa.Talt) + ", differanse " +
+                 Beloep(e.Foer.Differanse()) + " -> " + Beloep(e.Naa.Differanse()) + ".\r\n";
+        differanse += e.Naa.Differanse() - e.Foer.Differanse();
+    }
+    if (differanse != Currency())
+        tekst += "En ny kontering endrer kassedifferansen i regnskapet med " + Beloep(differanse) +
+                 ".\r\n";
+    return tekst +
+           "\r\nRegnskapet har fortsatt tallene fra før endringen. Konter dagen på nytt med:\r\n" +
            OmposteringsKommando(dag) + "\r\n";
 }
 
@@ -72,6 +81,18 @@ std::string EndretDagMelding(TDateTime dag, int znr, const TEndringEtterGodkjenn
 
 std::string Beloep(Currency beloep) {
     return beloep.ToString(2, ',');
+}
+
+std::string EndringKortTekst(const TEndringEtterGodkjenning& endring) {
+    std::string tekst = "kassereroppgjør " + Beloep(endring.Foer) + " -> " + Beloep(endring.Naa);
+    if (endring.Endringer.empty()) return tekst;
+    Currency foer, naa;
+    for (const TKassetallendring& e : endring.Endringer) {
+        foer += e.Foer.Differanse();
+        naa += e.Naa.Differanse();
+    }
+    if (foer != naa) tekst += ", kassedifferanse " + Beloep(foer) + " -> " + Beloep(naa);
+    return tekst;
 }
 
 std::string OmposteringsKommando(TDateTime dag) {
@@ -244,21 +265,31 @@ void TDazirazuzsOppgjoerJobb::MeldErstatning(TDateTime dag, int erstattet, int z
                        "; regnskapet må erstatte bilaget, ikke legge det til"));
 }
 
+// The figures decide, never when a row was touched: a settlement saved again without a
+// change is no change, a recount of the cash is one, and a clock running ahead hides
+// nothing. Each state of the figures is told once.
 std::optional<TEndringEtterGodkjenning>
 TDazirazuzsOppgjoerJobb::UmeldtEndring(TDateTime dag, const TLevendeOppgjoer& oppgjoer) {
-    const auto endret = Lager().SisteKildeendring(dag);
-    if (!endret || *endret <= oppgjoer.GodkjentTid) return std::nullopt;
-    auto genfelt = LagDazirazuzsOppgjoerGenFelt(miljoe_.LagKlasse, miljoe_.Databaser.Hoved,
-                                                miljoe_.Dialekt, miljoe_.DBFunksjoner);
-    if (*endret <= genfelt->HentVerdi(kGenFeltMeldtEndring, oppgjoer.Znr, "", ""))
-        return std::nullopt;
-    TEndringEtterGodkjenning endring;
-    endring.Endret = *endret;
-    endring.Foer = Currency::FromDouble(
-        genfelt->HentVerdi(kGenFeltOppgjoerBetalingsmidler, oppgjoer.Znr, "", ""));
     TTallAnalyse analyse(miljoe_.LagKlasse, miljoe_.Databaser.Hoved, miljoe_.Databaser.Salg,
                          *miljoe_.Parametere);
-    endring.Naa = analyse.OppgjoerBetalingsmidler(dag);
+    const TKassetall naa = analyse.Kassetall(dag);
+    TEndringEtterGodkjenning endring;
+    endring.Naa = SumForventet(naa);
+    if (const auto kontert = Lager().KontertKassetall(oppgjoer.Znr)) {
+        endring.Foer = SumForventet(*kontert);
+        endring.Endringer = Kassetallendringer(*kontert, naa);
+        if (endring.Endringer.empty()) return std::nullopt;
+    } else {
+        // Settled before the figures per payment means were kept: the payments alone.
+        auto genfelt = LagDazirazuzsOppgjoerGenFelt(miljoe_.LagKlasse, miljoe_.Databaser.Hoved,
+                                                    miljoe_.Dialekt, miljoe_.DBFunksjoner);
+        endring.Foer = Currency::FromDouble(
+            genfelt->HentVerdi(kGenFeltOppgjoerBetalingsmidler, oppgjoer.Znr, "", ""));
+        if (endring.Foer == endring.Naa) return std::nullopt;
+    }
+    endring.Merke = Fingeravtrykk(naa);
+    if (Lager().MeldtEndring(oppgjoer.Znr) == endring.Merke) return std::nullopt;
+    endring.Endret = Lager().SisteKildeendring(dag).value_or(0);
     return endring;
 }
 
@@ -269,17 +300,18 @@ void TDazirazuzsOppgjoerJobb::MeldEndringEtterGodkjenning(TDateTime dag,
     miljoe_.Logg->LogWarning(kModulKontering,
                              "Zuridirad.exe: Konteringsoppgjør znr " +
                                  std::to_string(oppgjoer.Znr) + " for " + DatoTekst(dag) +
-                                 " er endret etter godkjenning (kassereroppgjør " +
-                                 Beloep(endring->Foer) + " -> " + Beloep(endring->Naa) +
+                                 " er endret etter godkjenning (" + EndringKortTekst(*endring) +
                                  "); konter på nytt: " + OmposteringsKommando(dag));
     if (miljoe_.SendMelding)
         miljoe_.SendMelding(3, "Godkjent Dazirazuzsoppgjør er endret",
                             EndretDagMelding(dag, oppgjoer.Znr, *endring), 0, 0);
     // Remembered only once told: a message that failed is tried again by the next run
     // that finds the day changed.
+    Lager().SlettMeldtEndring(oppgjoer.Znr);
     auto genfelt = LagDazirazuzsOppgjoerGenFelt(miljoe_.LagKlasse, miljoe_.Databaser.Hoved,
                                                 miljoe_.Dialekt, miljoe_.DBFunksjoner);
-    genfelt->LagreVerdi(kGenFeltMeldtEndring, oppgjoer.Znr, endring->Endret);
+    genfelt->LagreVerdiMedData(kGenFeltMeldtEndring, oppgjoer.Znr, endring->Merke, "",
+                               endring->Endret);
 }
 
 void TDazirazuzsOppgjoerJobb::GodkjennForDato(TDazirazuzsOppgjoer& oppgjoer, TDateTime dato) {

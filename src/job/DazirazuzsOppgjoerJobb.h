@@ -12,6 +12,7 @@
 #include "Nattplan.h"
 
 #include "core/DateTime.h"
+#include "engine/Kassetall.h"
 #include "engine/Miljoe.h"
 #include "settlement/DazirazuzsOppgjoerLager.h"
 
@@ -19,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace sirko {
 
@@ -49,10 +51,18 @@ struct TDagsvurdering {
 // An approved day's cashier or day settlements changed after its approval, and the staff
 // have not been told of this change yet.
 struct TEndringEtterGodkjenning {
-    TDateTime Endret = 0; // the latest ENDRET
+    TDateTime Endret = 0; // the latest ENDRET; 0 when the day has none
     Currency Foer;        // the cashier settlements' payments when the day was settled
     Currency Naa;         // and now
+    // Per payment means, expected and counted then and now; empty for a settlement made
+    // before those figures were kept (then only the payments are compared).
+    std::vector<TKassetallendring> Endringer;
+    std::string Merke; // the mark of the figures now, kept once told
 };
+
+// The change in a few words, for the log line and the plan: the payments then and now
+// and, when known, the cash difference the posting books then and now.
+std::string EndringKortTekst(const TEndringEtterGodkjenning& endring);
 
 // The store's policy for a day posted again after it reached the ledger: reversed first
 // (T, the default), or replaced by key in a ledger that does so (F).

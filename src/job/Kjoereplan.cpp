@@ -124,8 +124,8 @@ private:
     std::string Endring(TDateTime d, const TLevendeOppgjoer& oppgjoer) {
         const auto endring = jobb_.UmeldtEndring(d, oppgjoer);
         if (!endring) return "";
-        return "; endret etter godkjenning (kassereroppgjør " + Beloep(endring->Foer) + " -> " +
-               Beloep(endring->Naa) + "), varsles; konter på nytt: " + OmposteringsKommando(d);
+        return "; endret etter godkjenning (" + EndringKortTekst(*endring) +
+               "), varsles; konter på nytt: " + OmposteringsKommando(d);
     }
 
     // Approval depends on the lines the definition gives, which only the run makes; the

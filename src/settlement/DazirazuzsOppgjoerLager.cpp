@@ -540,6 +540,40 @@ void TDazirazuzsOppgjoerLager::MarkerSendt(const std::vector<std::string>& filna
     if (transaksjon) transaksjon->Commit();
 }
 
+std::optional<TKassetall> TDazirazuzsOppgjoerLager::KontertKassetall(int znr) {
+    auto ds = hovedlag_.OpenQueryParams(
+        sql::kKontertKassetall,
+        VerdierEtterNavn(sql::kKontertKassetall, {{"ZNR", znr},
+                                                  {"FORVENTET", kGenFeltKontertForventet},
+                                                  {"TALT", kGenFeltKontertTalt}}));
+    if (ds->IsEmpty()) return std::nullopt;
+    TKassetall tall;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const auto nr = TryStrToInt(ds->FieldByName("FELTDATA1").AsString());
+        if (!nr) continue;
+        const Currency beloep = ds->FieldByName("VERDI1").IsNull()
+                                    ? Currency()
+                                    : Currency::FromDouble(ds->FieldByName("VERDI1").AsFloat());
+        TBetalingsmiddeltall& t = tall[static_cast<int>(*nr)];
+        (ds->FieldByName("FELTNR").AsInteger() == kGenFeltKontertForventet ? t.Forventet : t.Talt) =
+            beloep;
+    }
+    return tall;
+}
+
+std::string TDazirazuzsOppgjoerLager::MeldtEndring(int znr) {
+    auto ds = hovedlag_.OpenQueryParams(
+        sql::kMeldtEndring,
+        VerdierEtterNavn(sql::kMeldtEndring, {{"ZNR", znr}, {"FELTNR", kGenFeltMeldtEndring}}));
+    return ds->IsEmpty() ? "" : ds->Fields(0).AsString();
+}
+
+void TDazirazuzsOppgjoerLager::SlettMeldtEndring(int znr) {
+    hovedlag_.ExecSQLParams(
+        sql::kSlettMeldtEndring,
+        VerdierEtterNavn(sql::kSlettMeldtEndring, {{"ZNR", znr}, {"FELTNR", kGenFeltMeldtEndring}}));
+}
+
 std::optional<TOppgjoerstatus> TDazirazuzsOppgjoerLager::Oppgjoerstatus(int znr) {
     auto ds = hovedlag_.OpenQueryParams(sql::kOppgjoerstatus, {{znr}});
     if (ds->IsEmpty()) return std::nullopt;

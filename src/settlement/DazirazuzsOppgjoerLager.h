@@ -13,6 +13,7 @@
 #include "core/Currency.h"
 #include "core/DateTime.h"
 #include "engine/GenFelt.h"
+#include "engine/Kassetall.h"
 #include "engine/Miljoe.h"
 
 #include <functional>
@@ -165,6 +166,12 @@ public:
     std::vector<TDateTime> DagerMedUreversertErstattet();
     // Files that reached the accounting folder, with the moment, in one real transaction.
     void MarkerSendt(const std::vector<std::string>& filnavn, TDateTime tidspunkt);
+    // The cashier figures kept with the settlement when it was made; none when it was
+    // made before they were kept.
+    std::optional<TKassetall> KontertKassetall(int znr);
+    // The mark of the cashier figures the staff were told of; empty when none.
+    std::string MeldtEndring(int znr);
+    void SlettMeldtEndring(int znr);
     // A settlement's day and stamps; none when there is no such settlement.
     std::optional<TOppgjoerstatus> Oppgjoerstatus(int znr);
 

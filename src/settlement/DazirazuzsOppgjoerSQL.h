@@ -92,6 +92,14 @@ inline constexpr const char* kDagerMedUreversertErstattet =
     "K.ZNR = S.ZNR WHERE S.REVERSERER IS NULL AND S.SENDT IS NOT NULL AND K.SLETTET IS NOT NULL "
     "AND NOT EXISTS (SELECT 1 FROM DAZIRAZUZSSENDT R WHERE R.REVERSERER = S.ZNR AND R.SENDT IS "
     "NOT NULL) ORDER BY S.OPPGJOERFORDATO";
+// The cashier figures kept with a settlement when it was made, and the state told since.
+inline constexpr const char* kKontertKassetall =
+    "SELECT FELTNR, FELTDATA1, VERDI1 FROM DAZIRAZUZSOPPGJOERGENFELT WHERE ZNR = :ZNR AND FELTNR "
+    "IN (:FORVENTET, :TALT)";
+inline constexpr const char* kMeldtEndring =
+    "SELECT FELTDATA1 FROM DAZIRAZUZSOPPGJOERGENFELT WHERE ZNR = :ZNR AND FELTNR = :FELTNR";
+inline constexpr const char* kSlettMeldtEndring =
+    "DELETE FROM DAZIRAZUZSOPPGJOERGENFELT WHERE ZNR = :ZNR AND FELTNR = :FELTNR";
 inline constexpr const char* kOppgjoerstatus =
     "SELECT OPPGJOERFORDATO, SLETTET, XMLGENERERT FROM DAZIRAZUZSOPPGJOER WHERE ZNR = :ZNR";
 

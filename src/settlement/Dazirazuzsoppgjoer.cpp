@@ -158,6 +158,13 @@ void TDazirazuzsOppgjoer::LagreBetalingsmiddeltall(TBaseOppgjoerGenFelt& genfelt
                                   tall->BongSum.ToDouble());
         genfelt.LagreVerdiMedData(kGenFeltOppgjoerBetalingsmidler, znr, "", "",
                                   tall->OppgjoerSum.ToDouble());
+        // What a later change of the cashier settlements is measured against.
+        for (const auto& [nr, betmid] : Analyse().Kassetall(dag)) {
+            genfelt.LagreVerdiMedData(kGenFeltKontertForventet, znr, std::to_string(nr), "",
+                                      betmid.Forventet.ToDouble());
+            genfelt.LagreVerdiMedData(kGenFeltKontertTalt, znr, std::to_string(nr), "",
+                                      betmid.Talt.ToDouble());
+        }
     } catch (const std::exception& e) {
         miljoe_.Logg->LogError(kModulProgram,
                                std::string("Feilet ved innlegging av konteringsoppgjør betmid "

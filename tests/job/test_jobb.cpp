@@ -200,7 +200,7 @@ TEST_F(JobbTest, SettlesYesterdayWithItsRegistersSalesPointsAndPaymentTotals) {
                        FormatFloatFixed(felt->Fields(2).AsFloat(), 2));
     EXPECT_EQ(sett,
               (std::vector<std::string>{"3100:7080003000017:1,00", "3100::2,00", "3101:1:1,00",
-                                        "3101:5:5,00", "3103::149,90", "3104::149,90"}));
+                                        "3101:5:5,00", "3103::149,90", "3104::149,90", "3108:1:149,90", "3109:1:149,90"}));
     EXPECT_TRUE(std::filesystem::exists(store.ProgramFolder() + "konteringsoppgjoer.cds"));
 }
 
@@ -343,6 +343,12 @@ TEST_F(JobbTest, AChangeAfterApprovalIsToldOncePerChange) {
     };
     ASSERT_TRUE(sendt.empty());
 
+    // A settlement saved again without a change of its figures is no change.
+    store.Rader().MarkerEndret(kIdag - 1, kIdag + 0.55);
+    SetProgramClock(kIdag + 0.58);
+    Jobb()->UtfoerJobb("");
+    EXPECT_TRUE(sendt.empty());
+
     endre(kIdag + 0.6);
     SetProgramClock(kIdag + 1 + 3.5 / 24);
     // The plan shows what the run will tell, and tells no one itself.
@@ -352,8 +358,8 @@ TEST_F(JobbTest, AChangeAfterApprovalIsToldOncePerChange) {
                         "  04.03.2024 (kasserer- eller dagsoppgjør endret): godkjent znr " +
                             std::to_string(znr) +
                             " blir stående; endret etter godkjenning (kassereroppgjør 149,90 -> "
-                            "139,90), varsles; konter på nytt: zuridirad -ZURIDIRAD -PARAMS "
-                            "DATO=04.03.2024"),
+                            "139,90, kassedifferanse 0,00 -> 10,00), varsles; konter på nytt: "
+                            "zuridirad -ZURIDIRAD -PARAMS DATO=04.03.2024"),
               plan.end());
     EXPECT_TRUE(sendt.empty());
     EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG"), loggrader);
@@ -367,7 +373,10 @@ TEST_F(JobbTest, AChangeAfterApprovalIsToldOncePerChange) {
                   std::to_string(znr) +
                   " ble godkjent (sist endret 05.03.2024 14:24).\r\n\r\n"
                   "Kassereroppgjørenes betalingsmidler: 149,90 da oppgjøret ble kontert, 139,90 "
-                  "nå (endring -10,00).\r\n\r\nRegnskapet har fortsatt tallene fra før "
+                  "nå (endring -10,00).\r\nBetalingsmiddel 1: forventet 149,90 -> 139,90, talt "
+                  "149,90 -> 149,90, differanse 0,00 -> 10,00.\r\nEn ny kontering endrer "
+                  "kassedifferansen i regnskapet med 10,00.\r\n\r\nRegnskapet har fortsatt "
+                  "tallene fra før "
                   "endringen. Konter dagen på nytt med:\r\nzuridirad -ZURIDIRAD -PARAMS "
                   "DATO=04.03.2024\r\n");
     EXPECT_EQ(advarsler(), 1);
@@ -380,10 +389,30 @@ TEST_F(JobbTest, AChangeAfterApprovalIsToldOncePerChange) {
     EXPECT_NE(sendt[1].second.find("129,90 nå (endring -20,00)"), std::string::npos)
         << sendt[1].second;
 
+    // A recount of the counted cash, saved by a till whose clock runs a month ahead: the
+    // payments are as before, the cash difference is not, and it is told with its amount.
+    store.Exec("UPDATE BETMIDOPPGJOER SET BELOEPOPPTALT = BELOEPOPPTALT - 50");
+    store.Rader().MarkerEndret(kIdag - 1, kIdag + 30);
+    Jobb()->UtfoerJobb("");
+    ASSERT_EQ(sendt.size(), 3u) << "a recount is a change";
+    EXPECT_NE(sendt[2].second.find("talt 149,90 -> 99,90, differanse 0,00 -> -30,00"),
+              std::string::npos)
+        << sendt[2].second;
+    EXPECT_NE(sendt[2].second.find("endrer kassedifferansen i regnskapet med -30,00"),
+              std::string::npos)
+        << sendt[2].second;
+    // The future ENDRET masks no later change.
+    endre(kIdag + 2 + 0.1);
+    SetProgramClock(kIdag + 2 + 3.6 / 24);
+    Jobb()->UtfoerJobb("");
+    ASSERT_EQ(sendt.size(), 4u) << "a change after a future-dated one is told";
+    EXPECT_NE(sendt[3].second.find("119,90 nå (endring -30,00)"), std::string::npos)
+        << sendt[3].second;
+
     Jobb()->UtfoerJobb("DATO=04.03.2024,VERIFISERTALL=F");
     Jobb()->UtfoerJobb("");
-    EXPECT_EQ(sendt.size(), 2u) << "the re-posted day is approved after the change";
-    EXPECT_EQ(advarsler(), 2);
+    EXPECT_EQ(sendt.size(), 4u) << "the re-posted day is approved after the change";
+    EXPECT_EQ(advarsler(), 4);
 }
 
 TEST_F(JobbTest, FigureCheckFollowsTheSettingDuringGeneration) {
