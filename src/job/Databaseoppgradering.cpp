@@ -19,28 +19,29 @@ namespace {
 // The suite's scheduler row has always named 1 April 2011 as its first run.
 const TDateTime kFoersteTidsstyrteKjoering = EncodeDateTime(2011, 4, 1, 0, 30, 1);
 
-const char* OpprettBankkort(TDialekt dialekt) {
+// A CREATE TABLE written per database product.
+const char* EtterDialekt(TDialekt dialekt, const char* mssql, const char* interbase,
+                         const char* sqlite) {
     switch (dialekt) {
     case TDialekt::MSSQL:
-        return oppsettsql::kOpprettBankkortMSSQL;
+        return mssql;
     case TDialekt::InterBase:
-        return oppsettsql::kOpprettBankkortInterBase;
+        return interbase;
     case TDialekt::SQLite:
         break;
     }
-    return oppsettsql::kOpprettBankkortSQLite;
+    return sqlite;
+}
+
+const char* OpprettBankkort(TDialekt dialekt) {
+    return EtterDialekt(dialekt, oppsettsql::kOpprettBankkortMSSQL,
+                        oppsettsql::kOpprettBankkortInterBase, oppsettsql::kOpprettBankkortSQLite);
 }
 
 const char* OpprettRegnskapsfiler(TDialekt dialekt) {
-    switch (dialekt) {
-    case TDialekt::MSSQL:
-        return oppsettsql::kOpprettRegnskapsfilerMSSQL;
-    case TDialekt::InterBase:
-        return oppsettsql::kOpprettRegnskapsfilerInterBase;
-    case TDialekt::SQLite:
-        break;
-    }
-    return oppsettsql::kOpprettRegnskapsfilerSQLite;
+    return EtterDialekt(dialekt, oppsettsql::kOpprettRegnskapsfilerMSSQL,
+                        oppsettsql::kOpprettRegnskapsfilerInterBase,
+                        oppsettsql::kOpprettRegnskapsfilerSQLite);
 }
 
 // A failed column addition names the column; the database's own message follows.
