@@ -34,10 +34,50 @@ function(sirko_layer_include_root name out_var)
   set(${out_var} ${root} PARENT_SCOPE)
 endfunction()
 
+# The third-party libraries each layer may link besides the layers it uses; a library
+# reaches the layers above through them, so Qt stays out of the posting core.
+set(SIRKO_LINKS_core fmt::fmt spdlog::spdlog pugixml::pugixml)
+set(SIRKO_LINKS_db SQLite::SQLite3 PkgConfig::ODBC PkgConfig::ODBCINST spdlog::spdlog)
+set(SIRKO_LINKS_services PkgConfig::LIBZIP)
+set(SIRKO_LINKS_engine)
+set(SIRKO_LINKS_settlement)
+set(SIRKO_LINKS_saft)
+set(SIRKO_LINKS_rendering Qt6::Widgets Qt6::PrintSupport PkgConfig::XLSXWRITER PkgConfig::XCB
+  nlohmann_json::nlohmann_json spdlog::spdlog)
+set(SIRKO_LINKS_reporting nlohmann_json::nlohmann_json)
+set(SIRKO_LINKS_job)
+
+# The links of a layer must agree with its declaration: the layers it reaches through
+# its DEPS (and theirs) are exactly those it may use, and every other library it links
+# is one it declares. Kept per layer in a global property for the layers above.
+function(sirko_check_layer_links name deps)
+  set(reached)
+  foreach(dep ${deps})
+    if(dep MATCHES "^sirko_(.+)$")
+      set(layer ${CMAKE_MATCH_1})
+      get_property(below GLOBAL PROPERTY SIRKO_REACHES_${layer})
+      list(APPEND reached ${layer} ${below})
+    elseif(NOT dep IN_LIST SIRKO_LINKS_${name})
+      message(FATAL_ERROR "sirko_library: '${name}' links '${dep}', which SIRKO_LINKS_${name} "
+                          "does not declare")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES reached)
+  set(declared ${SIRKO_USES_${name}})
+  list(SORT reached)
+  list(SORT declared)
+  if(NOT "${reached}" STREQUAL "${declared}")
+    message(FATAL_ERROR "sirko_library: '${name}' reaches the layers '${reached}' through its "
+                        "DEPS, but SIRKO_USES_${name} declares '${declared}'")
+  endif()
+  set_property(GLOBAL PROPERTY SIRKO_REACHES_${name} ${reached})
+endfunction()
+
 # sirko_library(<name> [DEPS <targets...>]) builds src/<name> as library sirko_<name>.
 function(sirko_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   sirko_layer_include_root(${name} include_root)
+  sirko_check_layer_links(${name} "${ARG_DEPS}")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     # A layer whose first units have not landed yet: headers only.
