@@ -299,6 +299,19 @@ TEST_F(JobbTest, AnApprovedDayIsReplacedOnlyWhenTheDateIsGiven) {
     const auto levende = [&] {
         return Antall("SELECT ZNR FROM DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL");
     };
+    // The plan of such a re-post tells what the ledger gets.
+    const auto planlinje = [&](const std::string& innstillinger) {
+        for (const std::string& linje : Kjoereplan(miljoe, innstillinger))
+            if (linje.find("(DATO)") != std::string::npos) return linje;
+        return std::string();
+    };
+    EXPECT_NE(planlinje("DATO=04.03.2024").find(
+                  "slettemerkes (eksportert: regnskapet får først en reversering av det)"),
+              std::string::npos)
+        << planlinje("DATO=04.03.2024");
+    EXPECT_NE(planlinje("DATO=04.03.2024,REVERSER=F")
+                  .find("(eksportert: regnskapet må erstatte bilaget, DAZIRAZUZREVERSER=F)"),
+              std::string::npos);
     Jobb()->UtfoerJobb("DATO=04.03.2024");
     EXPECT_EQ(Antall("SELECT VERDI1 FROM DAZIRAZUZSOPPGJOERGENFELT WHERE FELTNR = 3107 AND ZNR = "
                      ":Z",
