@@ -292,9 +292,7 @@ void TDazirazuzsOppgjoerJobb::GodkjennForDato(TDazirazuzsOppgjoer& oppgjoer, TDa
 void TDazirazuzsOppgjoerJobb::SjekkDazirazuzsOppgjoer() {
     const TNattbilde bilde = LesNattbilde();
     // What the missing-day scan looked at: the receipts that came in since the last night.
-    Info("Zuridirad.exe: SjekkDazirazuzsOppgjoer: " + std::to_string(bilde.LesteBonger) +
-         " nye bonger etter bong " + std::to_string(bilde.Merke) + " (" +
-         std::to_string(bilde.NyeBonger.size()) + " salgsdøgn)");
+    Info("Zuridirad.exe: SjekkDazirazuzsOppgjoer: " + Skanbeskrivelse(bilde));
     for (int dag : Nattplan(bilde))
         UtfoerJobbForDato(dag);
     FlyttMerke(bilde);

@@ -21,6 +21,12 @@ std::vector<TNattpost> NattplanMedGrunner(const TNattbilde& bilde) {
     return plan;
 }
 
+std::string Skanbeskrivelse(const TNattbilde& bilde) {
+    return std::to_string(bilde.LesteBonger) + " nye bonger etter bong " +
+           std::to_string(bilde.Merke) + " (" + std::to_string(bilde.NyeBonger.size()) +
+           " salgsdøgn)";
+}
+
 std::vector<int> Nattplan(const TNattbilde& bilde) {
     std::vector<int> dager;
     for (const TNattpost& post : NattplanMedGrunner(bilde))

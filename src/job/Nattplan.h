@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace sirko {
@@ -39,6 +40,8 @@ struct TNattpost {
 };
 
 std::vector<TNattpost> NattplanMedGrunner(const TNattbilde& bilde);
+// What the missing-day scan looked at, for the log and the plan.
+std::string Skanbeskrivelse(const TNattbilde& bilde);
 std::vector<int> Nattplan(const TNattbilde& bilde);
 
 // Where the next night's scan may begin, given the days settled once the plan has run:

@@ -516,6 +516,11 @@ TEST_F(JobbTest, LateReceiptsOfAnyAgeAreFound) {
     // Without a cashier settlement, so that only the missing-day scan can find the day.
     const TDateTime gammel = kIdag - 40;
     Dag(gammel, /*medOppgjoer=*/false);
+    const auto plan = Kjoereplan(miljoe, "VERIFISERTALL=F");
+    EXPECT_NE(std::find(plan.begin(), plan.end(),
+                        "  25.01.2024 (bonger uten oppgjør): konteres; godkjennes når debet og "
+                        "kredit er like"),
+              plan.end());
     store.Exec("DELETE FROM LOGG");
     Jobb()->UtfoerJobb("VERIFISERTALL=F");
     // The night's day, again as a changed day (its cashier settlement is of today), and
