@@ -325,10 +325,16 @@ TNattbilde TDazirazuzsOppgjoerJobb::LesNattbilde() {
     bilde.SisteDag = Dagnummer(Doegnregel().SisteAvsluttede(miljoe_.Naa()));
     bilde.Merke = KontrollertTil().value_or(0);
     LesNyeBonger(bilde);
-    if (!bilde.NyeBonger.empty())
-        for (TDateTime d : Lager().OppgjorteDager(bilde.NyeBonger.begin()->first))
-            if (bilde.NyeBonger.count(Dagnummer(d))) bilde.Oppgjorte.insert(Dagnummer(d));
+    bilde.Oppgjorte = OppgjorteNyeDager(bilde);
     return bilde;
+}
+
+std::set<int> TDazirazuzsOppgjoerJobb::OppgjorteNyeDager(const TNattbilde& bilde) {
+    std::set<int> oppgjorte;
+    if (bilde.NyeBonger.empty()) return oppgjorte;
+    for (TDateTime d : Lager().OppgjorteDager(bilde.NyeBonger.begin()->first))
+        if (bilde.NyeBonger.count(Dagnummer(d))) oppgjorte.insert(Dagnummer(d));
+    return oppgjorte;
 }
 
 void TDazirazuzsOppgjoerJobb::LesNyeBonger(TNattbilde& bilde) {
@@ -354,11 +360,7 @@ std::optional<int64_t> TDazirazuzsOppgjoerJobb::KontrollertTil() {
 // nights look at again.
 void TDazirazuzsOppgjoerJobb::FlyttMerke(const TNattbilde& bilde) {
     if (bilde.HoeyesteBong == 0) return;
-    std::set<int> oppgjorte;
-    if (!bilde.NyeBonger.empty())
-        for (TDateTime d : Lager().OppgjorteDager(bilde.NyeBonger.begin()->first))
-            oppgjorte.insert(Dagnummer(d));
-    const int64_t merke = NyttMerke(bilde, oppgjorte);
+    const int64_t merke = NyttMerke(bilde, OppgjorteNyeDager(bilde));
     if (KontrollertTil() == merke) return;
     const std::string tekst = std::to_string(merke);
     if (!miljoe_.Parametere->ParamExists(kKontrollertTil))

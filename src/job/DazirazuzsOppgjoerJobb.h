@@ -91,6 +91,8 @@ private:
     const TSalgsdoegnregel& Doegnregel();
     // The receipts after bilde.Merke, up to bilde.HoeyesteBong, by business day.
     void LesNyeBonger(TNattbilde& bilde);
+    // Which of the days with new receipts have a live settlement now.
+    std::set<int> OppgjorteNyeDager(const TNattbilde& bilde);
     // An approved (or exported) settlement whose day's cashier or day settlements changed
     // after its approval: the log and the staff are told, once per change.
     void MeldEndringEtterGodkjenning(TDateTime dag, const TLevendeOppgjoer& oppgjoer);
