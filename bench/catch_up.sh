@@ -2,9 +2,11 @@
 # Whole-process timing of a nightly run on five years of history in which every day
 # with receipts already has an approved, exported settlement: the run settles nothing
 # and only looks (the day of the night, unfinished settlements, changed cashier
-# settlements, and every day of the window for a missing settlement). The baseline is
-# a run of the same program on the same store that dispatches nothing (start-up, the
-# catalogue check and the two log lines), so the ratio shows what the catch-up adds.
+# settlements, and the receipts that came in since the missing-day scan's mark: every
+# receipt in the first round, none after it, so the median is a settled store's night).
+# The baseline is a run of the same program on the same store that dispatches nothing
+# (start-up, the catalogue check and the two log lines), so the ratio shows what the
+# catch-up adds.
 # The two sides alternate; the medians and their ratio are printed.
 #
 #   bench/catch_up.sh [bin folder] [rounds]

@@ -8,12 +8,12 @@
 namespace sirko {
 
 TTallAnalyse::TTallAnalyse(const TDataAccessLayerClass& lagKlasse, const std::string& hovedDatabase,
-                           const std::string& salgsDatabase, TZRBParams& parametere) {
+                           const std::string& salgsDatabase, TZRBParams& parametere)
+    : doegnregel_(TSalgsdoegnregel::FraParametere(parametere)) {
     const bool standard = hovedDatabase.empty();
     hovedLag_ = lagKlasse(standard ? TDatabasenavn().Hoved : hovedDatabase);
     salgsLag_ = lagKlasse(standard ? TDatabasenavn().Salg : salgsDatabase);
     godkjentAvvik_ = Currency::FromDouble(parametere.ReadFloat("GODKJENTTALLAVVIK"));
-    dognforskyvning_ = parametere.ReadInteger("DOGNFORSKYVNING");
 }
 
 TTallAnalyse::~TTallAnalyse() = default;
@@ -28,10 +28,10 @@ Currency TTallAnalyse::BongBetalingsmidler(TDateTime dato) {
     const TDateTime dag = DateOf(dato);
     const auto funnet = bongSummer_.find(dag);
     if (funnet != bongSummer_.end()) return funnet->second;
-    const double skift = dognforskyvning_ / 24.0;
+    const TSalgsdoegn doegn = doegnregel_.Doegn(dag);
     const Currency sum =
         Sum(*salgsLag_, kSqlBongBetalingsmidler,
-            {Variant::FromDateTime(dag + skift), Variant::FromDateTime(dag + 1 + skift)});
+            {Variant::FromDateTime(doegn.Start), Variant::FromDateTime(doegn.Slutt)});
     bongSummer_.emplace(dag, sum);
     return sum;
 }

@@ -7,7 +7,8 @@
 
 #include "core/Currency.h"
 #include "core/DateTime.h"
-#include "Kassetall.h"
+#include "engine/Kassetall.h"
+#include "engine/Salgsdoegn.h"
 #include "db/BaseDataAccessLayer.h"
 
 #include <map>
@@ -44,8 +45,7 @@ public:
                  const std::string& salgsDatabase, TZRBParams& parametere);
     ~TTallAnalyse();
 
-    // The receipts' payments of the business day that starts DOGNFORSKYVNING hours
-    // after midnight of the date (a half-open window). Read once per day and object: a
+    // The receipts' payments of the date's business day. Read once per day and object: a
     // day is settled, checked and approved after its business day is over, when its
     // receipts no longer change, and each of those steps asks.
     Currency BongBetalingsmidler(TDateTime dato);
@@ -58,7 +58,7 @@ public:
     bool ErGodkjent(TDateTime dato);
 
     Currency GodkjentAvvik() const { return godkjentAvvik_; }
-    int Dognforskyvning() const { return dognforskyvning_; }
+    const TSalgsdoegnregel& Doegnregel() const { return doegnregel_; }
     const TTallAnalyseTall* SisteTall() const { return sisteTall_.get(); }
 
 private:
@@ -67,7 +67,7 @@ private:
     std::unique_ptr<TDataAccessLayer> hovedLag_;
     std::unique_ptr<TDataAccessLayer> salgsLag_;
     Currency godkjentAvvik_;
-    int dognforskyvning_ = 0;
+    TSalgsdoegnregel doegnregel_;
     std::unique_ptr<TTallAnalyseTall> sisteTall_;
     std::map<TDateTime, Currency> bongSummer_; // by whole day
 };

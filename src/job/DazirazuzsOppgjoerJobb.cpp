@@ -42,12 +42,14 @@ int Dagnummer(TDateTime dato) {
 // The window when the sales database cannot say when its first receipt was.
 constexpr int kStandardVindu = 45;
 
-// Where the missing-day scan has found every earlier day settled or without receipts,
-// so that a night's scan starts there rather than at the store's first receipt: the
-// closed days of the store's history are not looked at again every night.
-constexpr const char* kKontrollertTil = "DAZIRAZUZKONTROLLERTTIL";
-// Days before that mark that are still looked at, for receipts a till sends late.
-constexpr int kEtterslep = 7;
+// The receipt (BONGID) up to which the missing-day scan has found the day of every
+// receipt settled, so that a night's scan reads only the receipts that came in since:
+// the store's history is not looked at again every night, and a receipt a till sends
+// late, however old its day, comes after the mark and is seen.
+constexpr const char* kKontrollertTil = "DAZIRAZUZKONTROLLERTBONG";
+// The receipts after the mark are read this many BONGIDs at a time, so that a first
+// night on a store with a long history holds one page in memory, not the history.
+constexpr int64_t kBongside = 20000;
 
 // The staff message about an approved day whose sources changed afterwards.
 std::string EndretDagMelding(TDateTime dag, int znr, const TEndringEtterGodkjenning& endring) {
@@ -144,17 +146,23 @@ bool TDazirazuzsOppgjoerJobb::Reverserer() {
 TDazirazuzsOppgjoerLager& TDazirazuzsOppgjoerJobb::Lager() {
     if (!lager_)
         lager_ = std::make_unique<TDazirazuzsOppgjoerLager>(Hovedlag(), Salgslag(), *miljoe_.Logg,
+                                                            [this] { return Doegnregel(); },
                                                             miljoe_.Klokke);
     return *lager_;
 }
 
-TDateTime TDazirazuzsOppgjoerJobb::SalgsdoegnetSlutter(TDateTime dato) {
-    if (!doegnforskyvning_) doegnforskyvning_ = miljoe_.Parametere->ReadInteger("DOGNFORSKYVNING");
-    return DateOf(dato) + 1 + *doegnforskyvning_ / 24.0;
+const TSalgsdoegnregel& TDazirazuzsOppgjoerJobb::Doegnregel() {
+    if (!doegnregel_) doegnregel_ = TSalgsdoegnregel::FraParametere(*miljoe_.Parametere);
+    return *doegnregel_;
 }
 
-int TDazirazuzsOppgjoerJobb::AntallBonger(TDateTime dag) {
-    auto antall = Salgslag().OpenQueryParams(jobbsql::kAntallBonger, {{Dato(dag), Dato(dag + 1)}});
+TSalgsdoegn TDazirazuzsOppgjoerJobb::Salgsdoegn(TDateTime dato) {
+    return Doegnregel().Doegn(dato);
+}
+
+int TDazirazuzsOppgjoerJobb::AntallBonger(const TSalgsdoegn& doegn) {
+    auto antall = Salgslag().OpenQueryParams(jobbsql::kAntallBonger,
+                                             {{Dato(doegn.Start), Dato(doegn.Slutt)}});
     return antall->IsEmpty() ? 0 : static_cast<int>(antall->Fields(0).AsInteger());
 }
 
@@ -175,11 +183,14 @@ TDagsvurdering TDazirazuzsOppgjoerJobb::VurderDag(TDateTime dato) {
     v.Utfall = TDagsutfall::Fremtidig;
     if (d > DateOf(miljoe_.Naa())) return v;
     // Yesterday before its business day is over would be settled from half its data.
-    v.Slutt = SalgsdoegnetSlutter(d);
+    const TSalgsdoegn doegn = Salgsdoegn(d);
+    v.Slutt = doegn.Slutt;
     v.Utfall = TDagsutfall::IkkeOver;
-    if (miljoe_.Naa() < v.Slutt) return v;
+    if (!doegn.ErOver(miljoe_.Naa())) return v;
+    // Receipts in the date's calendar hours that belong to the day before (the night
+    // kiosk's after midnight) do not give it a settlement.
     v.Utfall = TDagsutfall::IngenBonger;
-    if (AntallBonger(d) == 0) return v;
+    if (AntallBonger(doegn) == 0) return v;
     v.Eksisterende = Lager().LevendeOppgjoer(d);
     if (v.Eksisterende && v.Eksisterende->Godkjent)
         v.Utfall = Oppsett.DatoGitt ? TDagsutfall::Erstattes : TDagsutfall::GodkjentFinnes;
@@ -328,24 +339,22 @@ void TDazirazuzsOppgjoerJobb::GodkjennForDato(TDazirazuzsOppgjoer& oppgjoer, TDa
 }
 
 void TDazirazuzsOppgjoerJobb::SjekkDazirazuzsOppgjoer() {
-    Info("Zuridirad.exe: SjekkDazirazuzsOppgjoer");
     const TNattbilde bilde = LesNattbilde();
+    // What the missing-day scan looked at: the receipts that came in since the last night.
+    Info("Zuridirad.exe: SjekkDazirazuzsOppgjoer: " + Skanbeskrivelse(bilde));
     for (int dag : Nattplan(bilde))
         UtfoerJobbForDato(dag);
     FlyttMerke(bilde);
 }
 
-// The missing-day scan runs from a week before the mark (or from the first receipt) to
-// the last business day that is over; without any receipt it has nothing to look at.
+// The unfinished settlements are looked for from the store's first receipt; the
+// missing-day scan reads only the receipts after its mark.
 TNattbilde TDazirazuzsOppgjoerJobb::LesNattbilde() {
     const TDateTime idag = DateOf(miljoe_.Naa());
     int vindu = kStandardVindu;
-    bool harBonger = false;
     auto foerste = Salgslag().OpenQuery(jobbsql::kFoersteBong);
-    if (!foerste->IsEmpty() && !foerste->Fields(0).IsNull()) {
+    if (!foerste->IsEmpty() && !foerste->Fields(0).IsNull())
         vindu = Dagnummer(idag) - Dagnummer(foerste->Fields(0).AsDateTime());
-        harBonger = true;
-    }
     const TDateTime fra = idag - vindu;
 
     TNattbilde bilde;
@@ -357,43 +366,56 @@ TNattbilde TDazirazuzsOppgjoerJobb::LesNattbilde() {
         if (!endrede->Fields(0).IsNull())
             bilde.Endrede.push_back(Dagnummer(endrede->Fields(0).AsDateTime()));
 
-    if (!harBonger) return bilde;
-    bilde.FoersteDag = Dagnummer(fra);
-    if (const auto merke = KontrollertTil())
-        bilde.FoersteDag = std::max(bilde.FoersteDag, *merke - kEtterslep);
-    // The last day whose business day is over (day 0 ends as long after its date as
-    // every other day does).
-    bilde.SisteDag = Dagnummer(miljoe_.Naa() - SalgsdoegnetSlutter(0));
-    for (TDateTime d : Lager().OppgjorteDager(bilde.FoersteDag))
-        bilde.Oppgjorte.insert(Dagnummer(d));
-    // Only the days without a settlement need their receipts counted.
-    for (int dag = bilde.FoersteDag; dag <= bilde.SisteDag; ++dag)
-        if (!bilde.Oppgjorte.count(dag) && AntallBonger(dag) > 0) bilde.MedBonger.insert(dag);
+    // The highest receipt is read first: one that arrives while the night runs is left
+    // above the mark for the next night.
+    auto hoeyeste = Salgslag().OpenQuery(jobbsql::kHoeyesteBong);
+    if (hoeyeste->IsEmpty() || hoeyeste->Fields(0).IsNull()) return bilde;
+    bilde.HoeyesteBong = hoeyeste->Fields(0).AsLargeInt();
+    bilde.SisteDag = Dagnummer(Doegnregel().SisteAvsluttede(miljoe_.Naa()));
+    bilde.Merke = KontrollertTil().value_or(0);
+    LesNyeBonger(bilde);
+    bilde.Oppgjorte = OppgjorteNyeDager(bilde);
     return bilde;
 }
 
-std::optional<int> TDazirazuzsOppgjoerJobb::KontrollertTil() {
-    if (!miljoe_.Parametere->ParamExists(kKontrollertTil)) return std::nullopt;
-    const auto dato = TryStrToDateTime(Trim(miljoe_.Parametere->ReadRawValue(kKontrollertTil)));
-    if (!dato) return std::nullopt;
-    return Dagnummer(*dato);
+std::set<int> TDazirazuzsOppgjoerJobb::OppgjorteNyeDager(const TNattbilde& bilde) {
+    std::set<int> oppgjorte;
+    if (bilde.NyeBonger.empty()) return oppgjorte;
+    for (TDateTime d : Lager().OppgjorteDager(bilde.NyeBonger.begin()->first))
+        if (bilde.NyeBonger.count(Dagnummer(d))) oppgjorte.insert(Dagnummer(d));
+    return oppgjorte;
 }
 
-// After the plan has run: the mark moves past the days now settled or without receipts,
-// and stops at the first that is not, which the next nights try again. It also moves
-// back, when late receipts left a day of the last week unsettled.
+void TDazirazuzsOppgjoerJobb::LesNyeBonger(TNattbilde& bilde) {
+    for (int64_t fra = bilde.Merke; fra < bilde.HoeyesteBong; fra += kBongside) {
+        const int64_t til = std::min(fra + kBongside, bilde.HoeyesteBong);
+        auto bonger = Salgslag().OpenQueryParams(jobbsql::kNyeBonger, {{fra, til}});
+        const TField& bongId = bonger->Fields(0);
+        const TField& datoTid = bonger->Fields(1);
+        // In BONGID order: the first receipt met of a day is its lowest.
+        for (bonger->First(); !bonger->Eof(); bonger->Next(), ++bilde.LesteBonger)
+            bilde.NyeBonger.emplace(Dagnummer(Doegnregel().DatoFor(datoTid.AsDateTime())),
+                                    bongId.AsLargeInt());
+    }
+}
+
+std::optional<int64_t> TDazirazuzsOppgjoerJobb::KontrollertTil() {
+    if (!miljoe_.Parametere->ParamExists(kKontrollertTil)) return std::nullopt;
+    return TryStrToInt(Trim(miljoe_.Parametere->ReadRawValue(kKontrollertTil)));
+}
+
+// After the plan has run: the mark moves past the receipts of the days now settled, and
+// stops below the first new receipt of a day still without a settlement, which the next
+// nights look at again.
 void TDazirazuzsOppgjoerJobb::FlyttMerke(const TNattbilde& bilde) {
-    if (bilde.FoersteDag > bilde.SisteDag) return;
-    std::set<int> oppgjorte;
-    for (TDateTime d : Lager().OppgjorteDager(bilde.FoersteDag))
-        oppgjorte.insert(Dagnummer(d));
-    const int merke = NyttMerke(bilde.FoersteDag, bilde.SisteDag, oppgjorte, bilde.MedBonger);
+    if (bilde.HoeyesteBong == 0) return;
+    const int64_t merke = NyttMerke(bilde, OppgjorteNyeDager(bilde));
     if (KontrollertTil() == merke) return;
-    const std::string tekst = DatoTekst(merke);
+    const std::string tekst = std::to_string(merke);
     if (!miljoe_.Parametere->ParamExists(kKontrollertTil))
         miljoe_.Parametere->CreateParam(ptString, kKontrollertTil, tekst,
-                                        "Konteringens kontroll av manglende dager er til", 10,
-                                        "Kontering kontrollert til");
+                                        "Kontroll av manglende dager er til bong (BONGID)",
+                                        10, "Kontering kontrollert til bong");
     else
         miljoe_.Parametere->WriteString(kKontrollertTil, tekst);
 }

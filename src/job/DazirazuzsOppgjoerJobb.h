@@ -14,6 +14,7 @@
 #include "core/DateTime.h"
 #include "engine/Kassetall.h"
 #include "engine/Miljoe.h"
+#include "engine/Salgsdoegn.h"
 #include "settlement/DazirazuzsOppgjoerLager.h"
 
 #include <memory>
@@ -88,8 +89,8 @@ public:
     void GenererMeldingOmUsendteOppgjoer();
     TDateTime Maksdato();
     void GodkjennForDato(TDazirazuzsOppgjoer& oppgjoer, TDateTime dato);
-    // The moment the business day of a date is over.
-    TDateTime SalgsdoegnetSlutter(TDateTime dato);
+    // The business day of a date, by the store's DOGNFORSKYVNING.
+    TSalgsdoegn Salgsdoegn(TDateTime dato);
 
     // Whether a replaced day that reached the ledger gets a reversal in this run: REVERSER
     // when given, else the store's policy.
@@ -104,18 +105,23 @@ public:
 private:
     void Info(const std::string& tekst);
     void AvvistDato(TDateTime dag, const std::string& grunn);
-    int AntallBonger(TDateTime dag);
+    int AntallBonger(const TSalgsdoegn& doegn);
+    const TSalgsdoegnregel& Doegnregel();
+    // The receipts after bilde.Merke, up to bilde.HoeyesteBong, by business day.
+    void LesNyeBonger(TNattbilde& bilde);
+    // Which of the days with new receipts have a live settlement now.
+    std::set<int> OppgjorteNyeDager(const TNattbilde& bilde);
     // An approved (or exported) settlement whose day's cashier or day settlements changed
     // after its approval: the log and the staff are told, once per change.
     void MeldEndringEtterGodkjenning(TDateTime dag, const TLevendeOppgjoer& oppgjoer);
     // A DATO that replaced an approved settlement: a warning naming both and the export.
     void MeldErstatning(TDateTime dag, int erstattet, int znr);
     void FlyttMerke(const TNattbilde& bilde);
-    // The day before which the missing-day scan found every day settled or empty.
-    std::optional<int> KontrollertTil();
+    // The receipt up to which the missing-day scan found every receipt's day settled.
+    std::optional<int64_t> KontrollertTil();
 
     const TMiljoe& miljoe_;
-    std::optional<int> doegnforskyvning_;
+    std::optional<TSalgsdoegnregel> doegnregel_;
     std::set<int> ikkeOver_; // days met in this run whose business day is not over
     std::unique_ptr<TDazirazuzsOppgjoerLager> lager_;
 };

@@ -8,6 +8,10 @@ namespace sirko::jobbsql {
 inline constexpr const char* kAntallBonger =
     "SELECT COUNT(*) FROM BONG WHERE DATOTID>=:FRADATO AND DATOTID<:TILDATO";
 inline constexpr const char* kFoersteBong = "SELECT MIN(DATOTID) FROM BONG";
+// The missing-day scan's receipts: BONGIDs grow in the order receipts arrive.
+inline constexpr const char* kHoeyesteBong = "SELECT MAX(BONGID) FROM BONG";
+inline constexpr const char* kNyeBonger = "SELECT BONGID, DATOTID FROM BONG WHERE BONGID > :FRA "
+                                          "AND BONGID <= :TIL ORDER BY BONGID";
 inline constexpr const char* kEndredeDager =
     "select distinct oppgjoerfordato from kassereroppgjoer where endret>=:dato1 union select "
     "distinct oppgjoerfordato from dagsoppgjoer where endret>=:dato2 ";

@@ -69,9 +69,12 @@ private:
         Linje("Konterer:");
         Dag(o.Dato, o.DatoGitt ? "DATO" : "nattens dag");
         if (o.DatoGitt) return;
-        if (o.SjekkIkkeGodkjent)
-            for (const TNattpost& post : NattplanMedGrunner(jobb_.LesNattbilde()))
+        if (o.SjekkIkkeGodkjent) {
+            const TNattbilde bilde = jobb_.LesNattbilde();
+            for (const TNattpost& post : NattplanMedGrunner(bilde))
                 Dag(post.Dag, GrunnTekst(post.Grunn));
+            Linje("Manglende dager: " + Skanbeskrivelse(bilde));
+        }
         if (o.VisIkkeGodkjent) {
             const auto usendte = jobb_.Lager().Usendte(jobb_.Maksdato());
             if (!usendte.empty())

@@ -1,5 +1,7 @@
 #include "Nattplan.h"
 
+#include <algorithm>
+
 namespace sirko {
 
 std::vector<TNattpost> NattplanMedGrunner(const TNattbilde& bilde) {
@@ -12,10 +14,17 @@ std::vector<TNattpost> NattplanMedGrunner(const TNattbilde& bilde) {
         ta(dag, TNattgrunn::Uferdig);
     for (int dag : bilde.Endrede)
         ta(dag, TNattgrunn::Endret);
-    // A day without receipts is not missing.
-    for (int dag = bilde.FoersteDag; dag <= bilde.SisteDag; ++dag)
-        if (bilde.MedBonger.count(dag) && !bilde.Oppgjorte.count(dag)) ta(dag, TNattgrunn::Mangler);
+    // A day without new receipts is not missing; one whose business day is not over
+    // waits for a later night.
+    for (const auto& [dag, foersteBong] : bilde.NyeBonger)
+        if (dag <= bilde.SisteDag && !bilde.Oppgjorte.count(dag)) ta(dag, TNattgrunn::Mangler);
     return plan;
+}
+
+std::string Skanbeskrivelse(const TNattbilde& bilde) {
+    return std::to_string(bilde.LesteBonger) + " nye bonger etter bong " +
+           std::to_string(bilde.Merke) + " (" + std::to_string(bilde.NyeBonger.size()) +
+           " salgsdøgn)";
 }
 
 std::vector<int> Nattplan(const TNattbilde& bilde) {
@@ -25,12 +34,11 @@ std::vector<int> Nattplan(const TNattbilde& bilde) {
     return dager;
 }
 
-int NyttMerke(int foersteDag, int sisteDag, const std::set<int>& oppgjorte,
-              const std::set<int>& medBonger) {
-    int dag = foersteDag;
-    while (dag <= sisteDag && (oppgjorte.count(dag) || !medBonger.count(dag)))
-        ++dag;
-    return dag;
+int64_t NyttMerke(const TNattbilde& bilde, const std::set<int>& oppgjorte) {
+    int64_t merke = bilde.HoeyesteBong;
+    for (const auto& [dag, foersteBong] : bilde.NyeBonger)
+        if (!oppgjorte.count(dag)) merke = std::min(merke, foersteBong - 1);
+    return merke;
 }
 
 } // namespace sirko

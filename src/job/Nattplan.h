@@ -5,22 +5,30 @@
 // store, runs the plan, and moves its mark; both decisions are pure functions here.
 #pragma once
 
-#include <optional>
+#include <cstdint>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace sirko {
 
-// Days are day numbers (whole days since 1899-12-30).
+// Days are day numbers (whole days since 1899-12-30); receipts are BONGIDs, which the
+// store hands out in the order receipts arrive, so a receipt a till sends late still
+// comes after every receipt the scan has already seen.
 struct TNattbilde {
     std::vector<int> Uferdige; // live settlements neither approved nor exported, by date
     std::vector<int> Endrede;  // cashier or day settlements changed since yesterday
-    // The missing-day scan: its first and last day (the last whose business day is
-    // over), the days in it with a live settlement, and those with receipts.
-    int FoersteDag = 0;
+    // The missing-day scan looks at the receipts that came in after its mark, up to the
+    // highest there was when the picture was read: by the business day each belongs to,
+    // the lowest of that day's new receipts. The last day whose business day is over,
+    // and which of the days with new receipts have a live settlement.
+    std::map<int, int64_t> NyeBonger;
+    int64_t HoeyesteBong = 0;
+    int64_t Merke = 0;      // the receipt the scan started after
+    int64_t LesteBonger = 0; // how many receipts it read
     int SisteDag = -1;
     std::set<int> Oppgjorte;
-    std::set<int> MedBonger;
 };
 
 // Why the catch-up takes a day.
@@ -32,11 +40,14 @@ struct TNattpost {
 };
 
 std::vector<TNattpost> NattplanMedGrunner(const TNattbilde& bilde);
+// What the missing-day scan looked at, for the log and the plan.
+std::string Skanbeskrivelse(const TNattbilde& bilde);
 std::vector<int> Nattplan(const TNattbilde& bilde);
 
-// Where the next night's scan may begin: the day after the longest run of days from
-// foersteDag to sisteDag that are settled or have no receipts.
-int NyttMerke(int foersteDag, int sisteDag, const std::set<int>& oppgjorte,
-              const std::set<int>& medBonger);
+// Where the next night's scan may begin, given the days settled once the plan has run:
+// past every new receipt of a settled day, and below the first new receipt of a day that
+// is still without a settlement (its business day not over, or its settling failed), so
+// that such a day is looked at again.
+int64_t NyttMerke(const TNattbilde& bilde, const std::set<int>& oppgjorte);
 
 } // namespace sirko

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "engine/Salgsdoegn.h"
 
 #include <map>
 #include <optional>
@@ -73,7 +74,9 @@ struct TSaftGrunnlag {
     std::vector<TSalgssted> Salgssteder;
 
     // The moment a business day begins (and the one before ends).
-    TDateTime DagStart(TDateTime dag) const { return DateOf(dag) + Doegnforskyvning / 24.0; }
+    TDateTime DagStart(TDateTime dag) const {
+        return TSalgsdoegnregel(Doegnforskyvning).Doegn(dag).Start;
+    }
     std::vector<int> KontantMidler() const;
     const TBetalingsmiddel* Betalingsmiddel(int nr) const;
     const TVaregruppe* Varegruppe(const std::string& id) const;

@@ -45,7 +45,7 @@ TSaftGrunnlag TSaftUttrekk::LesGrunnlag(TDateTime fra, TDateTime til) {
     g.Laget = miljoe_.Naa();
     g.Programversjon = miljoe_.Programversjon;
     g.Doegnforskyvning =
-        miljoe_.Parametere ? miljoe_.Parametere->ReadInteger("DOGNFORSKYVNING") : 0;
+        miljoe_.Parametere ? TSalgsdoegnregel::FraParametere(*miljoe_.Parametere).Timer() : 0;
 
     int64_t bankkonto = 0;
     auto firma = hoved_->OpenQuery(sql::kFirma);

@@ -22,6 +22,11 @@ Variant Dato(TDateTime value) {
     return Variant::FromDateTime(value);
 }
 
+// A business day's bounds for a statement's :FraDato and :TilDato.
+std::vector<Variant> Vindu(const TSalgsdoegn& doegn) {
+    return {Dato(doegn.Start), Dato(doegn.Slutt)};
+}
+
 template <typename T> Variant EllerNull(const std::optional<T>& value) {
     return value ? Variant(*value) : Variant::Null();
 }
@@ -118,8 +123,15 @@ std::vector<TPosteringslinje> LesPosteringslinjer(const TClientDataSet& data) {
 
 TDazirazuzsOppgjoerLager::TDazirazuzsOppgjoerLager(TDataAccessLayer& hovedlag,
                                                    TDataAccessLayer& salgslag, TLogg& logg,
+                                                   std::function<TSalgsdoegnregel()> doegnregel,
                                                    std::function<TDateTime()> klokke)
-    : hovedlag_(hovedlag), salgslag_(salgslag), logg_(logg), klokke_(std::move(klokke)) {}
+    : hovedlag_(hovedlag), salgslag_(salgslag), logg_(logg), doegnregel_(std::move(doegnregel)),
+      klokke_(std::move(klokke)) {}
+
+TSalgsdoegn TDazirazuzsOppgjoerLager::Salgsdoegn(TDateTime dag) {
+    if (!regel_) regel_ = doegnregel_();
+    return regel_->Doegn(dag);
+}
 
 TDagsresultat TDazirazuzsOppgjoerLager::SkrivDag(const TDagsoppgjoer& dag) {
     const TDateTime d = DateOf(dag.Dag);
@@ -166,7 +178,7 @@ int TDazirazuzsOppgjoerLager::OpprettOppgjoer(TDateTime dag) {
 
         TDateTime foersteSalg = dag, sisteSalg = dag;
         try {
-            auto spenn = salgslag_.OpenQueryParams(sql::kBongSpenn, {{Dato(dag), Dato(dag + 1)}});
+            auto spenn = salgslag_.OpenQueryParams(sql::kBongSpenn, Vindu(Salgsdoegn(dag)));
             if (!spenn->Fields(0).IsNull()) foersteSalg = spenn->Fields(0).AsDateTime();
             if (!spenn->Fields(1).IsNull()) sisteSalg = spenn->Fields(1).AsDateTime();
         } catch (const std::exception& e) {
@@ -636,7 +648,7 @@ void TDazirazuzsOppgjoerLager::MarkerSlettet(int znr) {
 }
 
 std::vector<int> TDazirazuzsOppgjoerLager::KasserMedSalg(TDateTime dag) {
-    auto ds = salgslag_.OpenQueryParams(sql::kKasserMedSalg, {{Dato(dag), Dato(dag + 1)}});
+    auto ds = salgslag_.OpenQueryParams(sql::kKasserMedSalg, Vindu(Salgsdoegn(dag)));
     std::vector<int> kasser;
     for (ds->First(); !ds->Eof(); ds->Next())
         kasser.push_back(ds->Fields(0).AsInteger());
@@ -644,7 +656,7 @@ std::vector<int> TDazirazuzsOppgjoerLager::KasserMedSalg(TDateTime dag) {
 }
 
 std::vector<int> TDazirazuzsOppgjoerLager::UtsalgsstederMedSalg(TDateTime dag) {
-    auto ds = salgslag_.OpenQueryParams(sql::kUtsalgsstederMedSalg, {{Dato(dag), Dato(dag + 1)}});
+    auto ds = salgslag_.OpenQueryParams(sql::kUtsalgsstederMedSalg, Vindu(Salgsdoegn(dag)));
     std::vector<int> steder;
     for (ds->First(); !ds->Eof(); ds->Next())
         steder.push_back(ds->Fields(0).AsInteger());

@@ -15,6 +15,7 @@
 #include "engine/GenFelt.h"
 #include "engine/Kassetall.h"
 #include "engine/Miljoe.h"
+#include "engine/Salgsdoegn.h"
 
 #include <functional>
 #include <map>
@@ -107,9 +108,12 @@ std::string Feilmelding(std::string_view moenster, TDateTime dag, const std::exc
 
 class TDazirazuzsOppgjoerLager {
 public:
-    // hovedlag on the main database (settlement tables), salgslag on the sales database.
-    // The clock stamps creation, approval and deletion; empty: the program clock.
+    // hovedlag on the main database (settlement tables), salgslag on the sales database;
+    // a day's receipts are those of its business day by the store's rule, asked for
+    // when receipts are first read (a store that only writes files needs none). The
+    // clock stamps creation, approval and deletion; empty: the program clock.
     TDazirazuzsOppgjoerLager(TDataAccessLayer& hovedlag, TDataAccessLayer& salgslag, TLogg& logg,
+                             std::function<TSalgsdoegnregel()> doegnregel,
                              std::function<TDateTime()> klokke = {});
 
     // Header, generic fields, lines, penny rounding and approval of one day, all or
@@ -181,8 +185,8 @@ public:
     TPosteringsfil LesPosteringsfil(int znr, TPosteringsfilVersjon versjon);
     void MarkerSlettet(int znr);
 
-    // Registers and sales points with receipts from the day's start to the next day's
-    // start, both included (a receipt without a sales point counts for sales point 0).
+    // Registers and sales points with receipts in the day's business day, the receipts
+    // its lines are posted from (a receipt without a sales point counts for sales point 0).
     std::vector<int> KasserMedSalg(TDateTime dag);
     std::vector<int> UtsalgsstederMedSalg(TDateTime dag);
     // The GLN of each of the numbers that UTSALGSSTED knows (empty when it has none); a
@@ -193,9 +197,12 @@ private:
     TDataAccessLayer& hovedlag_;
     TDataAccessLayer& salgslag_;
     TLogg& logg_;
+    std::function<TSalgsdoegnregel()> doegnregel_;
+    std::optional<TSalgsdoegnregel> regel_;
     std::function<TDateTime()> klokke_;
 
     TDateTime Naa() const { return NaaEtter(klokke_); }
+    TSalgsdoegn Salgsdoegn(TDateTime dag);
 };
 
 } // namespace sirko

@@ -12,9 +12,10 @@ inline constexpr const char* kFinnUgodkjentOppgjoer =
     "NULL) AND (SLETTET IS NULL)";
 inline constexpr const char* kStoersteZnr = "select Max(ZNR) from konteringsoppgjoer";
 inline constexpr const char* kVirksomhetsId = "SELECT EGENID FROM SYSTEMOPPSETT";
+// The receipts of a business day: from its first instant, up to the next day's first.
 inline constexpr const char* kBongSpenn =
     "SELECT MIN(DatoTid) as MinDatoTid, MAX(DatoTid) as MaxDatoTid FROM BONG WHERE DATOTID >= "
-    ":FraDato AND DATOTID <= :TilDato";
+    ":FraDato AND DATOTID < :TilDato";
 inline constexpr const char* kNyttHode =
     "INSERT INTO DAZIRAZUZSOPPGJOER(ZNR, OPPGJOERFORETATT, OPPGJOERFORDATO, FOERSTESALG, "
     "SISTESALG, VIRKSOMHETSID, OPPRETTET) VALUES (:ZNR, :OPPGJOERFORETATT, :OPPGJOERFORDATO, "
@@ -134,13 +135,13 @@ inline constexpr const char* kGodkjenningssummer =
     "AS KREDITBELOEP FROM DAZIRAZUZSOPPGJOER K INNER JOIN DAZIRAZUZSOPPGJOERLINJE KL ON "
     "KL.ZNR=K.ZNR WHERE K.ZNR=:ZNR GROUP BY K.ZNR, K.OPPGJOERFORDATO";
 
-// Receipts of a day (sales database), for the generic fields of registers and sales
-// points. A receipt without a sales point counts for sales point 0.
+// Receipts of a business day (sales database), for the generic fields of registers and
+// sales points. A receipt without a sales point counts for sales point 0.
 inline constexpr const char* kKasserMedSalg =
-    "SELECT DISTINCT(KASSENR) FROM BONG WHERE DATOTID >= :FraDato AND DATOTID <= :TilDato";
+    "SELECT DISTINCT(KASSENR) FROM BONG WHERE DATOTID >= :FraDato AND DATOTID < :TilDato";
 inline constexpr const char* kUtsalgsstederMedSalg =
     "SELECT DISTINCT(COALESCE(UTSALGSSTEDNR, 0)) FROM BONG WHERE DATOTID >= :FraDato AND "
-    "DATOTID <= :TilDato";
+    "DATOTID < :TilDato";
 inline constexpr const char* kUtsalgsstedGln =
     "SELECT UTSALGSSTEDNR, GLN FROM UTSALGSSTED WHERE UTSALGSSTEDNR = :UTSALGSSTEDNR";
 

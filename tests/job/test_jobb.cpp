@@ -230,7 +230,8 @@ TEST_F(JobbTest, AReceiptOnAnUnknownSalesPointIsPostedButGivesNoGln) {
                      "3101 AND VERDI1 = 6",
                      {{znr}}),
               1);
-    TDazirazuzsOppgjoerLager lager(store.Layer("Sirko"), store.Layer("SirkoStoreVaresalg"), logg);
+    TDazirazuzsOppgjoerLager lager(store.Layer("Sirko"), store.Layer("SirkoStoreVaresalg"), logg,
+                                   [] { return TSalgsdoegnregel(3); });
     EXPECT_EQ(lager.LesPosteringsfil(znr, TPosteringsfilVersjon::Versjon2).UtsalgsstedGln,
               "7080003000017");
 }
@@ -510,13 +511,17 @@ TEST_F(JobbTest, AQuietNightDoesNotGrowWithTheStoresAge) {
             store.Exec(std::string("DELETE FROM ") + tabell);
         for (const char* tabell : {"BONGVARE", "BONGBETMID", "BONG"})
             store.Exec(std::string("DELETE FROM ") + tabell, {}, "SirkoStoreVaresalg");
-        store.Exec("DELETE FROM PARAMETERE WHERE NAVN = 'DAZIRAZUZKONTROLLERTTIL'");
+        store.Exec("DELETE FROM PARAMETERE WHERE NAVN = 'DAZIRAZUZKONTROLLERTBONG'");
         for (int i = dager; i >= 2; i -= 2) // every other day closed
             Dag(kIdag - i, /*medOppgjoer=*/false);
         Jobb()->UtfoerJobb("VERIFISERTALL=F");
         EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER"), dager / 2);
         store.Exec("DELETE FROM LOGG");
         Jobb()->UtfoerJobb("VERIFISERTALL=F"); // the next run: nothing left to do
+        EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGMELDING LIKE 'Zuridirad.exe: "
+                         "SjekkDazirazuzsOppgjoer: 0 nye bonger etter bong %'"),
+                  1)
+            << "the scan reads no receipt of the history";
         return Antall("SELECT COUNT(*) FROM LOGG");
     };
     const int ung = stilleNatt(6);
@@ -525,6 +530,77 @@ TEST_F(JobbTest, AQuietNightDoesNotGrowWithTheStoresAge) {
     EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGMELDING = 'Zuridirad.exe: Ingen bonger'"),
               1)
         << "only the night's own day, which was closed";
+}
+
+// A store closed on Sunday whose night kiosk sells at 01:30 on Sunday's date: the sale
+// is Saturday's, in Saturday's registers and receipt total, and Sunday has no receipts,
+// so neither Monday's night (whose own day is Sunday) nor Tuesday's tries to settle it,
+// and the scan's mark moves past every receipt.
+TEST_F(JobbTest, TheNightKiosksSaleAfterMidnightBelongsToTheDayBefore) {
+    const TDateTime loerdag = kIdag - 3, soendag = kIdag - 2;
+    TDateTime klokke = kIdag - 1 + 3.5 / 24;
+    miljoe.Klokke = [&klokke] { return klokke; };
+    Dag(loerdag);
+    const int kiosk = store.AddBong({.DatoTid = soendag + 1.5 / 24,
+                                     .KasseNr = 6,
+                                     .UtsalgsstedNr = 1,
+                                     .Linjer = {{.Omsetning = Currency::FromInt(20)}}});
+    store.AddKassererOppgjoer(
+        {.OppgjoerForDato = loerdag, .Betalingsmidler = {{.Beloep = Currency::FromInt(20)}}});
+    for (; klokke < kIdag + 1; klokke += 1)
+        Jobb()->UtfoerJobb("");
+
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER WHERE OPPGJOERFORDATO = :D",
+                     {{Variant::FromDateTime(soendag)}}),
+              0);
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE <> 1"), 0)
+        << "no failed data check, no warning";
+    auto lordag = store.Query("SELECT ZNR FROM DAZIRAZUZSOPPGJOER WHERE OPPGJOERFORDATO = :D AND "
+                              "GODKJENT IS NOT NULL",
+                              {{Variant::FromDateTime(loerdag)}});
+    ASSERT_EQ(lordag->RecordCount(), 1);
+    const int znr = lordag->Fields(0).AsInteger();
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOERGENFELT WHERE ZNR = :Z AND FELTNR = "
+                     "3101 AND VERDI1 = 6",
+                     {{znr}}),
+              1)
+        << "the kiosk's register";
+    EXPECT_EQ(store
+                  .Scalar("SELECT VERDI1 FROM DAZIRAZUZSOPPGJOERGENFELT WHERE ZNR = :Z AND "
+                          "FELTNR = 3103",
+                          {{znr}})
+                  .AsCurrency(),
+              Currency::Parse("169.90"));
+    EXPECT_EQ(store.Scalar("SELECT VERDI FROM PARAMETERE WHERE NAVN = 'DAZIRAZUZKONTROLLERTBONG'")
+                  .AsString(),
+              std::to_string(kiosk));
+}
+
+// A till that sends a day's receipts a month late: the next night finds that day, as it
+// finds yesterday, because the scan reads what came in since its mark, not a week of days.
+TEST_F(JobbTest, LateReceiptsOfAnyAgeAreFound) {
+    Dag(kIdag - 1);
+    Jobb()->UtfoerJobb("");
+    ASSERT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER"), 1);
+
+    // Without a cashier settlement, so that only the missing-day scan can find the day.
+    const TDateTime gammel = kIdag - 40;
+    Dag(gammel, /*medOppgjoer=*/false);
+    const auto plan = Kjoereplan(miljoe, "VERIFISERTALL=F");
+    EXPECT_NE(std::find(plan.begin(), plan.end(),
+                        "  25.01.2024 (bonger uten oppgjør): konteres; godkjennes når debet og "
+                        "kredit er like"),
+              plan.end());
+    store.Exec("DELETE FROM LOGG");
+    Jobb()->UtfoerJobb("VERIFISERTALL=F");
+    // The night's day, again as a changed day (its cashier settlement is of today), and
+    // the late one.
+    EXPECT_EQ(BehandledeDager(),
+              (std::vector<std::string>{"04.03.2024", "04.03.2024", "25.01.2024"}));
+    EXPECT_EQ(Antall("SELECT COUNT(*) FROM DAZIRAZUZSOPPGJOER WHERE OPPGJOERFORDATO = :D AND "
+                     "GODKJENT IS NOT NULL",
+                     {{Variant::FromDateTime(gammel)}}),
+              1);
 }
 
 TEST_F(JobbTest, NoReceiptsAtAllLeaveNothingToCatchUp) {

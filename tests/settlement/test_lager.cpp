@@ -77,7 +77,9 @@ protected:
     const TDateTime dag = EncodeDate(2024, 3, 1);
     TStoreBuilder store{EncodeDate(2024, 3, 1)};
     TLogg logg;
-    TDazirazuzsOppgjoerLager lager{store.Layer("Sirko"), store.Layer("SirkoStoreVaresalg"), logg};
+    // The default business day: from 03:00 to 03:00 the next day.
+    TDazirazuzsOppgjoerLager lager{store.Layer("Sirko"), store.Layer("SirkoStoreVaresalg"), logg,
+                                   [] { return TSalgsdoegnregel(3); }};
 };
 
 TEST_F(Lager, NewNumbersFollowTheHighestEvenWhenDeleted) {
@@ -113,7 +115,8 @@ TEST_F(Lager, ReuseTakesTheLowestUnapprovedAndEmptiesItOnly) {
         store.AddGenFelt("dazirazuzsoppgjoer", znr, 3101, 1, "1");
     }
     store.AddBong({.DatoTid = dag + 0.25});
-    store.AddBong({.DatoTid = dag + 1}); // 00:00 of the next day belongs to the span
+    store.AddBong({.DatoTid = dag + 1}); // the night after still belongs to the business day
+    store.AddBong({.DatoTid = dag + 1 + 3.0 / 24}); // the next business day's first instant
 
     EXPECT_EQ(Opprett(dag), 3);
     EXPECT_EQ(Antall("DAZIRAZUZSOPPGJOERLINJE", 3), 0);
@@ -304,12 +307,15 @@ TEST_F(Lager, PostingDataCheckRefusesDataThatCarriesNothing) {
                                     "Zuridirad.exe: Sjekkdata, bare én rad uten data"));
 }
 
-TEST_F(Lager, TheDaysRegistersAndSalesPointsIncludeMidnightOfTheNextDay) {
+// The registers and sales points of a day are those of the receipts its lines are
+// posted from: its business day, and a receipt at the next day's first instant is the
+// next day's only.
+TEST_F(Lager, TheDaysRegistersAndSalesPointsAreThoseOfItsBusinessDay) {
     store.AddUtsalgssted(1, "Kiosk", "7080000000011");
-    store.AddBong({.DatoTid = dag + 0.5, .KasseNr = 2, .UtsalgsstedNr = 1});
-    store.AddBong({.DatoTid = dag + 1, .KasseNr = 3, .UtsalgsstedNr = 4});
-    store.AddBong({.DatoTid = dag + 1.01, .KasseNr = 9, .UtsalgsstedNr = 9});
-    store.AddBong({.DatoTid = dag - 0.01, .KasseNr = 8, .UtsalgsstedNr = 8});
+    store.AddBong({.DatoTid = dag + 3.0 / 24, .KasseNr = 2, .UtsalgsstedNr = 1});
+    store.AddBong({.DatoTid = dag + 1 + 2.5 / 24, .KasseNr = 3, .UtsalgsstedNr = 4});
+    store.AddBong({.DatoTid = dag + 1 + 3.0 / 24, .KasseNr = 9, .UtsalgsstedNr = 9});
+    store.AddBong({.DatoTid = dag + 2.5 / 24, .KasseNr = 8, .UtsalgsstedNr = 8});
     auto kasser = lager.KasserMedSalg(dag);
     std::sort(kasser.begin(), kasser.end());
     EXPECT_THAT(kasser, ElementsAre(2, 3));

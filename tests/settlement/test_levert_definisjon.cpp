@@ -306,7 +306,7 @@ public:
     int Poster(std::optional<int> erstatter = std::nullopt) {
         auto data = Kontering(dag);
         TDazirazuzsOppgjoerLager lager(store.Layer("Sirko"), store.Layer("SirkoStoreVaresalg"),
-                                       logg);
+                                       logg, [this] { return TSalgsdoegnregel::FraParametere(parametere); });
         TDagsoppgjoer oppgjoer;
         oppgjoer.Dag = dag;
         oppgjoer.Linjer = LesPosteringslinjer(*data);
@@ -580,7 +580,8 @@ TEST(LevertDefinisjon, EachDemoDayBalancesPerSalesPointMatchesTheReceiptsAndIsAp
               0);
 
     TDazirazuzsOppgjoerLager lager(store.Layer("Sirko"), store.Layer("SirkoStoreVaresalg"),
-                                   butikk.logg);
+                                   butikk.logg,
+                                   [&] { return TSalgsdoegnregel::FraParametere(butikk.parametere); });
     TTallAnalyse tall(DataAccessLayerClass, "", "", butikk.parametere);
     int dagerMedKassedifferanse = 0;
     for (TDateTime dag = kSisteDemodag - (kDemodager - 1); dag <= kSisteDemodag; dag += 1) {

@@ -142,6 +142,8 @@ TEST(Tsql, TheNamedStatementsOfTheFetchCodesSettlementsJobSetupAndCashRegisterFi
     std::vector<std::string> jobb{
         jobbsql::kAntallBonger,
         jobbsql::kFoersteBong,
+        jobbsql::kHoeyesteBong,
+        jobbsql::kNyeBonger,
         jobbsql::kEndredeDager,
         oppsettsql::kInstallertVersjon,
         oppsettsql::kSlettVareegenskaper,
