@@ -65,7 +65,9 @@ struct TDazirazuzsEksport::TLager {
     explicit TLager(const TMiljoe& miljoe)
         : Hoved(miljoe.LagKlasse(miljoe.Databaser.Hoved)),
           Salg(miljoe.LagKlasse(miljoe.Databaser.Salg)),
-          Lager(*Hoved, *Salg, *miljoe.Logg, miljoe.Klokke) {}
+          Lager(*Hoved, *Salg, *miljoe.Logg,
+                [&miljoe] { return TSalgsdoegnregel::FraParametere(*miljoe.Parametere); },
+                miljoe.Klokke) {}
     std::unique_ptr<TDataAccessLayer> Hoved, Salg;
     TDazirazuzsOppgjoerLager Lager;
 };
