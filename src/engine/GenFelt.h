@@ -29,6 +29,11 @@ inline constexpr int kGenFeltOppgjoerBetalingsmidler = 3104;
 // On an approved posting settlement: the latest state of its day's cashier figures that
 // the staff were told of, as a mark (FELTDATA1), with the ENDRET seen then (VERDI1).
 inline constexpr int kGenFeltMeldtEndring = 3105;
+// On a settlement that replaced an approved one (DATO): the ZNR it replaced.
+inline constexpr int kGenFeltErstatter = 3106;
+// On such a settlement, when the store reverses re-posted days (DAZIRAZUZREVERSER or
+// REVERSER): the replaced ZNR, to be reversed in the ledger if it ever reached it.
+inline constexpr int kGenFeltReverser = 3107;
 // On a posting settlement, per payment means (FELTDATA1 its number): the cashier
 // settlements' expected (3108) and counted (3109) amounts when the day was settled.
 inline constexpr int kGenFeltKontertForventet = 3108;

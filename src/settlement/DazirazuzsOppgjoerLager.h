@@ -29,11 +29,6 @@ namespace sirko {
 class TDataAccessLayer;
 class TLogg;
 
-// On a settlement that replaced an approved one (DATO): the ZNR it replaced.
-inline constexpr int kGenFeltErstatter = 3106;
-// On such a settlement, when the store reverses re-posted days (DAZIRAZUZREVERSER or
-// REVERSER): the replaced ZNR, to be reversed in the ledger if it ever reached it.
-inline constexpr int kGenFeltReverser = 3107;
 
 // The rows of folded posting data that become lines: every row with a debit or a
 // credit amount, in their order; empty accounts read as 0, empty amounts as 0.
