@@ -36,16 +36,19 @@ endfunction()
 
 # The third-party libraries each layer may link besides the layers it uses; a library
 # reaches the layers above through them, so Qt stays out of the posting core.
+# They are private to the layer (its users link them, but do not see their headers),
+# except those its own headers include, listed in SIRKO_PUBLIC_LINKS_<layer>.
 set(SIRKO_LINKS_core fmt::fmt spdlog::spdlog pugixml::pugixml)
 set(SIRKO_LINKS_db SQLite::SQLite3 PkgConfig::ODBC PkgConfig::ODBCINST spdlog::spdlog)
-set(SIRKO_LINKS_services PkgConfig::LIBZIP)
+set(SIRKO_LINKS_services PkgConfig::LIBZIP spdlog::spdlog)
 set(SIRKO_LINKS_engine)
-set(SIRKO_LINKS_settlement)
+set(SIRKO_LINKS_settlement fmt::fmt pugixml::pugixml)
 set(SIRKO_LINKS_saft)
 set(SIRKO_LINKS_rendering Qt6::Widgets Qt6::PrintSupport PkgConfig::XLSXWRITER PkgConfig::XCB
   nlohmann_json::nlohmann_json spdlog::spdlog)
+set(SIRKO_PUBLIC_LINKS_rendering Qt6::Widgets Qt6::PrintSupport)
 set(SIRKO_LINKS_reporting nlohmann_json::nlohmann_json)
-set(SIRKO_LINKS_job)
+set(SIRKO_LINKS_job spdlog::spdlog)
 
 # The links of a layer must agree with its declaration: the layers it reaches through
 # its DEPS (and theirs) are exactly those it may use, and every other library it links
@@ -91,7 +94,13 @@ function(sirko_library name)
     set_target_properties(sirko_${name} PROPERTIES UNITY_BUILD ON)
   endif()
   target_include_directories(sirko_${name} PUBLIC ${include_root})
-  target_link_libraries(sirko_${name} PUBLIC ${ARG_DEPS})
+  foreach(dep ${ARG_DEPS})
+    if(dep MATCHES "^sirko_" OR dep IN_LIST SIRKO_PUBLIC_LINKS_${name})
+      target_link_libraries(sirko_${name} PUBLIC ${dep})
+    else()
+      target_link_libraries(sirko_${name} PRIVATE ${dep})
+    endif()
+  endforeach()
 endfunction()
 
 # sirko_tests(<folder> LABEL <label> DEPS <targets...>) makes one gtest executable of
