@@ -1,6 +1,6 @@
 // The schema questions and column additions go through the schema functions of the
 // database product in use, so the same steps run on SQL Server and on the embedded
-// store; only BANKKORT's CREATE TABLE is written per product.
+// store; only the CREATE TABLE of BANKKORT and SAFTKODE is written per product.
 #include "Databaseoppgradering.h"
 
 #include "OppsettSQL.h"
@@ -29,6 +29,18 @@ const char* OpprettBankkort(TDialekt dialekt) {
         break;
     }
     return oppsettsql::kOpprettBankkortSQLite;
+}
+
+const char* OpprettSaftkode(TDialekt dialekt) {
+    switch (dialekt) {
+    case TDialekt::MSSQL:
+        return oppsettsql::kOpprettSaftkodeMSSQL;
+    case TDialekt::InterBase:
+        return oppsettsql::kOpprettSaftkodeInterBase;
+    case TDialekt::SQLite:
+        break;
+    }
+    return oppsettsql::kOpprettSaftkodeSQLite;
 }
 
 // A failed column addition names the column; the database's own message follows.
@@ -67,6 +79,13 @@ void TDatabaseoppgradering::OppgraderHoveddatabasen() {
     }
     if (!hoved->FieldExists("DAZIRAZUZSOPPGJOER", "SLETTET"))
         LeggTilFelt(*hoved, "DAZIRAZUZSOPPGJOER", "SLETTET", "DATETIME");
+    // The cash-register file's code mapping, with its defaults only when it is made: the
+    // rows are the store's to change from then on.
+    if (!hoved->TableExists("SAFTKODE")) {
+        hoved->Layer().ExecSQL(OpprettSaftkode(miljoe_.Dialekt));
+        for (const char* sql : oppsettsql::kSaftkodeStandarder)
+            hoved->Layer().ExecSQL(sql);
+    }
 }
 
 void TDatabaseoppgradering::OppgraderSalgsdatabasen() {
