@@ -3,11 +3,13 @@
 // 31.12.2024, its default receipts per day).
 //
 // Whole process, cold: `zuridirad -SAFT -PARAMS FRA=01.01.2024,TIL=31.12.2024` (start-up,
-// master data, the registers' history, and per register and business day its receipts
-// read, summed and written as a Z report, streamed) against a process that opens the
-// same connections and sends the same statements alone through the data access layer
-// (this executable with --baseline-sql): the master data, the history, and per register
-// and day its lines and, on a day with lines, its payments. Both are fresh processes
+// master data and code mapping, the register and cashier settlements, the registers'
+// history, and per register and business day its receipts read, summed in total and per
+// cashier, held against the settlement and written as a Z report, streamed) against a
+// process that opens the same connections and sends the same statements alone through
+// the data access layer (this executable with --baseline-sql): the master data, the
+// settlements, the history, and per register and day its lines and, on a day with
+// lines, its payments. Both are fresh processes
 // every time, run alternately; the file cache is warm for both alike. Target: under
 // 5 s. Memory: the peak resident set of a year's run beside that of one month's; a
 // streamed file keeps them close.
@@ -55,11 +57,17 @@ int BaselineSql() {
     const double timer = forskyvning->Eof() ? 0 : forskyvning->Fields(0).AsInteger();
     const auto start = [timer](TDateTime dag) { return Variant::FromDateTime(dag + timer / 24); };
     for (const char* sql :
-         {saft::sql::kFirma, saft::sql::kKontoer, saft::sql::kAnsatte, saft::sql::kVaregrupper,
-          saft::sql::kArtikler, saft::sql::kBetalingsmidler, saft::sql::kSalgssteder})
+         {saft::sql::kSaftkoder, saft::sql::kFirma, saft::sql::kKontoer, saft::sql::kAnsatte,
+          saft::sql::kVaregrupper, saft::sql::kArtikler, saft::sql::kBetalingsmidler,
+          saft::sql::kBankkort, saft::sql::kSalgssteder, saft::sql::kFoersteKasseoppgjoer})
         hoved->OpenQuery(sql);
     const std::vector<Variant> periode{start(kFra), start(kTil + 1)};
-    salg->OpenQueryParams(saft::sql::kMvaSatser, periode);
+    const std::vector<Variant> dager{Variant::FromDateTime(kFra), Variant::FromDateTime(kTil + 1)};
+    for (const char* sql : {saft::sql::kKasseoppgjoer, saft::sql::kKasseoppgjoerBetalinger,
+                            saft::sql::kKassereroppgjoer, saft::sql::kKassereroppgjoerBetalinger})
+        hoved->OpenQueryParams(sql, dager);
+    for (const char* sql : {saft::sql::kBongerIPerioden, saft::sql::kMvaSatser})
+        salg->OpenQueryParams(sql, periode);
     salg->OpenQueryParams(saft::sql::kGrandtotalFoer, std::vector<Variant>{start(kFra)});
     auto kasser = salg->OpenQueryParams(saft::sql::kKasser, periode);
     int rapporter = 0;

@@ -164,6 +164,25 @@ CREATE TABLE BETALINGSMIDDEL (
     FLGKONTANT TEXT NOT NULL DEFAULT 'F'
 );
 
+-- The store's mapping onto the codes of the national cash-register file (SAF-T): per
+-- KODETYPE and NR the standard's code (STANDARDKODE) and a text. VAREGRUPPE (NR: goods
+-- group, 0: every group without a row of its own) -> article group of list 04;
+-- BETALINGSMIDDEL (NR: payment means) and BANKKORT (NR: card TYPENR, 0: every card type
+-- without a row) -> payment type of list 12; VARE (NR: article) -> the VAT code of its
+-- 0 % sales, 6 outside the VAT act (deposit) or 5 zero-rated (the default);
+-- KASSESYSTEM (NR: sales point, 0: all) -> TEKST names the till system. The rows below
+-- are the delivered defaults; the store's accountant changes and adds rows.
+CREATE TABLE SAFTKODE (
+    KODETYPE TEXT NOT NULL COLLATE NOCASE,
+    NR INTEGER NOT NULL,
+    STANDARDKODE TEXT NOT NULL DEFAULT '',
+    TEKST TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (KODETYPE, NR)
+);
+INSERT INTO SAFTKODE (KODETYPE, NR, STANDARDKODE, TEKST) VALUES
+    ('VAREGRUPPE', 0, '04003', 'Varesalg'),
+    ('BANKKORT', 0, '12002', 'Bankkort');
+
 -- The revenue account in force per department: its own KONTONR, otherwise the
 -- parameter default (an empty or missing parameter counts as its catalogue value).
 CREATE VIEW AVDELINGSKONTO AS

@@ -315,6 +315,15 @@ void TButikkRader::AddBankkort(int typeNr, const std::string& navn) {
          std::vector<Variant>{typeNr, navn});
 }
 
+void TButikkRader::AddSaftKode(const std::string& kodetype, int nr, const std::string& standardkode,
+                               const std::string& tekst) {
+    Exec("DELETE FROM SAFTKODE WHERE KODETYPE = :KODETYPE AND NR = :NR",
+         std::vector<Variant>{kodetype, nr});
+    Exec("INSERT INTO SAFTKODE (KODETYPE, NR, STANDARDKODE, TEKST) VALUES (:KODETYPE, :NR, "
+         ":STANDARDKODE, :TEKST)",
+         std::vector<Variant>{kodetype, nr, standardkode, tekst});
+}
+
 void TButikkRader::AddNode(int nodeNr, const std::string& skriver, const std::string& skuff) {
     Exec("INSERT INTO NODE (NODENR, SKRIVER, SKRIVERSKUFF) VALUES (:NODENR, :SKRIVER, :SKUFF)",
          std::vector<Variant>{nodeNr, skriver, skuff});

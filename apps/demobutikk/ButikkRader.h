@@ -227,6 +227,10 @@ public:
     void AddAnsatt(int ansattNr, int kassererNr, const std::string& fornavn = "Kari",
                    const std::string& etternavn = "Nordmann");
     void AddBankkort(int typeNr, const std::string& navn);
+    // A row of the cash-register file's code mapping (SAFTKODE); replaces one of the same
+    // kind and number.
+    void AddSaftKode(const std::string& kodetype, int nr, const std::string& standardkode,
+                     const std::string& tekst = "");
     void AddNode(int nodeNr, const std::string& skriver = "", const std::string& skuff = "");
 
 private:

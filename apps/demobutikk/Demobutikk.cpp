@@ -195,8 +195,28 @@ TBongLinje Linje(size_t vare, int stk, int64_t bruttoOere) {
             .MvaBeloep = Oere(mva)};
 }
 
+// What a till keeps beside its receipts: line corrections (of the last line, or of an
+// earlier one, before the receipt was finished), drawer openings without a sale, and
+// cash paid into and out of the drawer.
+struct TUtenomBong {
+    int KorrSiste = 0, KorrTidligere = 0, Nullsalg = 0;
+    Currency KorrSisteBeloep, KorrTidligereBeloep, Innbetalt, Utbetalt;
+
+    TUtenomBong& operator+=(const TUtenomBong& o) {
+        KorrSiste += o.KorrSiste;
+        KorrTidligere += o.KorrTidligere;
+        Nullsalg += o.Nullsalg;
+        KorrSisteBeloep += o.KorrSisteBeloep;
+        KorrTidligereBeloep += o.KorrTidligereBeloep;
+        Innbetalt += o.Innbetalt;
+        Utbetalt += o.Utbetalt;
+        return *this;
+    }
+};
+
 // What a settlement sums over its receipts.
 struct TSum {
+    TUtenomBong Utenom;
     int Kunder = 0, Varer = 0, Returer = 0, Kanselleringer = 0, PantInn = 0;
     Currency Mva, ReturBeloep, KanselleringBeloep, PantInnBeloep;
     std::optional<TDateTime> FoersteSalg, SisteSalg;
@@ -347,6 +367,19 @@ void TDemobutikk::FyllGrunndata() {
                                                            {7790, "Kassedifferanser"}};
     for (const auto& [nr, navn] : kontoer)
         rader_.AddKonto(nr, navn);
+    // The accountant's mapping onto the cash-register file's codes: the goods groups'
+    // kinds (the deposit groups keep the default, "Pant"), and the deposit articles,
+    // whose 0 % sales are outside the VAT act, not zero-rated like the newspapers.
+    const std::map<int, std::pair<const char*, const char*>> kVaregruppekoder{
+        {1, {"04006", "Mat"}},         {2, {"04006", "Mat"}}, {3, {"04006", "Mat"}},
+        {4, {"04006", "Mat"}},         {5, {"04006", "Mat"}}, {6, {"04011", "Mineralvann (brus)"}},
+        {7, {"04006", "Mat"}},         {8, {"04006", "Mat"}}, {9, {"04014", "Andre varer"}},
+        {10, {"04014", "Andre varer"}}};
+    for (const auto& [avdeling, kode] : kVaregruppekoder)
+        rader_.AddSaftKode("VAREGRUPPE", avdeling * 100 + 1, kode.first, kode.second);
+    for (size_t i = 0; i < kVarer.size(); ++i)
+        if (kVarer[i].AvdelingsNr == kAvdPantUt || kVarer[i].AvdelingsNr == kAvdPantInn)
+            rader_.AddSaftKode("VARE", VareNrOf(i), "6", "Pant: utenfor merverdiavgiftsloven");
     rader_.AddBankkort(kBankAxept, "BankAxept");
     rader_.AddBankkort(kVisa, "Visa");
     rader_.AddBankkort(kMastercard, "Mastercard");
@@ -369,6 +402,9 @@ TDagSummer TDemobutikk::FyllDag(TDateTime dag) {
     if (IsSunday(dag)) return summer;
     const auto dagNr = static_cast<uint64_t>(std::llround(dag));
     TTrekk trekk(valg_.Froe * 0x9E3779B97F4A7C15ULL ^ dagNr);
+    // What the tills keep beside the receipts is drawn apart, so that the receipts stay
+    // as they were before these figures were drawn.
+    TTrekk utenom(valg_.Froe * 0xD1B54A32D192ED03ULL ^ dagNr);
     const int antall = valg_.BongerPerDag > 0 ? valg_.BongerPerDag : DefaultBonger(dag, trekk);
     // The kiosk sells past midnight, except into the closed Sunday and after the last day.
     const bool natt = dag != valg_.SisteDag && !IsSunday(dag + 1);
@@ -485,10 +521,39 @@ TDagSummer TDemobutikk::FyllDag(TDateTime dag) {
         }
         summer.Linjer += static_cast<int>(bong.Linjer.size());
         ++summer.Bonger;
+        TUtenomBong korr;
+        if (!bong.Kansellert && !bong.Linjer.empty()) {
+            const Currency linje = bong.Linjer[static_cast<size_t>(utenom.Int(
+                                                   0, static_cast<int>(bong.Linjer.size()) - 1))]
+                                       .Omsetning.Abs();
+            if (utenom.Chance(0.04)) {
+                korr.KorrSiste = 1;
+                korr.KorrSisteBeloep = linje;
+            } else if (utenom.Chance(0.01)) {
+                korr.KorrTidligere = 1;
+                korr.KorrTidligereBeloep = linje;
+            }
+        }
+        kasserer[vakt].Utenom += korr;
+        kasser[kasseNr].Utenom += korr;
+        total.Utenom += korr;
         kasserer[vakt].Add(bong);
         kasser[kasseNr].Add(bong);
         total.Add(bong);
         if (IVinduet(bong.DatoTid)) rader_.AddBong(std::move(bong));
+    }
+
+    // Each shift opens the drawer a few times without a sale, and now and then pays cash
+    // out of it (a small purchase) or into it (change brought from the safe).
+    for (size_t s = 0; s < kVakter.size(); ++s) {
+        if (kasserer[s].Kunder + kasserer[s].Kanselleringer == 0) continue;
+        TUtenomBong u;
+        u.Nullsalg = utenom.Int(0, 3);
+        if (utenom.Chance(0.08)) u.Utbetalt = Oere(100 * utenom.Int(50, 400));
+        if (utenom.Chance(0.04)) u.Innbetalt = Oere(100 * 500);
+        kasserer[s].Utenom += u;
+        if (kasser.contains(kVakter[s].KasseNr)) kasser[kVakter[s].KasseNr].Utenom += u;
+        total.Utenom += u;
     }
 
     // On about one day in three one cashier's drawer comes up short.
@@ -528,7 +593,20 @@ TDagSummer TDemobutikk::FyllDag(TDateTime dag) {
                      {"PANTANTALLOPPTALT", sum.PantInn},
                      {"PANTBELOEP", sum.PantInnBeloep},
                      {"PANTBELOEPOPPTALT", sum.PantInnBeloep},
-                     {"MVABELOEP", sum.Mva}};
+                     {"MVABELOEP", sum.Mva},
+                     {"ANTALLNULLSALG", sum.Utenom.Nullsalg},
+                     {"KORRSISTEANTALL", sum.Utenom.KorrSiste},
+                     {"KORRSISTEANTALLOPPTALT", sum.Utenom.KorrSiste},
+                     {"KORRSISTEBELOEP", sum.Utenom.KorrSisteBeloep},
+                     {"KORRSISTEBELOEPOPPTALT", sum.Utenom.KorrSisteBeloep},
+                     {"KORRTIDLIGEREANTALL", sum.Utenom.KorrTidligere},
+                     {"KORRTIDLIGEREANTALLOPPTALT", sum.Utenom.KorrTidligere},
+                     {"KORRTIDLIGEREBELOEP", sum.Utenom.KorrTidligereBeloep},
+                     {"KORRTIDLIGEREBELOEPOPPTALT", sum.Utenom.KorrTidligereBeloep},
+                     {"INNBETALT", sum.Utenom.Innbetalt},
+                     {"INNBETALTOPPTALT", sum.Utenom.Innbetalt},
+                     {"UTBETALT", sum.Utenom.Utbetalt},
+                     {"UTBETALTOPPTALT", sum.Utenom.Utbetalt}};
         for (const auto& [nr, means] : sum.Betalingsmidler)
             o.Betalingsmidler.push_back(
                 {.BetalingsmiddelNr = nr,

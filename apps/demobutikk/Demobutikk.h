@@ -8,7 +8,9 @@
 // A day's receipts run from 06:00 to 22:30, and the kiosk sells on until 03:00 the
 // next morning, which still belongs to the business day (DOGNFORSKYVNING 3). Every
 // receipt's lines equal its payments (a cancelled receipt has no payments), and the
-// settlements are sums of the receipts; only the counted cash may fall short. The
+// settlements are sums of the receipts, beside what a till keeps of its own (line
+// corrections, drawer openings without a sale, cash paid in and out); only the counted
+// cash may fall short. The
 // store is closed on Sundays, and one day near the end was changed after it was
 // settled (its cashier and day settlements carry a later ENDRET).
 //

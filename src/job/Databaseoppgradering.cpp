@@ -1,6 +1,6 @@
 // The schema questions and column additions go through the schema functions of the
 // database product in use, so the same steps run on SQL Server and on the embedded
-// store; only BANKKORT's CREATE TABLE is written per product.
+// store; only the CREATE TABLE of BANKKORT and SAFTKODE is written per product.
 #include "Databaseoppgradering.h"
 
 #include "OppsettSQL.h"
@@ -44,6 +44,11 @@ const char* OpprettRegnskapsfiler(TDialekt dialekt) {
                         oppsettsql::kOpprettRegnskapsfilerSQLite);
 }
 
+const char* OpprettSaftkode(TDialekt dialekt) {
+    return EtterDialekt(dialekt, oppsettsql::kOpprettSaftkodeMSSQL,
+                        oppsettsql::kOpprettSaftkodeInterBase, oppsettsql::kOpprettSaftkodeSQLite);
+}
+
 // A failed column addition names the column; the database's own message follows.
 void LeggTilFelt(TBaseDBFunksjoner& funksjoner, const std::string& tabell, const std::string& felt,
                  const std::string& type) {
@@ -85,6 +90,13 @@ void TDatabaseoppgradering::OppgraderHoveddatabasen() {
     if (!hoved->FieldExists("DAZIRAZUZSOPPGJOER", "SLETTET"))
         LeggTilFelt(*hoved, "DAZIRAZUZSOPPGJOER", "SLETTET", "DATETIME");
     SikreRegnskapsfiler(*hoved, miljoe_.Dialekt);
+    // The cash-register file's code mapping, with its defaults only when it is made: the
+    // rows are the store's to change from then on.
+    if (!hoved->TableExists("SAFTKODE")) {
+        hoved->Layer().ExecSQL(OpprettSaftkode(miljoe_.Dialekt));
+        for (const char* sql : oppsettsql::kSaftkodeStandarder)
+            hoved->Layer().ExecSQL(sql);
+    }
 }
 
 void TDatabaseoppgradering::OppgraderSalgsdatabasen() {

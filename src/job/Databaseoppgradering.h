@@ -1,8 +1,9 @@
 // The database upgrades and setup changes that every version 2 run applies before its
 // command: the columns and the sales database's BANKKORT table the posting settlement
-// needs, the suite scheduler's row that starts the job, and the renaming or removal of
-// what the job's first generation left behind. Every step looks before it changes, so
-// a second run changes nothing but repeating the clean-up statements.
+// needs, the main database's SAFTKODE table the cash-register file reads (with its
+// delivered defaults), the suite scheduler's row that starts the job, and the renaming
+// or removal of what the job's first generation left behind. Every step looks before it
+// changes, so a second run changes nothing but repeating the clean-up statements.
 #pragma once
 
 #include "engine/Miljoe.h"

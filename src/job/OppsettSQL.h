@@ -48,6 +48,28 @@ inline constexpr const char* kBankkortISalgsdatabasen = "select typenr from bank
 inline constexpr const char* kLeggTilBankkort =
     "insert into bankkort (typenr,navn) values (:typenr,:navn)";
 
+// The store's mapping onto the codes of the cash-register file (SAF-T), with its
+// delivered defaults (the same rows as the embedded store's schema).
+inline constexpr const char* kOpprettSaftkodeMSSQL =
+    "CREATE TABLE [dbo].[SAFTKODE]([KODETYPE] [varchar](20) NOT NULL, [NR] [int] NOT NULL, "
+    "[STANDARDKODE] [varchar](10) NOT NULL DEFAULT '', [TEKST] [varchar](100) NOT NULL DEFAULT "
+    "'', CONSTRAINT [SAFTKODE_PKSAFTKODE] PRIMARY KEY CLUSTERED ([KODETYPE] ASC, [NR] ASC)) ON "
+    "[PRIMARY]";
+inline constexpr const char* kOpprettSaftkodeInterBase =
+    "CREATE TABLE SAFTKODE (KODETYPE VARCHAR(20) NOT NULL, NR INTEGER NOT NULL, STANDARDKODE "
+    "VARCHAR(10) DEFAULT '' NOT NULL, TEKST VARCHAR(100) DEFAULT '' NOT NULL, CONSTRAINT "
+    "PKSAFTKODE PRIMARY KEY (KODETYPE, NR))";
+inline constexpr const char* kOpprettSaftkodeSQLite =
+    "CREATE TABLE SAFTKODE (KODETYPE TEXT NOT NULL COLLATE NOCASE, NR INTEGER NOT NULL, "
+    "STANDARDKODE TEXT NOT NULL DEFAULT '', TEKST TEXT NOT NULL DEFAULT '', PRIMARY KEY "
+    "(KODETYPE, NR))";
+inline constexpr const char* kSaftkodeStandarder[] = {
+    "insert into saftkode (kodetype,nr,standardkode,tekst) values ('VAREGRUPPE',0,'04003',"
+    "'Varesalg')",
+    "insert into saftkode (kodetype,nr,standardkode,tekst) values ('BANKKORT',0,'12002',"
+    "'Bankkort')",
+};
+
 // The suite's scheduler row of the job, recognised by its command in any letter case.
 inline constexpr const char* kFinnTidsstyring =
     "select * from tidsstyring where upper(parametere) like '%ZURIDIRAD.EXE%'";

@@ -181,10 +181,13 @@ void TDazirazuzSingleton::Foreta(const std::string& settings, const std::string&
 
 void TDazirazuzSingleton::Saft(const std::string& settings) {
     Logg->LogInfo(kModulKontering, "Zuridirad.exe: SAF-T(" + settings + ")");
-    const std::string fil =
+    const saft::TSaftResultat r =
         saft::SkrivSaft(MiljoeFraOppstart(), saft::LesSaftInnstillinger(settings));
-    Logg->LogInfo(kModulKontering, "Zuridirad.exe: SAF-T-filen " + fil + " er skrevet");
-    std::cout << fil << "\n";
+    // The warnings are in the log too; the one who ran the command sees them here.
+    for (const std::string& advarsel : r.Advarsler)
+        std::cerr << "zuridirad: -SAFT: advarsel: " << advarsel << "\n";
+    Logg->LogInfo(kModulKontering, "Zuridirad.exe: SAF-T-filen " + r.Fil + " er skrevet");
+    std::cout << r.Fil << "\n";
 }
 
 void TDazirazuzSingleton::Eksporter() {

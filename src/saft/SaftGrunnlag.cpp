@@ -2,13 +2,6 @@
 
 namespace sirko::saft {
 
-std::vector<int> TSaftGrunnlag::KontantMidler() const {
-    std::vector<int> nr;
-    for (const TBetalingsmiddel& b : Betalingsmidler)
-        if (b.Kontant) nr.push_back(b.Nr);
-    return nr;
-}
-
 const TBetalingsmiddel* TSaftGrunnlag::Betalingsmiddel(int nr) const {
     for (const TBetalingsmiddel& b : Betalingsmidler)
         if (b.Nr == nr) return &b;
@@ -19,6 +12,18 @@ const TVaregruppe* TSaftGrunnlag::Varegruppe(const std::string& id) const {
     for (const TVaregruppe& g : Varegrupper)
         if (g.Id == id) return &g;
     return nullptr;
+}
+
+const TBetalingstypeDef* TSaftGrunnlag::Betalingstype(const TBetalingstype& type) const {
+    for (const TBetalingstypeDef& t : Betalingstyper)
+        if (t.Type == type) return &t;
+    return nullptr;
+}
+
+std::string BetalingBasic(const TBetalingstype& type) {
+    std::string id = "BET" + std::to_string(type.Betalingsmiddel);
+    if (type.Korttype != 0) id += "-" + std::to_string(type.Korttype);
+    return id;
 }
 
 } // namespace sirko::saft

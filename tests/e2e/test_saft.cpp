@@ -35,6 +35,8 @@ TEST_F(SaftKommando, WritesTheFileOfThePeriodAndPrintsItsName) {
     const auto r =
         KjoerProgram("zuridirad", {"-SAFT", "-PARAMS", "FRA=04.03.2024,TIL=06.03.2024"}, Env());
     ASSERT_EQ(r.ExitCode, 0) << r.Feil;
+    // The demo's settlements agree with its receipts: no warning on standard error.
+    EXPECT_EQ(r.Feil, "");
     ASSERT_FALSE(r.Ut.empty());
     const std::string fil = r.Ut.substr(0, r.Ut.size() - 1);
     EXPECT_EQ(r.Ut.back(), '\n');

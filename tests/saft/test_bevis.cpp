@@ -3,7 +3,8 @@
 // definition, the file of the week is written, and day by day the Z reports' sales per
 // VAT rate and payments per payment means add up to the settlement's credit and debit
 // lines, with the differences the posting report names: deposit sold and returned,
-// penny rounding and the cashiers' cash differences.
+// penny rounding and the cashiers' cash differences. The run finds nothing to warn of:
+// the demo's register and cashier settlements agree with its receipts.
 #include "SaftTestHjelp.h"
 
 #include "saft/SaftEksport.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace sirko::saft {
 namespace {
@@ -159,12 +161,21 @@ TEST_F(SaftBevis, EachApprovedDayAddsUpToItsPostingSettlementWithTheNamedDiffere
     jobb.UtfoerJobb("");
 
     const TDateTime foersteDag = kSisteDag - (kDager - 1);
-    const std::string fil =
+    const TSaftResultat saft =
         SkrivSaft(miljoe, {.Fra = foersteDag, .Til = kSisteDag, .Mappe = mappe.Path().string()});
-    const auto validering = sirko::testing::ValiderMotSkjema(fil);
+    const auto validering = sirko::testing::ValiderMotSkjema(saft.Fil);
     ASSERT_EQ(validering.ExitCode, 0) << validering.Feil;
     pugi::xml_document dokument;
-    ASSERT_TRUE(dokument.load_file(fil.c_str()));
+    ASSERT_TRUE(dokument.load_file(saft.Fil.c_str()));
+    // The registers' and the cashiers' own settlements agree with their receipts, and
+    // every register settlement of the week is a Z report under its own number.
+    EXPECT_EQ(saft.Advarsler, std::vector<std::string>{});
+    EXPECT_EQ(dokument.select_nodes("//eventReport").size(),
+              static_cast<size_t>(store
+                                      .Scalar("SELECT COUNT(*) FROM KASSEOPPGJOER WHERE "
+                                              "OPPGJOERFORDATO >= :FRA",
+                                              {{DT(foersteDag)}})
+                                      .AsInteger()));
 
     int bevisteDager = 0, dagerMedPant = 0, dagerMedKassedifferanse = 0;
     for (TDateTime dag = foersteDag; dag <= kSisteDag; dag += 1) {
