@@ -33,6 +33,16 @@ bool SammeInnhold(const fs::path& a, const fs::path& b) {
                       std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
 }
 
+// Leftovers of a file a stopped run did not finish writing or copying: its hidden
+// working name. One export of a store runs at a time, so none is being written now.
+void FjernHalvskrevne(const std::string& mappe) {
+    std::error_code ec;
+    for (const auto& fil : fs::directory_iterator(mappe, ec)) {
+        const std::string n = fil.path().filename().string();
+        if (n.starts_with(".QYDazirazuz") && n.ends_with(".skrives")) fs::remove(fil.path(), ec);
+    }
+}
+
 // The posting file a reversal goes with ("…-22-R15.xml" with "…-22.xml").
 std::string ReverseringensErstatter(const std::string& navn) {
     return navn.substr(0, navn.rfind("-R")) + ".xml";
@@ -115,6 +125,8 @@ void TDazirazuzsEksport::Eksporter() {
     }
     if (miljoe_.DBFunksjoner)
         SikreRegnskapsfiler(*miljoe_.DBFunksjoner(miljoe_.Databaser.Hoved), miljoe_.Dialekt);
+    // A file begun for a settlement that was replaced since is never written again.
+    FjernHalvskrevne(XmlMappe());
 
     // Checked every run, so that the installer reads of a folder not set up before the
     // first report is due; the posting files do not wait for it.
@@ -335,11 +347,7 @@ int TDazirazuzsEksport::SendFiler(const std::string& regnskapsmappe) {
         const std::string n = fil.path().filename().string();
         if (fil.is_regular_file() && ErPosteringsfil(n)) navn.push_back(n);
     }
-    // Leftovers of a copy that a stopped run did not finish.
-    for (const auto& fil : fs::directory_iterator(regnskapsmappe)) {
-        const std::string n = fil.path().filename().string();
-        if (n.starts_with(".QYDazirazuz") && n.ends_with(".skrives")) fs::remove(fil.path());
-    }
+    FjernHalvskrevne(regnskapsmappe);
     if (navn.empty()) return 0;
     std::sort(navn.begin(), navn.end());
 
