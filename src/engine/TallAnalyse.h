@@ -7,9 +7,9 @@
 
 #include "core/Currency.h"
 #include "core/DateTime.h"
+#include "db/BaseDataAccessLayer.h"
 #include "engine/Kassetall.h"
 #include "engine/Salgsdoegn.h"
-#include "db/BaseDataAccessLayer.h"
 
 #include <map>
 #include <memory>

@@ -62,7 +62,8 @@ void LeggTilFelt(TBaseDBFunksjoner& funksjoner, const std::string& tabell, const
 } // namespace
 
 void SikreRegnskapsfiler(TBaseDBFunksjoner& hoved, TDialekt dialekt) {
-    if (!hoved.TableExists("DAZIRAZUZSSENDT")) hoved.Layer().ExecSQL(OpprettRegnskapsfiler(dialekt));
+    if (!hoved.TableExists("DAZIRAZUZSSENDT"))
+        hoved.Layer().ExecSQL(OpprettRegnskapsfiler(dialekt));
 }
 
 TDatabaseoppgradering::TDatabaseoppgradering(const TMiljoe& miljoe) : miljoe_(miljoe) {}

@@ -130,7 +130,8 @@ void TDazirazuzsOppgjoerJobb::HentJobboppsett(const std::string& innstillinger) 
     Oppsett = LesJobboppsett(innstillinger, miljoe_.Naa());
     // A mistyped name (REVERSE=T) would otherwise pass for a setting that was heard.
     for (const std::string& navn : Oppsett.Ukjente) {
-        const std::string tekst = "ukjent innstilling '" + navn + "' i -PARAMS; den blir ikke brukt";
+        const std::string tekst =
+            "ukjent innstilling '" + navn + "' i -PARAMS; den blir ikke brukt";
         miljoe_.Logg->LogWarning(kModulKontering, "Zuridirad.exe: " + tekst);
         std::cerr << "zuridirad: " << tekst << "\n";
     }
@@ -145,9 +146,8 @@ bool TDazirazuzsOppgjoerJobb::Reverserer() {
 
 TDazirazuzsOppgjoerLager& TDazirazuzsOppgjoerJobb::Lager() {
     if (!lager_)
-        lager_ = std::make_unique<TDazirazuzsOppgjoerLager>(Hovedlag(), Salgslag(), *miljoe_.Logg,
-                                                            [this] { return Doegnregel(); },
-                                                            miljoe_.Klokke);
+        lager_ = std::make_unique<TDazirazuzsOppgjoerLager>(
+            Hovedlag(), Salgslag(), *miljoe_.Logg, [this] { return Doegnregel(); }, miljoe_.Klokke);
     return *lager_;
 }
 
@@ -268,12 +268,11 @@ void TDazirazuzsOppgjoerJobb::MeldErstatning(TDateTime dag, int erstattet, int z
         kModulKontering,
         "Zuridirad.exe: Konteringsoppgjør znr " + std::to_string(znr) + " for " + DatoTekst(dag) +
             " erstatter znr " + std::to_string(erstattet) +
-            (!eksportert ? std::string(", som ikke ble eksportert")
-             : Reverserer()
-                 ? ", som ble eksportert " + Tidspunkt(*eksportert) +
-                       "; eksporten sender regnskapet en reversering av det først"
-                 : ", som ble eksportert " + Tidspunkt(*eksportert) +
-                       "; regnskapet må erstatte bilaget, ikke legge det til"));
+            (!eksportert    ? std::string(", som ikke ble eksportert")
+             : Reverserer() ? ", som ble eksportert " + Tidspunkt(*eksportert) +
+                                  "; eksporten sender regnskapet en reversering av det først"
+                            : ", som ble eksportert " + Tidspunkt(*eksportert) +
+                                  "; regnskapet må erstatte bilaget, ikke legge det til"));
 }
 
 // The figures decide, never when a row was touched: a settlement saved again without a
@@ -414,8 +413,8 @@ void TDazirazuzsOppgjoerJobb::FlyttMerke(const TNattbilde& bilde) {
     const std::string tekst = std::to_string(merke);
     if (!miljoe_.Parametere->ParamExists(kKontrollertTil))
         miljoe_.Parametere->CreateParam(ptString, kKontrollertTil, tekst,
-                                        "Kontroll av manglende dager er til bong (BONGID)",
-                                        10, "Kontering kontrollert til bong");
+                                        "Kontroll av manglende dager er til bong (BONGID)", 10,
+                                        "Kontering kontrollert til bong");
     else
         miljoe_.Parametere->WriteString(kKontrollertTil, tekst);
 }

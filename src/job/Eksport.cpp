@@ -1,12 +1,12 @@
 #include "Eksport.h"
 
+#include "Databaseoppgradering.h"
 #include "core/Exceptions.h"
 #include "core/Filer.h"
 #include "core/FormatSettings.h"
 #include "core/Text.h"
 #include "services/Loggdm.h"
 #include "services/ParametereDM.h"
-#include "Databaseoppgradering.h"
 
 #include "db/BaseDataAccessLayer.h"
 #include "settlement/Dazirazuzsoppgjoer.h"
@@ -75,9 +75,10 @@ struct TDazirazuzsEksport::TLager {
     explicit TLager(const TMiljoe& miljoe)
         : Hoved(miljoe.LagKlasse(miljoe.Databaser.Hoved)),
           Salg(miljoe.LagKlasse(miljoe.Databaser.Salg)),
-          Lager(*Hoved, *Salg, *miljoe.Logg,
-                [&miljoe] { return TSalgsdoegnregel::FraParametere(*miljoe.Parametere); },
-                miljoe.Klokke) {}
+          Lager(
+              *Hoved, *Salg, *miljoe.Logg,
+              [&miljoe] { return TSalgsdoegnregel::FraParametere(*miljoe.Parametere); },
+              miljoe.Klokke) {}
     std::unique_ptr<TDataAccessLayer> Hoved, Salg;
     TDazirazuzsOppgjoerLager Lager;
 };
@@ -194,7 +195,8 @@ int TDazirazuzsEksport::EksporterGodkjente(TDazirazuzsOppgjoer& oppgjoer,
             const std::string fil = oppgjoer.SisteFil();
             eksport.Filer.push_back({Filnavn(fil), znr, std::nullopt, false});
             Info("Zuridirad.exe: Eksportert " + fil + " til " + mappe);
-            NoterVentendePdf(znr, dato, fs::path(fil).replace_extension(".pdf").filename().string());
+            NoterVentendePdf(znr, dato,
+                             fs::path(fil).replace_extension(".pdf").filename().string());
             skrevet.push_back(std::move(eksport));
         } catch (const std::exception& e) {
             // One settlement that cannot be written holds no other back; nothing of it
@@ -315,7 +317,8 @@ int TDazirazuzsEksport::SkrivVentendePdf(const std::string& pdfMappe) {
         }
         Info("Zuridirad.exe: Skriver ut PDF");
         // A report that fails waits for the next run; the others are written.
-        if (SkrivUtPDF(pdfMappe, venter->Znr, venter->PdfNavn, venter->Dato)) skrevet.push_back(note);
+        if (SkrivUtPDF(pdfMappe, venter->Znr, venter->PdfNavn, venter->Dato))
+            skrevet.push_back(note);
     }
     if (skrevet.empty()) return 0;
     SyncFolder(pdfMappe);
@@ -466,10 +469,12 @@ void TDazirazuzsEksport::LeggTilSide(const std::string& navn, int znr) {
     fs::create_directories(mappe);
     if (!RenameNoReplace(XmlMappe() + navn, mappe + navn)) fs::remove(XmlMappe() + navn);
     SyncFolder(XmlMappe());
-    miljoe_.Logg->LogWarning(kModulKontering,
-                             "Zuridirad.exe: " + navn + " sendes ikke: konteringsoppgjør ZNR " +
-                                 std::to_string(znr) + " ble erstattet før filen ble sendt; den er "
-                                 "lagt i " + mappe);
+    miljoe_.Logg->LogWarning(kModulKontering, "Zuridirad.exe: " + navn +
+                                                  " sendes ikke: konteringsoppgjør ZNR " +
+                                                  std::to_string(znr) +
+                                                  " ble erstattet før filen ble sendt; den er "
+                                                  "lagt i " +
+                                                  mappe);
 }
 
 void TDazirazuzsEksport::IkkeSendt(const std::string& fil, const std::string& regnskapsmappe,

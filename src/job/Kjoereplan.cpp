@@ -186,7 +186,8 @@ private:
             Linje("Sender til " + regnskap + " posteringsfilene som eksporteres i denne kjøringen");
             return;
         }
-        Linje("Sender til " + regnskap + " disse som venter, og posteringsfilene som eksporteres "
+        Linje("Sender til " + regnskap +
+              " disse som venter, og posteringsfilene som eksporteres "
               "i denne kjøringen:");
         for (const auto& fil : venter)
             Linje("  " + fil);

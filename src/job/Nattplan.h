@@ -25,7 +25,7 @@ struct TNattbilde {
     // and which of the days with new receipts have a live settlement.
     std::map<int, int64_t> NyeBonger;
     int64_t HoeyesteBong = 0;
-    int64_t Merke = 0;      // the receipt the scan started after
+    int64_t Merke = 0;       // the receipt the scan started after
     int64_t LesteBonger = 0; // how many receipts it read
     int SisteDag = -1;
     std::set<int> Oppgjorte;

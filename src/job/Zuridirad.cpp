@@ -120,7 +120,8 @@ void TDazirazuzSingleton::SingletonExecute() {
         // was not settled, and whoever asked must hear so.
         if (BerOmDato(FindJobSettings(ProgramArguments())))
             Logg->LogError(kModulKontering,
-                           tekst + "; DATO ble ikke kontert, kjør kommandoen igjen når den er ferdig");
+                           tekst +
+                               "; DATO ble ikke kontert, kjør kommandoen igjen når den er ferdig");
         else
             Logg->LogInfo(kModulKontering, tekst);
         return;

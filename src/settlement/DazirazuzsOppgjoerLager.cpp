@@ -453,19 +453,20 @@ void TDazirazuzsOppgjoerLager::MarkerEksportert(const std::vector<TEksportertOpp
     if (!hovedlag_.InTransaction()) transaksjon = hovedlag_.BeginDatabaseTransaction();
     for (const TEksportertOppgjoer& o : oppgjoer) {
         if (o.NyttStempel)
-            hovedlag_.ExecSQLParams(sql::kMarkerEksportert,
-                                    VerdierEtterNavn(sql::kMarkerEksportert,
-                                                     {{"DATO", Dato(o.Tidspunkt)}, {"ZNR", o.Znr}}));
+            hovedlag_.ExecSQLParams(
+                sql::kMarkerEksportert,
+                VerdierEtterNavn(sql::kMarkerEksportert,
+                                 {{"DATO", Dato(o.Tidspunkt)}, {"ZNR", o.Znr}}));
         for (const TRegnskapsfil& fil : o.Filer)
             hovedlag_.ExecSQLParams(
                 sql::kNyRegnskapsfil,
-                VerdierEtterNavn(sql::kNyRegnskapsfil,
-                                 {{"FILNAVN", fil.Navn},
-                                  {"ZNR", fil.Znr},
-                                  {"REVERSERER", fil.Reverserer ? Variant(*fil.Reverserer)
-                                                                : Variant::Null()},
-                                  {"OPPGJOERFORDATO", Dato(DateOf(o.Dag))},
-                                  {"SKREVET", Dato(o.Tidspunkt)}}));
+                VerdierEtterNavn(
+                    sql::kNyRegnskapsfil,
+                    {{"FILNAVN", fil.Navn},
+                     {"ZNR", fil.Znr},
+                     {"REVERSERER", fil.Reverserer ? Variant(*fil.Reverserer) : Variant::Null()},
+                     {"OPPGJOERFORDATO", Dato(DateOf(o.Dag))},
+                     {"SKREVET", Dato(o.Tidspunkt)}}));
     }
     if (transaksjon) transaksjon->Commit();
 }
@@ -493,9 +494,10 @@ TDagensRegnskap TDazirazuzsOppgjoerLager::DagensRegnskap(TDateTime dag) {
         if (!oppgjoer->FieldByName("XMLGENERERT").IsNull()) eksportert.insert(znr);
     }
     std::multimap<int, int> valgPerErstatter;
-    auto valg = hovedlag_.OpenQueryParams(
-        sql::kDagensReverseringsvalg,
-        VerdierEtterNavn(sql::kDagensReverseringsvalg, {{"FELTNR", kGenFeltReverser}, {"DATO", d}}));
+    auto valg =
+        hovedlag_.OpenQueryParams(sql::kDagensReverseringsvalg,
+                                  VerdierEtterNavn(sql::kDagensReverseringsvalg,
+                                                   {{"FELTNR", kGenFeltReverser}, {"DATO", d}}));
     for (valg->First(); !valg->Eof(); valg->Next()) {
         if (valg->FieldByName("VERDI1").IsNull()) continue;
         const int erstattet = static_cast<int>(std::lround(valg->FieldByName("VERDI1").AsFloat()));
@@ -525,8 +527,8 @@ std::vector<TUsendtRegnskapsfil> TDazirazuzsOppgjoerLager::UsendteRegnskapsfiler
             u.Fil.Reverserer = ds->FieldByName("REVERSERER").AsInteger();
         u.Dag = DateOf(ds->FieldByName("OPPGJOERFORDATO").AsDateTime());
         // A settlement gone altogether counts as replaced: nothing of it may ship.
-        u.OppgjoerSlettet = !ds->FieldByName("SLETTET").IsNull() ||
-                            Oppgjoerstatus(u.Fil.Znr) == std::nullopt;
+        u.OppgjoerSlettet =
+            !ds->FieldByName("SLETTET").IsNull() || Oppgjoerstatus(u.Fil.Znr) == std::nullopt;
         usendte.push_back(std::move(u));
     }
     return usendte;
@@ -541,14 +543,14 @@ std::vector<TDateTime> TDazirazuzsOppgjoerLager::DagerMedUreversertErstattet() {
 }
 
 void TDazirazuzsOppgjoerLager::MarkerSendt(const std::vector<std::string>& filnavn,
-                                          TDateTime tidspunkt) {
+                                           TDateTime tidspunkt) {
     if (filnavn.empty()) return;
     std::unique_ptr<TDatabaseTransaction> transaksjon;
     if (!hovedlag_.InTransaction()) transaksjon = hovedlag_.BeginDatabaseTransaction();
     for (const std::string& navn : filnavn)
-        hovedlag_.ExecSQLParams(
-            sql::kRegnskapsfilSendt,
-            VerdierEtterNavn(sql::kRegnskapsfilSendt, {{"SENDT", Dato(tidspunkt)}, {"FILNAVN", navn}}));
+        hovedlag_.ExecSQLParams(sql::kRegnskapsfilSendt,
+                                VerdierEtterNavn(sql::kRegnskapsfilSendt,
+                                                 {{"SENDT", Dato(tidspunkt)}, {"FILNAVN", navn}}));
     if (transaksjon) transaksjon->Commit();
 }
 
@@ -581,9 +583,9 @@ std::string TDazirazuzsOppgjoerLager::MeldtEndring(int znr) {
 }
 
 void TDazirazuzsOppgjoerLager::SlettMeldtEndring(int znr) {
-    hovedlag_.ExecSQLParams(
-        sql::kSlettMeldtEndring,
-        VerdierEtterNavn(sql::kSlettMeldtEndring, {{"ZNR", znr}, {"FELTNR", kGenFeltMeldtEndring}}));
+    hovedlag_.ExecSQLParams(sql::kSlettMeldtEndring,
+                            VerdierEtterNavn(sql::kSlettMeldtEndring,
+                                             {{"ZNR", znr}, {"FELTNR", kGenFeltMeldtEndring}}));
 }
 
 std::optional<TOppgjoerstatus> TDazirazuzsOppgjoerLager::Oppgjoerstatus(int znr) {

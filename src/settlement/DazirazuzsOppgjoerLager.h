@@ -29,7 +29,6 @@ namespace sirko {
 class TDataAccessLayer;
 class TLogg;
 
-
 // The rows of folded posting data that become lines: every row with a debit or a
 // credit amount, in their order; empty accounts read as 0, empty amounts as 0.
 std::vector<TPosteringslinje> LesPosteringslinjer(const TClientDataSet& data);

@@ -17,8 +17,9 @@ namespace sirko {
 TDazirazuzsOppgjoer::TDazirazuzsOppgjoer(const TMiljoe& miljoe, TDataAccessLayer& hovedlag,
                                          TDataAccessLayer& salgslag)
     : Katalog(IncludeBackslash(miljoe.ProgramMappe) + "Dazirazuzsoppgjoer/"), miljoe_(miljoe),
-      lager_(hovedlag, salgslag, *miljoe.Logg, [this] { return Analyse().Doegnregel(); },
-             miljoe.Klokke),
+      lager_(
+          hovedlag, salgslag, *miljoe.Logg, [this] { return Analyse().Doegnregel(); },
+          miljoe.Klokke),
       dazirazuzsnavn_(miljoe.Parametere->ReadString("DAZIRAZUZSNAVN")) {}
 
 TDazirazuzsOppgjoer::~TDazirazuzsOppgjoer() = default;

@@ -21,7 +21,6 @@ namespace sirko {
 
 class TTallAnalyse;
 
-
 class TDazirazuzsOppgjoer {
 public:
     // Borrows the two layers (main and sales database). Reads DAZIRAZUZSNAVN, which

@@ -56,7 +56,7 @@ void SkrivTrans(TXMLWriter& w, const TPosteringsfil& fil) {
     w.WriteAttribute("edt", PosteringsfilDatoTid(fil.OppgjoerForDato));
     Tekst(w, "eanl", TransGln(fil),
           fil.Versjon == TPosteringsfilVersjon::Versjon3 ? "eanl (SYSTEMOPPSETT.EANLOKASJONSNR)"
-                                                          : "eanl (UTSALGSSTED.GLN)");
+                                                         : "eanl (UTSALGSSTED.GLN)");
     w.WriteAttribute("damt", Beloep(debet));
     w.WriteAttribute("camt", Beloep(kredit));
     if (fil.Versjon == TPosteringsfilVersjon::Versjon3)

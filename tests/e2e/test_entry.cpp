@@ -326,9 +326,10 @@ TEST_F(Entry, ARepostChoiceOtherThanTOrFIsRefusedAndAnUnknownSettingIsTold) {
     const RunResult r = Run({"-ZURIDIRAD", "-PARAMS", "REVERSE=T"});
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Err, "zuridirad: ukjent innstilling 'REVERSE' i -PARAMS; den blir ikke brukt\n");
-    EXPECT_EQ(Query("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE = 2 AND LOGGMELDING = 'Zuridirad.exe: "
-                    "ukjent innstilling ''REVERSE'' i -PARAMS; den blir ikke brukt'"),
-              (Rows{{"1"}}));
+    EXPECT_EQ(
+        Query("SELECT COUNT(*) FROM LOGG WHERE LOGGTYPE = 2 AND LOGGMELDING = 'Zuridirad.exe: "
+              "ukjent innstilling ''REVERSE'' i -PARAMS; den blir ikke brukt'"),
+        (Rows{{"1"}}));
 }
 
 // A re-post (DATO) that finds another run holding the store did not happen, and says

@@ -363,9 +363,10 @@ TEST_F(Nattkjoering, AKilledRepostingRunAgainLeavesEveryDayBookedOnce) {
     // Each exported day's live settlement, once.
     const auto levende = [&](const sirko::testing::TempFolder& mappe) {
         std::map<std::string, std::multiset<int>> dager;
-        for (const auto& rad : Les(mappe, "SELECT replace(substr(OPPGJOERFORDATO, 1, 10), '-', ''), "
-                                          "ZNR FROM DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL AND "
-                                          "XMLGENERERT IS NOT NULL"))
+        for (const auto& rad :
+             Les(mappe, "SELECT replace(substr(OPPGJOERFORDATO, 1, 10), '-', ''), "
+                        "ZNR FROM DAZIRAZUZSOPPGJOER WHERE SLETTET IS NULL AND "
+                        "XMLGENERERT IS NOT NULL"))
             dager[rad[0]].insert(std::stoi(rad[1]));
         return dager;
     };

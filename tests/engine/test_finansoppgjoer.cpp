@@ -208,13 +208,18 @@ TEST_F(FinansOppgjoerTest, LaterNullKeepsAValueAndTurnsAnEmptyOneIntoNull) {
         bool BlirNull;
     };
     const std::vector<TTilfelle> tilfeller = {
-        {"INTEGER", "7", false},      {"INTEGER", "0", true},
-        {"FLOAT", "0.5", false},      {"FLOAT", "0", true},
-        {"CURRENCY", "0.01", false},  {"CURRENCY", "0", true},
-        {"STRING", "'x'", false},     {"STRING", "''", true},
+        {"INTEGER", "7", false},
+        {"INTEGER", "0", true},
+        {"FLOAT", "0.5", false},
+        {"FLOAT", "0", true},
+        {"CURRENCY", "0.01", false},
+        {"CURRENCY", "0", true},
+        {"STRING", "'x'", false},
+        {"STRING", "''", true},
         {"DATETIME", "'2024-03-01 10:00:00'", false},
         {"DATETIME", "'1899-12-30 00:00:00'", true},
-        {"BOOLEAN", "0", false},      {"INTEGER", "NULL", true},
+        {"BOOLEAN", "0", false},
+        {"INTEGER", "NULL", true},
     };
     int nr = 0;
     for (const auto& t : tilfeller) {

@@ -29,13 +29,13 @@ TEST(Salgsdoegn, AMomentBelongsToTheDayWhoseWindowHoldsIt) {
         TDateTime tidspunkt;
         TDateTime dato;
     } tilfeller[] = {
-        {3, Klokken(kDag + 1, 1, 30), kDag},        // the night kiosk after midnight
-        {3, Klokken(kDag + 1, 2, 59, 59), kDag},    // the last second
-        {3, Klokken(kDag + 1, 3), kDag + 1},        // the next day's first instant
+        {3, Klokken(kDag + 1, 1, 30), kDag},     // the night kiosk after midnight
+        {3, Klokken(kDag + 1, 2, 59, 59), kDag}, // the last second
+        {3, Klokken(kDag + 1, 3), kDag + 1},     // the next day's first instant
         {3, Klokken(kDag, 12), kDag},
         {0, Klokken(kDag + 1, 1, 30), kDag + 1},
         {0, kDag + 1, kDag + 1},
-        {5, Klokken(kDag + 1, 5), kDag + 1},        // hours that are no exact fraction
+        {5, Klokken(kDag + 1, 5), kDag + 1}, // hours that are no exact fraction
         {5, Klokken(kDag + 1, 4, 59, 59), kDag},
         {7, Klokken(kDag + 1, 7), kDag + 1},
     };

@@ -102,7 +102,8 @@ protected:
                                      .Godkjent = kIdag - 2,
                                      .XmlGenerert = kIdag - 2,
                                      .Slettet = kIdag - 1});
-        store.AddDazirazuzsOppgjoer({.Znr = 11, .OppgjoerForDato = kIdag - 3, .Godkjent = kIdag - 1});
+        store.AddDazirazuzsOppgjoer(
+            {.Znr = 11, .OppgjoerForDato = kIdag - 3, .Godkjent = kIdag - 1});
         for (const auto& [znr, beloep] : {std::pair{10, "125.00"}, std::pair{11, "130.00"}}) {
             store.AddGenFelt("dazirazuzsoppgjoer", znr, 3100, 1, "7080003000017");
             store.AddDazirazuzsLinje({.Znr = znr,
@@ -401,8 +402,9 @@ TEST_F(EksportTest, AReversalThatCannotShipHoldsItsReplacementBackEveryRun) {
     Eksport().Eksporter();
     EXPECT_TRUE(fs::exists(Regnskap() / reversering));
     EXPECT_TRUE(fs::exists(Regnskap() / erstatter));
-    EXPECT_EQ(store.Scalar("SELECT COUNT(*) FROM DAZIRAZUZSSENDT WHERE SENDT IS NOT NULL").AsInteger(),
-              2);
+    EXPECT_EQ(
+        store.Scalar("SELECT COUNT(*) FROM DAZIRAZUZSSENDT WHERE SENDT IS NOT NULL").AsInteger(),
+        2);
     EXPECT_EQ(Logg(3).size(), 4u);
 }
 
@@ -410,14 +412,16 @@ TEST_F(EksportTest, AReversalThatCannotShipHoldsItsReplacementBackEveryRun) {
 // it is set aside, and the replacement's export owes no reversal of it.
 TEST_F(EksportTest, AFileReplacedBeforeItShippedIsSetAsideNotShipped) {
     const int znr = store.AddDazirazuzsOppgjoer({.OppgjoerForDato = kIdag - 3, .Godkjent = kIdag});
-    store.AddDazirazuzsLinje({.Znr = znr, .DebetKontoNr = 1920, .DebetBeloep = Currency::FromInt(5)});
+    store.AddDazirazuzsLinje(
+        {.Znr = znr, .DebetKontoNr = 1920, .DebetBeloep = Currency::FromInt(5)});
     store.SetParameter("DAZIRAZUZSSTI", "S:\\regnskap");
     Eksport().Eksporter(); // written and stamped; the accounting folder is not set up
     store.SetParameter("DAZIRAZUZSSTI", Regnskap().string());
     store.Exec("UPDATE DAZIRAZUZSOPPGJOER SET SLETTET = CURRENT_TIMESTAMP");
     Eksport().Eksporter();
     EXPECT_TRUE(!fs::exists(Regnskap()) || fs::is_empty(Regnskap()));
-    EXPECT_EQ(std::distance(fs::directory_iterator(Xml() / "erstattet"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Xml() / "erstattet"), fs::directory_iterator()),
+              1);
     EXPECT_EQ(Logg(2).size(), 1u);
 }
 

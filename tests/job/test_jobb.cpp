@@ -198,9 +198,9 @@ TEST_F(JobbTest, SettlesYesterdayWithItsRegistersSalesPointsAndPaymentTotals) {
     for (felt->First(); !felt->Eof(); felt->Next())
         sett.push_back(felt->Fields(0).AsString() + ":" + felt->Fields(1).AsString() + ":" +
                        FormatFloatFixed(felt->Fields(2).AsFloat(), 2));
-    EXPECT_EQ(sett,
-              (std::vector<std::string>{"3100:7080003000017:1,00", "3100::2,00", "3101:1:1,00",
-                                        "3101:5:5,00", "3103::149,90", "3104::149,90", "3108:1:149,90", "3109:1:149,90"}));
+    EXPECT_EQ(sett, (std::vector<std::string>{"3100:7080003000017:1,00", "3100::2,00",
+                                              "3101:1:1,00", "3101:5:5,00", "3103::149,90",
+                                              "3104::149,90", "3108:1:149,90", "3109:1:149,90"}));
     EXPECT_TRUE(std::filesystem::exists(store.ProgramFolder() + "konteringsoppgjoer.cds"));
 }
 
@@ -306,8 +306,8 @@ TEST_F(JobbTest, AnApprovedDayIsReplacedOnlyWhenTheDateIsGiven) {
             if (linje.find("(DATO)") != std::string::npos) return linje;
         return std::string();
     };
-    EXPECT_NE(planlinje("DATO=04.03.2024").find(
-                  "slettemerkes (eksportert: regnskapet får først en reversering av det)"),
+    EXPECT_NE(planlinje("DATO=04.03.2024")
+                  .find("slettemerkes (eksportert: regnskapet får først en reversering av det)"),
               std::string::npos)
         << planlinje("DATO=04.03.2024");
     EXPECT_NE(planlinje("DATO=04.03.2024,REVERSER=F")

@@ -18,10 +18,7 @@ TEST(Nattplan, UnfinishedThenChangedThenMissingEachOnce) {
          {.NyeBonger = {{13, 31}, {14, 35}}, .SisteDag = 14, .Oppgjorte = {13, 14}},
          {}},
         {"the order of the three kinds, not of the days",
-         {.Uferdige = {12},
-          .Endrede = {8, 11},
-          .NyeBonger = {{13, 31}, {14, 35}},
-          .SisteDag = 14},
+         {.Uferdige = {12}, .Endrede = {8, 11}, .NyeBonger = {{13, 31}, {14, 35}}, .SisteDag = 14},
          {12, 8, 11, 13, 14}},
         {"a day met twice is taken once",
          {.Uferdige = {12}, .Endrede = {12, 13}, .NyeBonger = {{13, 31}}, .SisteDag = 14},
@@ -58,9 +55,8 @@ TEST(Nattplan, EachDayIsTakenForTheFirstReasonThatNamesIt) {
 // The mark passes every new receipt of a settled day and stops below the first new
 // receipt of a day still without a settlement, whichever day's receipts came first.
 TEST(Nattplan, TheMarkStopsBelowTheFirstNewReceiptOfADayWithoutSettlement) {
-    const TNattbilde bilde{.NyeBonger = {{2, 47}, {13, 31}, {14, 40}, {15, 45}},
-                           .HoeyesteBong = 50,
-                           .SisteDag = 14};
+    const TNattbilde bilde{
+        .NyeBonger = {{2, 47}, {13, 31}, {14, 40}, {15, 45}}, .HoeyesteBong = 50, .SisteDag = 14};
     const struct {
         const char* navn;
         std::set<int> oppgjorte;

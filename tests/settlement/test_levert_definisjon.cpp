@@ -305,8 +305,9 @@ public:
     // object records it. Answers the ZNR.
     int Poster(std::optional<int> erstatter = std::nullopt) {
         auto data = Kontering(dag);
-        TDazirazuzsOppgjoerLager lager(store.Layer("Sirko"), store.Layer("SirkoStoreVaresalg"),
-                                       logg, [this] { return TSalgsdoegnregel::FraParametere(parametere); });
+        TDazirazuzsOppgjoerLager lager(
+            store.Layer("Sirko"), store.Layer("SirkoStoreVaresalg"), logg,
+            [this] { return TSalgsdoegnregel::FraParametere(parametere); });
         TDagsoppgjoer oppgjoer;
         oppgjoer.Dag = dag;
         oppgjoer.Linjer = LesPosteringslinjer(*data);
@@ -579,9 +580,9 @@ TEST(LevertDefinisjon, EachDemoDayBalancesPerSalesPointMatchesTheReceiptsAndIsAp
                   .AsInteger(),
               0);
 
-    TDazirazuzsOppgjoerLager lager(store.Layer("Sirko"), store.Layer("SirkoStoreVaresalg"),
-                                   butikk.logg,
-                                   [&] { return TSalgsdoegnregel::FraParametere(butikk.parametere); });
+    TDazirazuzsOppgjoerLager lager(
+        store.Layer("Sirko"), store.Layer("SirkoStoreVaresalg"), butikk.logg,
+        [&] { return TSalgsdoegnregel::FraParametere(butikk.parametere); });
     TTallAnalyse tall(DataAccessLayerClass, "", "", butikk.parametere);
     int dagerMedKassedifferanse = 0;
     for (TDateTime dag = kSisteDemodag - (kDemodager - 1); dag <= kSisteDemodag; dag += 1) {

@@ -522,7 +522,8 @@ TEST_F(PosteringsfilSkriver, RefusesAStoreWithoutGlnAndATextXmlCannotCarry) {
         LagrePosteringsfil(fil, mappe.Path());
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_THAT(e.Message(), HasSubstr("accinf refid (DAZIRAZUZSOPPGJOERLINJE.FRITEKST2, linje 1)"));
+        EXPECT_THAT(e.Message(),
+                    HasSubstr("accinf refid (DAZIRAZUZSOPPGJOERLINJE.FRITEKST2, linje 1)"));
     }
     EXPECT_TRUE(fs::is_empty(mappe.Path())) << "neither the file nor its working copy stays";
 }
