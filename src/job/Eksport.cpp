@@ -61,11 +61,15 @@ std::string Liste(const std::vector<int>& numre) {
 }
 
 // A failure's text on one line: the log row and the line on standard error say it whole.
-std::string EnLinje(std::string tekst) {
-    for (const char* skille : {"\r\n", "\n", "\r"})
-        for (size_t i = tekst.find(skille); i != std::string::npos; i = tekst.find(skille, i))
-            tekst.replace(i, std::string_view(skille).size(), " ");
-    return tekst;
+std::string EnLinje(const std::string& tekst) {
+    return ReplaceAll(ReplaceAll(ReplaceAll(tekst, "\r\n", " "), "\n", " "), "\r", " ");
+}
+
+// What was written for a settlement whose export failed: nothing of it waits to be shipped.
+void Forkast(const std::string& mappe, const std::vector<TRegnskapsfil>& filer) {
+    std::error_code ec;
+    for (const TRegnskapsfil& fil : filer)
+        fs::remove(fs::path(mappe) / fil.Navn, ec);
 }
 
 } // namespace
@@ -199,11 +203,8 @@ int TDazirazuzsEksport::EksporterGodkjente(TDazirazuzsOppgjoer& oppgjoer,
                              fs::path(fil).replace_extension(".pdf").filename().string());
             skrevet.push_back(std::move(eksport));
         } catch (const std::exception& e) {
-            // One settlement that cannot be written holds no other back; nothing of it
-            // waits to be shipped.
-            std::error_code ec;
-            for (const TRegnskapsfil& fil : eksport.Filer)
-                fs::remove(fs::path(mappe) / fil.Navn, ec);
+            // One settlement that cannot be written holds no other back.
+            Forkast(mappe, eksport.Filer);
             Feil(Format("Zuridirad.exe: Klarte ikke å eksportere konteringsoppgjøret for ZNR %d "
                         "(%s): %s; de andre oppgjørene eksporteres",
                         {znr, FormatDateTime("dd.mm.yyyy", dato), EnLinje(e.what())}));
@@ -255,9 +256,7 @@ void TDazirazuzsEksport::SkrivReverseringerForEksporterte(TDazirazuzsOppgjoer& o
             SkrivReverseringer(oppgjoer, levende->Znr, skyldige, mappe, eksport.Filer);
             skrevet.push_back(std::move(eksport));
         } catch (const std::exception& e) {
-            std::error_code ec;
-            for (const TRegnskapsfil& fil : eksport.Filer)
-                fs::remove(fs::path(mappe) / fil.Navn, ec);
+            Forkast(mappe, eksport.Filer);
             Feil(Format("Zuridirad.exe: Klarte ikke å skrive reverseringen av ZNR %s for %s: %s",
                         {Liste(skyldige), FormatDateTime("dd.mm.yyyy", dag), EnLinje(e.what())}));
         }

@@ -528,7 +528,7 @@ std::vector<TUsendtRegnskapsfil> TDazirazuzsOppgjoerLager::UsendteRegnskapsfiler
         u.Dag = DateOf(ds->FieldByName("OPPGJOERFORDATO").AsDateTime());
         // A settlement gone altogether counts as replaced: nothing of it may ship.
         u.OppgjoerSlettet =
-            !ds->FieldByName("SLETTET").IsNull() || Oppgjoerstatus(u.Fil.Znr) == std::nullopt;
+            !ds->FieldByName("SLETTET").IsNull() || ds->FieldByName("FINNES").IsNull();
         usendte.push_back(std::move(u));
     }
     return usendte;

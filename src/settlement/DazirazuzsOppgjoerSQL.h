@@ -84,8 +84,9 @@ inline constexpr const char* kDagensReverseringsvalg =
     "K.ZNR = G.ZNR WHERE G.FELTNR = :FELTNR AND K.OPPGJOERFORDATO = :DATO";
 // The files written and not yet shipped, with whether their settlement was replaced since.
 inline constexpr const char* kUsendteRegnskapsfiler =
-    "SELECT S.FILNAVN, S.ZNR, S.REVERSERER, S.OPPGJOERFORDATO, K.SLETTET FROM DAZIRAZUZSSENDT S "
-    "LEFT JOIN DAZIRAZUZSOPPGJOER K ON K.ZNR = S.ZNR WHERE S.SENDT IS NULL ORDER BY S.FILNAVN";
+    "SELECT S.FILNAVN, S.ZNR, S.REVERSERER, S.OPPGJOERFORDATO, K.SLETTET, K.ZNR AS FINNES FROM "
+    "DAZIRAZUZSSENDT S LEFT JOIN DAZIRAZUZSOPPGJOER K ON K.ZNR = S.ZNR WHERE S.SENDT IS NULL "
+    "ORDER BY S.FILNAVN";
 // The days where a replaced settlement's shipped posting file has no shipped reversal:
 // the only days that may owe the ledger one.
 inline constexpr const char* kDagerMedUreversertErstattet =
